@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "dsp/datalink/datalink_host.h"
+
+void TickDataLink() {}
