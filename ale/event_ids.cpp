@@ -1,0 +1,152 @@
+// Display names of the event ids and link states.
+#include "ale/event_ids.h"
+
+const char* EventName(EventId id) {
+  switch (id) {
+    case EV_NULL_EVENT: return "EV_NULL_EVENT";
+    case EV_MIN_EVENT: return "EV_MIN_EVENT";
+    case EV_INITIALISE: return "EV_INITIALISE";
+    case EV_ALE_WORD: return "EV_ALE_WORD";
+    case EV_ALE_TX_UNDERUN: return "EV_ALE_TX_UNDERUN";
+    case EV_ALE_TIMER_COMPLETE: return "EV_ALE_TIMER_COMPLETE";
+    case EV_RX_FRAME_BEGIN: return "EV_RX_FRAME_BEGIN";
+    case EV_RX_TO: return "EV_RX_TO";
+    case EV_RX_GP: return "EV_RX_GP";
+    case EV_RX_WILD: return "EV_RX_WILD";
+    case EV_RX_WILD_NO_MATCH: return "EV_RX_WILD_NO_MATCH";
+    case EV_RX_THRU: return "EV_RX_THRU";
+    case EV_RX_NULL: return "EV_RX_NULL";
+    case EV_RX_MESSAGE_SECTION: return "EV_RX_MESSAGE_SECTION";
+    case EV_RX_FROM: return "EV_RX_FROM";
+    case EV_RX_AMD: return "EV_RX_AMD";
+    case EV_RX_QAMD: return "EV_RX_QAMD";
+    case EV_RX_LQA: return "EV_RX_LQA";
+    case EV_RX_DTM: return "EV_RX_DTM";
+    case EV_RX_DBM: return "EV_RX_DBM";
+    case EV_RX_THIS_IS: return "EV_RX_THIS_IS";
+    case EV_RX_THIS_WAS: return "EV_RX_THIS_WAS";
+    case EV_RX_THIS_IS_SOUND: return "EV_RX_THIS_IS_SOUND";
+    case EV_RX_THIS_WAS_SOUND: return "EV_RX_THIS_WAS_SOUND";
+    case EV_RX_FRAME_END: return "EV_RX_FRAME_END";
+    case EV_RX_ANYCALL: return "EV_RX_ANYCALL";
+    case EV_RX_SELECTIVE_ANYCALL: return "EV_RX_SELECTIVE_ANYCALL";
+    case EV_RX_ALLCALL: return "EV_RX_ALLCALL";
+    case EV_RX_SELECTIVE_ALLCALL: return "EV_RX_SELECTIVE_ALLCALL";
+    case EV_RX_INLINK_ADDRESS: return "EV_RX_INLINK_ADDRESS";
+    case EV_VOICE_DETECTED: return "EV_VOICE_DETECTED";
+    case EV_DIGITAL_DCD: return "EV_DIGITAL_DCD";
+    case EV_FRAME_FOR_ME: return "EV_FRAME_FOR_ME";
+    case EV_FRAME_FOR_ME_CLEAR: return "EV_FRAME_FOR_ME_CLEAR";
+    case EV_FRAME_NOT_FOR_ME: return "EV_FRAME_NOT_FOR_ME";
+    case EV_FRAME_NOT_FOR_ME_CLEAR: return "EV_FRAME_NOT_FOR_ME_CLEAR";
+    case EV_FRAME_GLOBAL_CLEAR: return "EV_FRAME_GLOBAL_CLEAR";
+    case EV_FRAME_ALLCALL: return "EV_FRAME_ALLCALL";
+    case EV_FRAME_ANYCALL: return "EV_FRAME_ANYCALL";
+    case EV_TRANSMISSION_COMPLETE: return "EV_TRANSMISSION_COMPLETE";
+    case EV_INITIATE_FRAME: return "EV_INITIATE_FRAME";
+    case EV_INITIATE_DATA_FRAME: return "EV_INITIATE_DATA_FRAME";
+    case EV_INITIATE_CLEAR: return "EV_INITIATE_CLEAR";
+    case EV_INITIATE_THIS_WAS_SOUND: return "EV_INITIATE_THIS_WAS_SOUND";
+    case EV_INITIATE_THIS_IS_SOUND: return "EV_INITIATE_THIS_IS_SOUND";
+    case EV_INITIATE_INDIVIDUAL_CALL: return "EV_INITIATE_INDIVIDUAL_CALL";
+    case EV_INITIATE_NET_CALL: return "EV_INITIATE_NET_CALL";
+    case EV_INITIATE_GROUP_CALL: return "EV_INITIATE_GROUP_CALL";
+    case EV_INITIATE_KILL: return "EV_INITIATE_KILL";
+    case EV_INITIATE_ALLCALL: return "EV_INITIATE_ALLCALL";
+    case EV_INITIATE_ANYCALL: return "EV_INITIATE_ANYCALL";
+    case EV_INITIATE_INLINKCALL: return "EV_INITIATE_INLINKCALL";
+    case EV_INITIATE_POLL: return "EV_INITIATE_POLL";
+    case EV_STOP_SCAN: return "EV_STOP_SCAN";
+    case EV_START_SCAN: return "EV_START_SCAN";
+    case EV_TOGGLE_SCANNING: return "EV_TOGGLE_SCANNING";
+    case EV_PARSER_ERROR: return "EV_PARSER_ERROR";
+    case EV_SCAN_TIMER: return "EV_SCAN_TIMER";
+    case EV_DWELL_TIMER: return "EV_DWELL_TIMER";
+    case EV_SM_POLL_TIMER: return "EV_SM_POLL_TIMER";
+    case EV_TWRT_TIMER: return "EV_TWRT_TIMER";
+    case EV_TWR_TIMER: return "EV_TWR_TIMER";
+    case EV_TWT_TIMER: return "EV_TWT_TIMER";
+    case EV_SWT_TIMER: return "EV_SWT_TIMER";
+    case EV_TWAN_TIMER: return "EV_TWAN_TIMER";
+    case EV_TWRN_TIMER: return "EV_TWRN_TIMER";
+    case EV_TWA_TIMER: return "EV_TWA_TIMER";
+    case EV_KEYDOWN_TIMER: return "EV_KEYDOWN_TIMER";
+    case EV_KEYUP_TIMER: return "EV_KEYUP_TIMER";
+    case EV_VOICE_ID_TIMER: return "EV_VOICE_ID_TIMER";
+    case EV_TWACK_TIMER: return "EV_TWACK_TIMER";
+    case EV_TWACK_RESP_TIMER: return "EV_TWACK_RESP_TIMER";
+    case EV_RADIO_TIMEOUT: return "EV_RADIO_TIMEOUT";
+    case EV_RADIO_SCAN_COMMAND_SENT: return "EV_RADIO_SCAN_COMMAND_SENT";
+    case EV_INACTIVITY_TIMEOUT: return "EV_INACTIVITY_TIMEOUT";
+    case EV_LQA_AGE_TIMER: return "EV_LQA_AGE_TIMER";
+    case EV_BREAK_TIMER_A: return "EV_BREAK_TIMER_A";
+    case EV_BREAK_TIMER_B: return "EV_BREAK_TIMER_B";
+    case EV_BREAK_TIMER_C: return "EV_BREAK_TIMER_C";
+    case EV_BREAK_TIMER_D: return "EV_BREAK_TIMER_D";
+    case EV_CHANNEL_LOAD_TIMER: return "EV_CHANNEL_LOAD_TIMER";
+    case EV_TRANSPARENT_ESCAPE_TIMER: return "EV_TRANSPARENT_ESCAPE_TIMER";
+    case EV_RADIO_CONFIG_TIMER: return "EV_RADIO_CONFIG_TIMER";
+    case EV_SKANTI_TIMER: return "EV_SKANTI_TIMER";
+    case EV_SKANTI_TX_POLL_TIMER: return "EV_SKANTI_TX_POLL_TIMER";
+    case EV_RADIO_TX_POLL_TIMER: return "EV_RADIO_TX_POLL_TIMER";
+    case EV_API_EVENT: return "EV_API_EVENT";
+    case EV_AQC_FRAME_BEGIN: return "EV_AQC_FRAME_BEGIN";
+    case EV_AQC_FRAME_END: return "EV_AQC_FRAME_END";
+    case EV_AQC_CALL_PROBE: return "EV_AQC_CALL_PROBE";
+    case EV_AQC_CALL_HANDSHAKE: return "EV_AQC_CALL_HANDSHAKE";
+    case EV_AQC_INLINK: return "EV_AQC_INLINK";
+    case EV_AQC_NOT_FOR_ME: return "EV_AQC_NOT_FOR_ME";
+    case EV_AQC_ALLCALL_PROBE: return "EV_AQC_ALLCALL_PROBE";
+    case EV_AQC_ANYCALL_PROBE: return "EV_AQC_ANYCALL_PROBE";
+    case EV_AQC_TIS_SOUND_PROBE: return "EV_AQC_TIS_SOUND_PROBE";
+    case EV_AQC_TWS_SOUND_PROBE: return "EV_AQC_TWS_SOUND_PROBE";
+    case EV_RESET_MODEM: return "EV_RESET_MODEM";
+    case EV_MAX_EVENT: return "EV_MAX_EVENT";
+    case EV_RADIO_EMULATION_TIMEOUT: return "EV_RADIO_EMULATION_TIMEOUT";
+    default: return "Unknown";
+  }
+}
+
+namespace {
+const char* const kLinkStateNames[] = {
+    "NULL STATE",
+    "SCANNING STOPPED",
+    "SCANNING",
+    "PAUSE SCAN TO LISTEN FOR CALL",
+    "PAUSE SCAN TO LISTEN FOR CALL AFTER WORD SYNC",
+    "LISTEN FOR ACTIVITY BEFORE CALL",
+    "IND WAIT COMPLETION OF RESPONSE",
+    "IND WAIT COMPLETION OF CALL",
+    "IND WAIT COMPLETION OF ACKNOWLEDGEMENT",
+    "IND WAIT ACKNOWLEDGEMENT",
+    "IND WAIT RESPONSE",
+    "LINKED IDLE",
+    "IND LINKED WAIT COMPLETION OF INITIAL FRAME",
+    "IND LINKED WAIT COMPLETION OF ACKNOWLEDGEMENT",
+    "IND LINKED WAIT COMPLETION OF RESPONSE",
+    "IND LINKED WAIT ACKNOWLEDGEMENT",
+    "IND LINKED WAIT RESPONSE",
+    "LINKED BRINGING DOWN LINK",
+    "NET WAIT COMPLETION OF RESPONSE",
+    "NET WAIT COMPLETION OF CALL",
+    "NET WAIT COMPLETION OF ACKNOWLEDGEMENT",
+    "NET WAIT ACKNOWLEDGEMENT",
+    "NET WAIT RESPONSE",
+    "NET LINKED WAIT COMPLETION OF INITIAL FRAME",
+    "NET LINKED WAIT COMPLETION OF ACKNOWLEDGEMENT",
+    "NET LINKED WAIT COMPLETION OF RESPONSE",
+    "NET LINKED WAIT ACKNOWLEDGEMENT",
+    "NET LINKED WAIT RESPONSE",
+    "LISTEN BEFORE THIS WAS SOUND",
+    "LISTEN BEFORE THIS IS SOUND",
+    nullptr,  // 30 has no display name
+    "THIS WAS SOUND IN PROGRESS",
+    "THIS IS SOUND IN PROGRESS",
+};
+}  // namespace
+
+const char* LinkStateName(LinkState state) {
+  if (state >= sizeof(kLinkStateNames) / sizeof(kLinkStateNames[0]) || kLinkStateNames[state] == nullptr)
+    return "UNKNOWN STATE";
+  return kLinkStateNames[state];
+}
