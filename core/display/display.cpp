@@ -1,18 +1,504 @@
-// Not built yet: formats the text and hands it to the owner's console.
+// Console output: console and data texts, stamps, display mode, serial traces
+// and the status-bar texts.
+//
+// Locking: g_print_mutex (re-entrant, so a front end may print from inside
+// ConsoleText) orders every print: the text enters the console, the echo
+// queue and the front end in one order. g_text_mutex guards the texts
+// themselves and is never held while calling out, so a reader (the window
+// thread repainting) never waits on a front end.
 #include "core/display/display.h"
 
-#include <cstdarg>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
 
+#include "core/display/daily_logs.h"
+#include "core/display/display_options.h"
+#include "core/display/tcp_echo.h"
 #include "core/front_end.h"
+#include "platform/clock.h"
+
+namespace {
+
+std::recursive_mutex g_print_mutex;
+std::mutex g_text_mutex;
+// Console text as the pieces printed, front = top of the console. Putting a
+// piece in front costs nothing however long the console has grown.
+std::deque<std::string> g_console;
+std::string g_data;
+
+std::atomic<bool> g_tcp_echo{true};
+std::atomic<int> g_display_mode{MANUAL};
+std::atomic<bool> g_interface_trace{false};
+// Set while an echo overflow has been reported and not yet cleared.
+std::atomic<bool> g_echo_overflow_noted{false};
+
+std::mutex g_status_mutex;
+StatusBarTexts g_status{"", "", "RX"};
+std::string g_recording_text;
+std::string g_data_link_text;
+std::string g_frame_mode_text;
+std::string g_ber_text;
+std::string g_sinad_text;
+
+// Formats into a 4096-byte buffer; returns the length of the cut text.
+int FormatText(char* buf, const char* format, va_list args) {
+  int n = std::vsnprintf(buf, kDisplayTextMax + 1, format, args);
+  if (n < 0) {
+    buf[0] = '\0';
+    return 0;
+  }
+  return n > kDisplayTextMax ? kDisplayTextMax : n;
+}
+
+void NoteEchoOverflow() {
+  // Console only: the client is the one falling behind.
+  static const char kNote[] = "ERROR TCP Echo Queue Overflowed\n";
+  {
+    std::lock_guard<std::mutex> lock(g_text_mutex);
+    g_console.emplace_front(kNote);
+  }
+  GetFrontEnd().ConsoleText(0, kNote);
+}
+
+// One console print. front: in front of the console text, else at its end.
+int PrintConsole(bool front, bool echo, const char* format, va_list args) {
+  char buf[kDisplayTextMax + 1];
+  int n = FormatText(buf, format, args);
+  std::lock_guard<std::recursive_mutex> order(g_print_mutex);
+  if (n > 0) {
+    std::lock_guard<std::mutex> lock(g_text_mutex);
+    if (front) {
+      g_console.emplace_front(buf, size_t(n));
+    } else {
+      g_console.emplace_back(buf, size_t(n));
+    }
+  }
+  if (echo && g_tcp_echo.load()) {
+    if (QueueEchoText(buf, size_t(n))) {
+      g_echo_overflow_noted.store(false);
+    } else if (!g_echo_overflow_noted.exchange(true)) {
+      NoteEchoOverflow();
+    }
+  }
+  if (n > 0) GetFrontEnd().ConsoleText(0, buf);
+  return n;
+}
+
+void AppendData(const char* text, size_t n) {
+  std::string piece(text, n);
+  std::lock_guard<std::recursive_mutex> order(g_print_mutex);
+  {
+    std::lock_guard<std::mutex> lock(g_text_mutex);
+    g_data.append(piece);
+  }
+  GetFrontEnd().ConsoleText(1, piece.c_str());
+}
+
+std::string JoinConsole() {
+  size_t total = 0;
+  for (const std::string& s : g_console) total += s.size();
+  std::string out;
+  out.reserve(total);
+  for (const std::string& s : g_console) out.append(s);
+  return out;
+}
+
+// A hexadecimal trace line in a 200-byte line buffer (line end and NUL
+// included); bytes that do not fit are left out.
+void TraceHex(const char* prefix, const uint8_t* bytes, int n) {
+  if (!display_options::SerialTrace()) return;
+  char line[200];
+  size_t len = std::strlen(prefix);
+  std::memcpy(line, prefix, len);
+  for (int i = 0; bytes != nullptr && i < n; ++i) {
+    if (len + 3 + 2 > sizeof line) break;
+    std::snprintf(line + len, 4, "%.2X ", bytes[i]);
+    len += 3;
+  }
+  line[len++] = '\n';
+  line[len] = '\0';
+  DisplayPrintf("%s", line);
+}
+
+}  // namespace
+
+// ---- Writing ----
 
 int DisplayPrintf(const char* format, ...) {
-  char text[4096];
-  va_list ap;
-  va_start(ap, format);
-  int n = std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  if (n < 0) return 0;
-  if (text[0]) GetFrontEnd().ConsoleText(0, text);
-  return n < static_cast<int>(sizeof text) ? n : static_cast<int>(sizeof text) - 1;
+  va_list args;
+  va_start(args, format);
+  int n = PrintConsole(true, true, format, args);
+  va_end(args);
+  return n;
+}
+
+int DisplayPrintV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = PrintConsole(false, true, format, copy);
+  va_end(copy);
+  return n;
+}
+
+int DisplayPrintAux(const char* format, ...) {
+  char buf[kDisplayTextMax + 1];
+  va_list args;
+  va_start(args, format);
+  int n = FormatText(buf, format, args);
+  va_end(args);
+  if (n > 0) AppendData(buf, size_t(n));
+  return n;
+}
+
+void DisplayLongAux(const char* text, int length) {
+  if (text == nullptr) return;
+  for (int at = 0; at < length; at += kDisplayTextMax) {
+    int piece = length - at < kDisplayTextMax ? length - at : kDisplayTextMax;
+    AppendData(text + at, size_t(piece));
+  }
+}
+
+void DisplayTrace(const char* format, ...) {
+  if (!g_interface_trace.load()) return;
+  va_list args;
+  va_start(args, format);
+  PrintConsole(false, false, format, args);
+  va_end(args);
+}
+
+void SetInterfaceTrace(bool on) { g_interface_trace.store(on); }
+bool IsInterfaceTraceOn() { return g_interface_trace.load(); }
+
+void ExitProgram() {
+  DisplayPrintf("Goodbye......");
+  platform::SleepMs(1000);
+  // The tail of the session would otherwise never reach the log.
+  FlushSessionLogs();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+// ---- Clearing ----
+
+void ClearConsole() {
+  std::string text = TakeConsoleText();
+  WriteMainLog(text.c_str());
+}
+
+void ClearConsoleAll() {
+  std::string console = TakeConsoleText();
+  std::string data = TakeDataText();
+  WriteMainLog(console.c_str());
+  WriteDataLog(data.c_str());
+}
+
+// ---- Reading ----
+
+std::string GetConsoleText() {
+  std::lock_guard<std::mutex> lock(g_text_mutex);
+  return JoinConsole();
+}
+
+std::string GetDataText() {
+  std::lock_guard<std::mutex> lock(g_text_mutex);
+  return g_data;
+}
+
+void SetConsoleText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_text_mutex);
+  g_console.clear();
+  if (!text.empty()) g_console.push_back(text);
+}
+
+std::string TakeConsoleText() {
+  std::lock_guard<std::mutex> lock(g_text_mutex);
+  std::string out = JoinConsole();
+  g_console.clear();
+  return out;
+}
+
+std::string TakeDataText() {
+  std::lock_guard<std::mutex> lock(g_text_mutex);
+  std::string out;
+  out.swap(g_data);
+  return out;
+}
+
+// ---- Stamps and formatters ----
+
+const char* TimeStamp() {
+  thread_local char buf[48];
+  StationClock t = GetUtcTime();
+  std::snprintf(buf, sizeof buf, "%.2d:%.2d:%.2d", t.hours, t.minutes, t.seconds);
+  return buf;
+}
+
+const char* ChannelTag(int n) {
+  thread_local char buf[48];
+  if (display_options::FrequencyDisplay()) {
+    std::snprintf(buf, sizeof buf, "FRQ %-.8d", display_options::ChannelRxFrequency(n));
+  } else {
+    std::snprintf(buf, sizeof buf, "CHN %.2d", n);
+  }
+  return buf;
+}
+
+const char* FormatDateTime(const StationClock& t) {
+  thread_local char buf[96];
+  std::snprintf(buf, sizeof buf, "%.2d-%.2d-%.4d %.2d:%.2d:%.2d", t.month, t.day, t.year,
+                t.hours, t.minutes, t.seconds);
+  return buf;
+}
+
+const char* FormatDateTime(const int32_t* w) {
+  StationClock t;
+  if (w != nullptr) {
+    t.milliseconds = w[0];
+    t.seconds = w[1];
+    t.minutes = w[2];
+    t.hours = w[3];
+    t.day = w[4];
+    t.month = w[5];
+    t.year = w[6];
+  }
+  return FormatDateTime(t);
+}
+
+const char* DateTimeStamp() {
+  thread_local char buf[96];
+  std::snprintf(buf, sizeof buf, "%s", FormatDateTime(GetUtcTime()));
+  return buf;
+}
+
+const char* FormatAge(int32_t minutes) {
+  thread_local char buf[48];
+  if (minutes == 0x7FFFFFFF) {
+    std::snprintf(buf, sizeof buf, "??:??:??");
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2d:%.2d:%.2d", minutes / 1440, (minutes / 60) % 24,
+                  minutes % 60);
+  }
+  return buf;
+}
+
+const char* FormatGroupMask(uint32_t mask) {
+  thread_local char buf[9];
+  for (int g = 0; g < 8; ++g) buf[g] = (mask >> g) & 1 ? char('A' + g) : '.';
+  buf[8] = '\0';
+  return buf;
+}
+
+const char* ModeName(int code) {
+  switch (code) {
+    case 0: return "LSB";
+    case 1: return "USB";
+    case 2: return "CW ";
+    case 3: return "FM ";
+    case 4: return "FMW";
+    case 5: return "AM ";
+    case 6: return "FSK";
+    case 7: return "RTTY";
+    case 8: return "CWR";
+    case 9: return "TUNE";
+    case 10: return "FSKR";
+    case 21: return "LSB-D";
+    case 22: return "USB-D";
+    default: return "???";
+  }
+}
+
+const char* PermissionText(int permission) {
+  switch (permission) {
+    case 0: return "RX ";
+    case 1: return "TX ";
+    case 3: return "BX ";
+    default: return "???";
+  }
+}
+
+const char* UsageLetter(int usage) {
+  switch (usage) {
+    case 0: return "B";
+    case 1: return "V";
+    case 2: return "D";
+    default: return "U";
+  }
+}
+
+void ShowDateTime() { DisplayPrintf("%s\n", DateTimeStamp()); }
+
+// ---- Display mode and echo ----
+
+DisplayMode GetDisplayMode() { return DisplayMode(g_display_mode.load()); }
+void SetDisplayModeManual() { g_display_mode.store(MANUAL); }
+void SetDisplayModeUpload() { g_display_mode.store(UPLOAD); }
+void SetDisplayModeAuto() { g_display_mode.store(AUTO); }
+void EnableTcpEcho() { g_tcp_echo.store(true); }
+void InitTcpEcho() { g_tcp_echo.store(true); }
+void DisableTcpEcho() { g_tcp_echo.store(false); }
+bool IsTcpEchoOn() { return g_tcp_echo.load(); }
+
+// ---- Serial traces ----
+
+void TraceSerialTx(const uint8_t* bytes, int n) { TraceHex("SERIAL TX: ", bytes, n); }
+void TraceSerialRx(const uint8_t* bytes, int n) { TraceHex("SERIAL RX: ", bytes, n); }
+void TraceCatRxHex(const uint8_t* bytes, int n) { TraceHex("CAT EMULATION RX: ", bytes, n); }
+void TraceCatTxHex(const uint8_t* bytes, int n) { TraceHex("CAT EMULATION TX: ", bytes, n); }
+
+void TraceCatRxText(const char* text, int n) {
+  if (!display_options::SerialTrace() || text == nullptr) return;
+  // One line per piece, so a long text is shown whole.
+  static const char kPrefix[] = "CAT EMULATION RX: ";
+  const int piece_max = kDisplayTextMax - int(sizeof kPrefix - 1) - 1;
+  int at = 0;
+  do {
+    int piece = n - at < piece_max ? n - at : piece_max;
+    DisplayPrintf("%s%.*s\n", kPrefix, piece < 0 ? 0 : piece, text + at);
+    at += piece_max;
+  } while (at < n);
+}
+
+// ---- Status bar and tune bar ----
+
+StatusBarTexts GetStatusBarTexts() {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  return g_status;
+}
+
+std::string GetRecordingText() {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  return g_recording_text;
+}
+
+std::string GetDataLinkText() {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  return g_data_link_text;
+}
+
+std::string GetFrameModeText() {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  return g_frame_mode_text;
+}
+
+std::string GetBerText() {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  return g_ber_text;
+}
+
+std::string GetSinadText() {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  return g_sinad_text;
+}
+
+void PostStatusRefresh() { GetFrontEnd().PostMessage(kWmRefreshStatus, 0, 0); }
+
+void PostTuneBarUpdate(intptr_t wparam, intptr_t lparam) {
+  GetFrontEnd().PostMessage(kWmRefreshMeters, wparam, lparam);
+}
+
+void ShowRecordingState(const char* text) {
+  {
+    std::lock_guard<std::mutex> lock(g_status_mutex);
+    g_recording_text = text ? text : "";
+  }
+  GetFrontEnd().PostMessage(kWmSetRecordingText, 0, 0);
+}
+
+void ShowModemStatus(const char* first, const char* second) {
+  {
+    std::lock_guard<std::mutex> lock(g_status_mutex);
+    if (second != nullptr && second[0] != '\0') {
+      g_data_link_text = second;
+    } else if (first != nullptr && first[0] != '\0') {
+      g_data_link_text = first;
+    } else {
+      g_data_link_text.clear();
+    }
+  }
+  GetFrontEnd().PostMessage(kWmSetDataLinkText, 0, 0);
+}
+
+void ShowFrameMode(const char* text) {
+  {
+    std::lock_guard<std::mutex> lock(g_status_mutex);
+    g_frame_mode_text = text ? text : "";
+  }
+  GetFrontEnd().PostMessage(kWmSetAleModeText, 0, 0);
+}
+
+void SetStatusTx() {
+  {
+    std::lock_guard<std::mutex> lock(g_status_mutex);
+    g_status.tx_rx = "TX";
+  }
+  PostStatusRefresh();
+}
+
+void SetStatusRx() {
+  {
+    std::lock_guard<std::mutex> lock(g_status_mutex);
+    g_status.tx_rx = "RX";
+  }
+  PostStatusRefresh();
+}
+
+const char* LinkStateWord(int state) {
+  switch (state) {
+    case 0:
+    case 1: return "STOPPED    ";
+    case 2: return "SCANNING   ";
+    case 3: return "PAUSING    ";
+    case 4: return "PAUSING ";
+    case 5: return "LISTEN CHAN";
+    case 6: return "RESPONDING ";
+    case 7: return "CALLING    ";
+    case 8: return "ACKING    ";
+    case 9: return "WAIT ACK  ";
+    case 10: return "WAIT RESP  ";
+    case 11: return "LINKED     ";
+    case 12: case 13: case 14: case 15: case 16:
+    case 23: case 24: case 25: case 26: case 27: return "HANDSHAKING ";
+    case 17: return "CLEARING   ";
+    case 18: return "WAIT RESP  ";
+    case 19: return "CALLING    ";
+    case 20: return "ACKING     ";
+    case 21: return "WAIT ACK   ";
+    case 22: return "WAIT RESP  ";
+    case 28: case 29: case 31: case 32: return "SOUNDING    ";
+    case 30: case 33: return "REPORTING   ";
+    default: return "ERROR       ";
+  }
+}
+
+void ShowLinkStatus() {
+  // The channel and link-state texts join once the station database and the
+  // link state machine are wired in.
+  PostStatusRefresh();
+}
+
+void SetBerText(int ber) {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  if (ber < 0) {
+    g_ber_text.clear();
+  } else {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "BER %d", ber);
+    g_ber_text = buf;
+  }
+}
+
+void SetSinadText(double sinad) {
+  std::lock_guard<std::mutex> lock(g_status_mutex);
+  if (sinad > 0) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "SINAD %.1f", 60.0 * std::log10(sinad));
+    g_sinad_text = buf;
+  } else {
+    g_sinad_text.clear();
+  }
 }

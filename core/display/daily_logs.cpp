@@ -1,0 +1,127 @@
+// Daily log files (main and data log) opened at start-up.
+#include "core/display/daily_logs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+#include "core/display/display.h"
+#include "core/display/display_options.h"
+#include "core/station_clock.h"
+
+namespace {
+
+struct LogFile {
+  std::FILE* file = nullptr;
+  std::string path;
+};
+
+std::mutex g_log_mutex;
+LogFile g_main;
+LogFile g_data;
+
+void CloseFile(LogFile* log) {
+  if (log->file != nullptr) std::fclose(log->file);
+  log->file = nullptr;
+  log->path.clear();
+}
+
+// Opens folder/name for appending, creating the folder when missing. A
+// failure leaves the log closed and says so on the console (the caller prints
+// outside the log lock).
+void OpenLog(LogFile* log, const std::string& station, const char* folder,
+             const std::string& name, std::string* note) {
+  CloseFile(log);
+  std::string dir = station.empty() ? std::string(folder) : station + "/" + folder;
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) {
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+      *note += "* CANNOT CREATE LOG FOLDER " + dir + " (" + std::strerror(errno) + ")\n";
+      return;
+    }
+  }
+  std::string path = dir + "/" + name;
+  log->file = std::fopen(path.c_str(), "a");
+  if (log->file == nullptr) {
+    *note += "* CANNOT OPEN LOG FILE " + path + " (" + std::strerror(errno) + ")\n";
+    return;
+  }
+  log->path = path;
+}
+
+void WriteLog(LogFile* log, const char* text) {
+  if (text == nullptr || text[0] == '\0' || !display_options::LogToDisk()) return;
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  if (log->file == nullptr) return;
+  std::fputs(text, log->file);
+  std::fflush(log->file);  // a crash must not take the block with it
+}
+
+}  // namespace
+
+std::string SessionLogBanner(const StationClock& t) {
+  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : "???";
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "\nSTARTED %s-%.2d-%.4d %.2d:%.2d Greenich Mean Time\n\n",
+                month, t.day, t.year, t.hours, t.minutes);
+  return buf;
+}
+
+void OpenSessionLogs() { OpenSessionLogs(std::string()); }
+
+void OpenSessionLogs(const std::string& station_folder) {
+  // The date is taken once: a run past midnight keeps its start day's logs.
+  StationClock start = GetUtcTime();
+  char date[32];
+  std::snprintf(date, sizeof date, "%.4d%.2d%.2d", start.year, start.month, start.day);
+  std::string note;
+  {
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    OpenLog(&g_main, station_folder, "owlog", std::string(date) + ".ow", &note);
+    OpenLog(&g_data, station_folder, "dalog", std::string(date) + ".da", &note);
+    if (display_options::LogToDisk()) {
+      std::string banner = SessionLogBanner(start);
+      for (LogFile* log : {&g_main, &g_data}) {
+        if (log->file == nullptr) continue;
+        std::fputs(banner.c_str(), log->file);
+        std::fflush(log->file);
+      }
+    }
+  }
+  if (!note.empty()) DisplayPrintf("%s", note.c_str());
+}
+
+void WriteMainLog(const char* text) { WriteLog(&g_main, text); }
+void WriteDataLog(const char* text) { WriteLog(&g_data, text); }
+
+void FlushSessionLogs() {
+  std::string console = TakeConsoleText();
+  std::string data = TakeDataText();
+  WriteMainLog(console.c_str());
+  WriteDataLog(data.c_str());
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  for (LogFile* log : {&g_main, &g_data}) {
+    if (log->file != nullptr) std::fflush(log->file);
+  }
+}
+
+void CloseSessionLogs() {
+  FlushSessionLogs();
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  CloseFile(&g_main);
+  CloseFile(&g_data);
+}
+
+std::string MainLogPath() {
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  return g_main.path;
+}
+
+std::string DataLogPath() {
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  return g_data.path;
+}
