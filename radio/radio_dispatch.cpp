@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "radio/radio_dispatch.h"
+
+void RadioStoreChannelHook(ChannelRecord*) {}
