@@ -7,6 +7,7 @@
 
 #include "ale/event_ids.h"
 #include "console_capture.h"
+#include "core/database/config_block.h"
 #include "core/event_queue.h"
 #include "core/pointer_queue.h"
 #include "platform/clock.h"
@@ -126,6 +127,7 @@ TEST_F(TimerServiceTest, StopCancelsQueuedPeriodicExpiryButNotAnExpiredOneShot) 
 }
 
 TEST_F(TimerServiceTest, ScanDwellPostsScanTimerOnTheLastBlock) {
+  SetScanRate(1);  // the default rate (no database is loaded here)
   TimerService::StartScanDwell();  // 500 ms default: 19 blocks of 26.25 ms
   EXPECT_EQ(TimerService::ScanDwellCount(), 19);
   for (int b = 1; b < 19; ++b) TimerService::ScanBlockTick();
