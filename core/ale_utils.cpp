@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ale/aqc_words.h"
+#include "ale/link_state_machine.h"
+#include "ale/rx_frame_parser.h"
+#include "core/database/config_block.h"
+
 namespace {
 
 constexpr uint8_t ClassOf(int c) {
@@ -88,6 +93,31 @@ bool IsValidTextWord(uint32_t word) {
 bool IsCrcWord(uint32_t word) {
   int c = WordChar(word, 0);
   return Preamble(word) == 6 && c >= 120 && c <= 123;
+}
+
+namespace {
+
+bool IsBasicWord(uint32_t word) {
+  for (int k = 0; k < 3; ++k)
+    if (!IsBasicAleChar(WordChar(word, k))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsValidReceivedWord(uint32_t word) {
+  if (IsScanningOrListening()) {
+    if (IsBasicWord(word)) {
+      SetAqcReceiveMode(0);
+      return true;
+    }
+    if (IsAqcEnabled() && IsAqcWord(word)) {
+      SetAqcReceiveMode(1);
+      return true;
+    }
+    return false;
+  }
+  return IsAlternateMode() ? IsAqcWord(word) : IsBasicWord(word);
 }
 
 const char* FormatLqaCode(int v) {

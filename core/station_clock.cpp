@@ -5,6 +5,11 @@
 #include <ctime>
 #include <mutex>
 
+#include "ale/event_ids.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/timer_service.h"
+
 namespace {
 
 std::mutex g_clock_mutex;
@@ -37,8 +42,12 @@ void Normalise(StationClock* t) {
   }
 }
 
-// GPS state as seen by GetUtcTime; set through the GPS hooks below.
-std::atomic<bool> g_gps_in_use_and_fixed{false};
+std::atomic<GpsClockSource> g_gps{nullptr};
+
+bool GpsClockValid() {
+  GpsClockSource gps = g_gps.load();
+  return gps != nullptr && IsGpsEnabled() && gps().has_fix;
+}
 
 }  // namespace
 
@@ -69,7 +78,7 @@ void SetUtcTimeSource(UtcTimeSource source) { g_source.store(source); }
 
 void GetUtcTime(StationClock* out) {
   if (out == nullptr) return;
-  if (g_gps_in_use_and_fixed.load()) {
+  if (GpsClockValid()) {
     std::lock_guard<std::mutex> lock(g_clock_mutex);
     *out = g_clock;
     return;
@@ -93,8 +102,23 @@ StationClock GetStationClock() {
   return g_clock;
 }
 
+void SetGpsClockSource(GpsClockSource source) { g_gps.store(source); }
+
 void SetClockFromGps() {
-  // Not wired to the GPS receiver yet: does nothing.
+  GpsClockSource gps = g_gps.load();
+  if (gps == nullptr) return;
+  GpsClockReading r = gps();
+  StationClock t;
+  t.year = r.year2 + 2000;
+  t.month = r.month;
+  t.day = r.day;
+  t.hours = r.hours;
+  t.minutes = r.minutes;
+  t.seconds = r.seconds;
+  t.milliseconds = r.hundredths * 10;
+  SetStationClock(t);
+  TimerService::StartPeriodic(EV_CLOCK_TIMER, 1000);
+  PostStatusRefresh();
 }
 
 void ClockSecondTick() {

@@ -1,6 +1,7 @@
 // Station clock: the UTC date and time the station stamps on its lines, logs,
 // messages and linking-protection seeds. Gives the GPS-set clock while the GPS
-// receiver is in use and has a fix, otherwise the computer's UTC time.
+// receiver is in use (setting) and has a fix, otherwise the computer's UTC
+// time.
 // Written by the worker thread (1 s tick, GPS updates), read by any thread;
 // every read and write is guarded, so no reader sees a time half carried.
 #pragma once
@@ -31,9 +32,20 @@ StationClock ComputerUtcTime();
 using UtcTimeSource = StationClock (*)();
 void SetUtcTimeSource(UtcTimeSource source);
 
+// What the GPS receiver last parsed, as the clock needs it.
+struct GpsClockReading {
+  bool has_fix = false;
+  int32_t year2 = 0;  // two digits
+  int32_t month = 1, day = 1, hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+// The GPS receiver registers how to read it (nullptr: no receiver).
+using GpsClockSource = GpsClockReading (*)();
+void SetGpsClockSource(GpsClockSource source);
+
 // Sets the station clock from the GPS receiver's last time and date, restarts
-// the 1 s clock timer and refreshes the status bar. Called after every
-// sentence the GPS receiver has parsed.
+// the 1 s clock timer so the next tick comes a full second later, and
+// refreshes the status bar. Called after every sentence the GPS receiver has
+// parsed, with or without a fix.
 void SetClockFromGps();
 
 // Sets the station clock directly (GPS time source and tests).

@@ -16,6 +16,9 @@
 #include <deque>
 #include <mutex>
 
+#include "ale/link_state_machine.h"
+#include "ale/protocol_trace.h"
+#include "core/database/ale_database.h"
 #include "core/display/daily_logs.h"
 #include "core/display/display_options.h"
 #include "core/display/tcp_echo.h"
@@ -476,9 +479,23 @@ const char* LinkStateWord(int state) {
 }
 
 void ShowLinkStatus() {
-  // The channel and link-state texts join once the station database and the
-  // link state machine are wired in.
+  static std::atomic<int64_t> last_state{-1};
+  int channel = GetCurrentChannel();
+  const ChannelRecord* rec = GetChannelRecord(channel);
+  if (rec == nullptr) {
+    DisplayPrintf("Invalid channel %s %d\n", "display.cpp", __LINE__);
+    return;
+  }
+  uint32_t state = GetLinkState();
+  {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %s", ChannelTag(channel), ModeName(int(rec->rx_mode)));
+    std::lock_guard<std::mutex> lock(g_status_mutex);
+    g_status.channel = text;
+    g_status.link_state = LinkStateWord(int(state));
+  }
   PostStatusRefresh();
+  if (last_state.exchange(int64_t(state)) != int64_t(state)) TraceLinkState();
 }
 
 void SetBerText(int ber) {

@@ -1,9 +1,91 @@
-// Event lines and console messages: one small routine per line so that every
-// part uses the same wording.
+// Event lines and console messages: the console lines that record what
+// happened on the air and the short messages of the command language, one
+// routine each so every module uses the same wording. Event lines begin with
+// the time stamp and, for most, the channel tag of the current channel.
+// Takes the station database (current channel, options, AMD records); gives
+// console and data-pane text through DisplayPrintf and DisplayPrintAux, and
+// warning boxes through the front end (which never waits for the operator).
 #pragma once
+#include <cstdint>
+
 #include "core/database/ale_database.h"
 
-// "[ L ... ]" link-quality record line, in AUTO display mode only.
-void ShowLqaRecord(int station, int channel, const LqaEntry* entry);
-// A received (or stored) AMD message on the console and the data pane.
+// ---- Event lines ----
+
+void ShowCallFailed(const char* address);
+void ShowUnknownAddressError(const char* address);
+// Then three bell characters, as a text of their own, when bells are on.
+void ShowLinked(const char* address);
+void ShowAqcLinked(const char* address);
+void ShowCleared(const char* address);
+void ShowDbmFail();
+void ShowDtmFail();
+void ShowTimeOut(const char* address);
+void ShowPolled(const char* address);
+void ShowAmbushed(const char* address);
+void ShowRespond(const char* address);
+void ShowMessageSent(const char* address);
+void ShowNoHandshake();
+void ShowCallInProgress();
+void ShowScanningResumed();
+
+// Soundings heard; printed only while the display-sounds option is on.
+// ber: BER code (FormatLqaCode), sinad: dB, noise: AQC noise value.
+void ShowTwsSounding(const char* address, int ber, int sinad);
+void ShowTisSounding(const char* address, int ber, int sinad);
+void ShowAqcTwsSounding(const char* address, int ber, int sinad, int noise);
+void ShowAqcTisSounding(const char* address, int ber, int sinad, int noise);
+// A call heard; text: its AMD message, or null/empty for none.
+void ShowCallTis(const char* to, const char* from, int ber, int sinad, const char* text);
+void ShowCallTws(const char* to, const char* from, int ber, int sinad, const char* text);
+
+// A received AMD: console line and data-pane line.
 void ShowReceivedAmd(const AmdRecord* record);
+// crc: 1 good, 2 bad, other none.
+void ShowReceivedAqcAmd(const AmdRecord* record, int crc);
+void ShowAqcNak(const char* address);
+void ShowAqcAck(const char* address);
+void ShowOperatorNak(const char* address);
+void ShowOperatorAck(const char* address);
+void ShowSendOperatorAckNow(const char* address);
+
+// The link-quality record of one station on one channel, AUTO display mode
+// only. station: other-address slot 0..999.
+void ShowLqaRecord(int station, int channel, const LqaEntry* entry);
+
+// The "AL0".."AL4" text of a linking-protection level ("???" otherwise).
+const char* LpLevelText(int level);
+
+// ---- Console messages (no stamps) ----
+
+// These three carry no line end.
+void ShowSyntaxError(const char* token);
+void ShowAmbiguousCommand(const char* token);
+void ShowUnknownOtherAddress(const char* address);
+
+void ShowNotEnoughParameters();
+void ShowFileNotFound(const char* name);
+void ShowNotInUse();
+void ShowChannelNotInUse();
+void ShowUnknownOwnAddress(const char* name);
+void ShowUnknownNetAddress(const char* name);
+void ShowInvalidNetAddress(const char* name);
+void ShowMyAddressNotSet();
+void ShowMyAddress(const char* name);
+
+void ShowChannelBusy();
+void ShowEquipmentBusy();
+void ShowDynamicAddressNotAllowed(const char* name);
+void ShowNotWhileConnected();
+void ShowNotWhileScanning();
+void ShowScanningStopped();
+void ShowNotImplemented();
+void ShowTimeUpdate();
+
+// ---- Warning boxes (never wait for the operator) ----
+
+void ShowOnlyOneOwnAddress(const char* name);
+void ShowMissingOwnAddress();
+void ShowMissingNetAddress();
+void WarnOtherAddressInUse();
+void WarnOwnAddressInUse();

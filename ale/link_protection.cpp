@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "ale/link_protection.h"
+
+int GetRxLpLevel() { return 0; }

@@ -1,0 +1,6 @@
+// Not built yet: does nothing.
+#include "ale/link_state_machine.h"
+
+uint32_t GetLinkState() { return 0; }
+bool IsScanningOrListening() { return false; }
+bool IsAlternateMode() { return false; }

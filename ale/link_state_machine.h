@@ -1,0 +1,10 @@
+// ALE link state machine.
+#pragma once
+#include <cstdint>
+
+// The current link state, 0..33.
+uint32_t GetLinkState();
+// States 1 to 4: scanning or listening, ready for a call.
+bool IsScanningOrListening();
+// Frame mode: true for AQC-ALE ("ALTERNATE"), false for 2G ("NORMAL").
+bool IsAlternateMode();

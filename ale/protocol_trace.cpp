@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "ale/protocol_trace.h"
+
+void TraceLinkState() {}

@@ -1,0 +1,7 @@
+// Not built yet: does nothing.
+#include "ale/qamd_codec.h"
+
+const char* DecodeQamdText(const uint8_t*, char* out, int) {
+  out[0] = '\0';
+  return out;
+}

@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "ale/rx_frame_parser.h"
+
+void SetAqcReceiveMode(int) {}

@@ -1,0 +1,5 @@
+// Receive frame parser (141A word parser).
+#pragma once
+
+// 1 while AQC-ALE words are received, 0 for 2G words.
+void SetAqcReceiveMode(int value);

@@ -1,0 +1,170 @@
+// Event lines and console messages, byte for byte, with a fixed clock.
+#include "core/display/event_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/station_clock.h"
+#include "capture.h"
+
+namespace {
+
+StationClock Noon() { return StationClock{0, 56, 34, 12, 17, 12, 2026}; }
+
+class EventLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAleDatabase();
+    GetConfig()->freq_display = 0;
+    ChannelRecord rec{};
+    rec.number = 5;
+    rec.permission = 3;
+    rec.groups = 1;
+    rec.rx_mode = 1;
+    rec.rx_frequency = 7100000;
+    rec.tx_frequency = 7100000;
+    StoreChannelRecord(&rec);
+    SelectChannel(5);
+    SetUtcTimeSource(Noon);
+    SetDisplayModeManual();
+  }
+  void TearDown() override {
+    SetUtcTimeSource(nullptr);
+    SetDisplayModeManual();
+  }
+  CallOrderCapture out_;
+};
+
+TEST_F(EventLinesTest, StampedLines) {
+  struct Case {
+    void (*print)();
+    const char* want;
+  } cases[] = {
+      {[] { ShowCallFailed("K1ABC"); }, "[12:34:56][CHN 05][FAILED  ][K1ABC          ]\n"},
+      {[] { ShowUnknownAddressError("XX"); }, "[12:34:56][FAILED  ] - UNKNOWN ADDRESS XX\n"},
+      {[] { ShowLinked("K1ABC"); }, "[12:34:56][CHN 05][LINKED  ][K1ABC          ]\n"},
+      {[] { ShowAqcLinked("AB"); }, "[12:34:56][CHN 05][AQC LINKED  ][AB    ]\n"},
+      {[] { ShowCleared("K1ABC"); }, "[12:34:56][CHN 05][CLEARED ][K1ABC          ]\n"},
+      {[] { ShowDbmFail(); }, "[12:34:56][CHN 05][DBM FAIL]\n"},
+      {[] { ShowDtmFail(); }, "[12:34:56][CHN 05][DTM FAIL]\n"},
+      {[] { ShowTimeOut("K1ABC"); }, "[12:34:56][CHN 05][TIME OUT][K1ABC          ]\n"},
+      {[] { ShowPolled("K1ABC"); }, "[12:34:56][CHN 05][POLLED  ][K1ABC          ]\n"},
+      {[] { ShowAmbushed("K1ABC"); }, "[12:34:56][CHN 05][AMBUSHED][K1ABC          ]\n"},
+      {[] { ShowRespond("K1ABC"); }, "[12:34:56][CHN 05][RESPOND ][K1ABC          ]\n"},
+      {[] { ShowMessageSent("K1ABC"); }, "[12:34:56][CHN 05][MSG SENT][K1ABC          ]\n"},
+      {[] { ShowNoHandshake(); }, "[12:34:56] * NO HANDSHAKE RECEIVED\n"},
+      {[] { ShowCallInProgress(); }, "[12:34:56] * CALL IN PROGRESS ON CHANNEL 5\n"},
+      {[] { ShowScanningResumed(); }, "[12:34:56] * SCANNING RESUMED\n"},
+      {[] { ShowTwsSounding("K1ABC", 23, 7); },
+       "[12:34:56][CHN 05][SND][               ][TWS][K1ABC          ][AL0] BER 23 SN 07\n"},
+      {[] { ShowTisSounding("K1ABC", 50, 30); },
+       "[12:34:56][CHN 05][SND][               ][TIS][K1ABC          ][AL0] BER  F SN 30\n"},
+      {[] { ShowAqcTwsSounding("K1ABC", 3, 12, 4); },
+       "[12:34:56][CHN 05][AQC SND][               ][TWS][K1ABC          ][AL0] BER  3 SN 12 "
+       "NOISE 04\n"},
+      {[] { ShowCallTis("ME", "K1ABC", 49, 12, "HELLO"); },
+       "[12:34:56][CHN 05][TO ][ME             ][TIS][K1ABC          ][AL0] BER  - SN 12 "
+       "[AMD]HELLO\n"},
+      {[] { ShowCallTws("ME", "K1ABC", 20, 9, ""); },
+       "[12:34:56][CHN 05][TO ][ME             ][TWS][K1ABC          ][AL0] BER 20 SN 09 \n"},
+      {[] { ShowAqcNak("AB"); }, "[12:34:56][CHN 05][NAK][AB    ]\n"},
+      {[] { ShowOperatorAck("AB"); }, "[12:34:56][CHN 05][OPERATOR ACK][AB    ]\n"},
+      {[] { ShowSendOperatorAckNow("AB"); }, "[12:34:56][CHN 05][SEND OPERATOR ACK NOW][AB    ]\n"},
+      {[] { ShowSyntaxError("FOO"); }, "SYNTAX ERROR -FOO-"},
+      {[] { ShowAmbiguousCommand("DI"); }, "AMBIGUOUS COMMAND -DI-"},
+      {[] { ShowUnknownOtherAddress("X"); }, "UNKNOWN OTHER ADDRESS -X-"},
+      {[] { ShowNotEnoughParameters(); }, "NOT ENOUGH PARAMETERS\n"},
+      {[] { ShowFileNotFound("A.MAC"); }, " FILE NOT FOUND A.MAC\n"},
+      {[] { ShowUnknownNetAddress("N1"); }, "* UNKNOWN NET ADDRESS N1\n"},
+      {[] { ShowMyAddress("HOME"); }, "* MY ADDRESS HOME\n"},
+      {[] { ShowTimeUpdate(); }, " TIME UPDATE 12-17-2026 12:34:56\n"},
+  };
+  for (const Case& c : cases) {
+    c.print();
+    EXPECT_EQ(out_.Take(), c.want);
+  }
+}
+
+TEST_F(EventLinesTest, OptionsChangeTheLines) {
+  EnableBells();
+  ShowLinked("K1ABC");
+  EXPECT_EQ(out_.Take(), "[12:34:56][CHN 05][LINKED  ][K1ABC          ]\n\a\a\a");
+  // The bells are a text of their own, on top of the console.
+  EXPECT_EQ(GetConsoleText().substr(0, 3), "\a\a\a");
+  DisableBells();
+
+  GetConfig()->display_sounds = 0;
+  ShowTwsSounding("K1ABC", 23, 7);
+  ShowAqcTisSounding("K1ABC", 23, 7, 1);
+  EXPECT_EQ(out_.Take(), "");
+  ShowCallTws("ME", "K1ABC", 20, 9, nullptr);  // calls are still shown
+  EXPECT_NE(out_.Take(), "");
+
+  GetConfig()->freq_display = 1;
+  ShowDbmFail();
+  EXPECT_EQ(out_.Take(), "[12:34:56][FRQ 07100000][DBM FAIL]\n");
+  EXPECT_STREQ(ChannelTag(5), "FRQ 07100000");
+}
+
+TEST_F(EventLinesTest, ReceivedAmds) {
+  AmdRecord amd{};
+  amd.used = 1;
+  amd.crc_status = 0;  // a stored copy
+  std::strcpy(amd.sender, "K1ABC");
+  std::strcpy(amd.text, "HELLO WORLD");
+  amd.channel = 5;
+  ShowReceivedAmd(&amd);
+  EXPECT_EQ(out_.Take(), "[12:34:56][CHN 05][AMD][K1ABC          ][HELLO WORLD]\n");
+  EXPECT_EQ(out_.TakeData(), "[12:34:56]<<[K1ABC]HELLO WORLD\n");
+  amd.crc_status = 3;
+  ShowReceivedAmd(&amd);
+  EXPECT_EQ(out_.Take(), "[12:34:56][CHN 05][AMD][K1ABC          ][HELLO WORLD][CRC BAD]\n");
+  EXPECT_EQ(out_.TakeData(), "[12:34:56]<<[K1ABC]HELLO WORLD[CRC BAD]\n");
+  ShowReceivedAqcAmd(&amd, 1);
+  EXPECT_EQ(out_.Take(), "[12:34:56][CHN 05][AMD][K1ABC ][HELLO WORLD][CRC OK]\n");
+  EXPECT_EQ(out_.TakeData(), "HELLO WORLD\n");
+  ShowReceivedAqcAmd(&amd, 0);
+  EXPECT_EQ(out_.Take(), "[12:34:56][CHN 05][AMD][K1ABC ][HELLO WORLD][NO CRC]\n");
+
+  // A record from a damaged file without its NULs stays inside its fields.
+  std::memset(amd.sender, 'S', sizeof amd.sender);
+  std::memset(amd.text, 'T', sizeof amd.text);
+  ShowReceivedAmd(&amd);
+  std::string line = out_.Take();
+  EXPECT_NE(line.find("[" + std::string(16, 'S') + "][" + std::string(91, 'T') + "]"),
+            std::string::npos);
+}
+
+TEST_F(EventLinesTest, LqaRecordOnlyInAutoMode) {
+  LqaEntry e{};
+  e.measured = MakeLqaWord(20, 15, 2);
+  e.measured_age = 3;
+  e.reported = MakeLqaWord(49, 49, 7);
+  e.reported_age = 0x7FFFFFFF;
+  ShowLqaRecord(7, 5, &e);
+  SetDisplayModeUpload();
+  ShowLqaRecord(7, 5, &e);
+  EXPECT_EQ(out_.Take(), "");
+  SetDisplayModeAuto();
+  ShowLqaRecord(7, 5, &e);
+  EXPECT_EQ(out_.Take(), "[ L 07 5 20 15 2 3 49 49 7 2147483647 ]\n");
+}
+
+TEST_F(EventLinesTest, WarningBoxesDoNotWait) {
+  WarnOwnAddressInUse();
+  WarnOtherAddressInUse();
+  ShowOnlyOneOwnAddress("HOME2");
+  ShowMissingOwnAddress();
+  ShowMissingNetAddress();
+  std::vector<std::string> want = {"OWN Address In Use", "OTHER Address In Use",
+                                   "Only One OWN Address Allowed HOME2", "Missing OWN Address",
+                                   "Missing NET Address"};
+  EXPECT_EQ(out_.Boxes(), want);
+}
+
+}  // namespace
