@@ -12,7 +12,7 @@
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/front_end.h"
-#include "core/gps/position_report.h"
+#include "core/gps/position_table.h"
 
 namespace {
 

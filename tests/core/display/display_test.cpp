@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
 #include "core/display/tcp_echo.h"
 #include "core/front_end.h"
 
@@ -36,6 +38,8 @@ class RecordingFrontEnd : public NullFrontEnd {
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetAleDatabase();
+    GetConfig()->freq_display = 0;
     TakeConsoleText();
     TakeDataText();
     SetDisplayModeManual();
@@ -208,9 +212,14 @@ struct FormatCase {
 };
 
 TEST_F(DisplayTest, Formatters) {
+  ChannelRecord rec{};
+  rec.number = 7;
+  rec.rx_frequency = 7100000;
+  StoreChannelRecord(&rec);
   const FormatCase cases[] = {
       {"ChannelTag", ChannelTag(7), "CHN 07"},
       {"ChannelTag 3 digits", ChannelTag(100), "CHN 100"},
+      {"ChannelTag frequency", (GetConfig()->freq_display = 1, ChannelTag(7)), "FRQ 07100000"},
       {"FormatAge never", FormatAge(0x7FFFFFFF), "??:??:??"},
       {"FormatAge 1500", FormatAge(1500), "01:01:00"},
       {"FormatAge 0", FormatAge(0), "00:00:00"},

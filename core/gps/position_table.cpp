@@ -1,4 +1,4 @@
 // Not built yet: does nothing.
-#include "core/gps/position_report.h"
+#include "core/gps/position_table.h"
 
 void ParsePositionReport(const char*, const char*) {}
