@@ -1,6 +1,10 @@
 // Not built yet: does nothing.
 #include "ale/call_placement.h"
 
+void PlaceCall(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
+void ClearLink(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
+void StartCall(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
+void ToggleScanning() {}
 void InitiateTwsSounding(int) {}
 void InitiateTisSounding(int) {}
 void InitiateTwsReport(int) {}

@@ -1,6 +1,12 @@
-// Call placement: starting calls, soundings and polls from outside the link
-// state machine.
+// Call placement: calls, clears, soundings and the scan toggle from outside
+// the link state machine.
 #pragma once
+#include <cstdint>
+
+void PlaceCall(char** addresses, int32_t count, const char* message);
+void ClearLink(char** addresses, int32_t count, const char* message);
+void StartCall(char** addresses, int32_t count, const char* message);
+void ToggleScanning();
 
 // Soundings started by the channel minute tick (only while scanning).
 void InitiateTwsSounding(int channel);

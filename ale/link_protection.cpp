@@ -2,3 +2,5 @@
 #include "ale/link_protection.h"
 
 int GetRxLpLevel() { return 0; }
+
+void InitLinkProtection() {}

@@ -5,3 +5,5 @@
 // The linking-protection level (0..4) of the received frame; 0 while the LP
 // option is off or no candidate has been chosen.
 int GetRxLpLevel();
+
+void InitLinkProtection();

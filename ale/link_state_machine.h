@@ -8,3 +8,6 @@ uint32_t GetLinkState();
 bool IsScanningOrListening();
 // Frame mode: true for AQC-ALE ("ALTERNATE"), false for 2G ("NORMAL").
 bool IsAlternateMode();
+
+void PostLinkEvent(uint32_t event_id);
+void StartLinkController();

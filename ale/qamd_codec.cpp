@@ -5,3 +5,5 @@ const char* DecodeQamdText(const uint8_t*, char* out, int) {
   out[0] = '\0';
   return out;
 }
+
+void InitQamdDictionaries() {}

@@ -8,3 +8,5 @@ constexpr int kQamdDecodedMax = 90 * 80 + 1;
 
 // Decodes count codes into out (at least kQamdDecodedMax bytes); returns out.
 const char* DecodeQamdText(const uint8_t* codes, char* out, int count);
+
+void InitQamdDictionaries();

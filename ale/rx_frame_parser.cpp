@@ -2,3 +2,5 @@
 #include "ale/rx_frame_parser.h"
 
 void SetAqcReceiveMode(int) {}
+
+void OnAleWord(RxWordRecord* /*record*/) {}

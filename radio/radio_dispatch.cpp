@@ -2,3 +2,4 @@
 #include "radio/radio_dispatch.h"
 
 void RadioStoreChannelHook(ChannelRecord*) {}
+void RadioTick() {}

@@ -5,3 +5,5 @@
 // After a channel slot was added or stored: models that keep channels in
 // their own memory get it written there.
 void RadioStoreChannelHook(ChannelRecord* rec);
+// The per-model tick of EV_RADIO_TX_POLL_TIMER.
+void RadioTick();

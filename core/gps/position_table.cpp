@@ -2,3 +2,5 @@
 #include "core/gps/position_table.h"
 
 void ParsePositionReport(const char*, const char*) {}
+
+void ClearPositionTable() {}

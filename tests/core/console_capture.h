@@ -18,6 +18,12 @@ class ConsoleCapture : public NullFrontEnd {
     std::lock_guard<std::mutex> g(lock_);
     return lines_;
   }
+  int CountContaining(const std::string& part) {
+    std::lock_guard<std::mutex> g(lock_);
+    int n = 0;
+    for (const auto& l : lines_) n += l.find(part) != std::string::npos;
+    return n;
+  }
   int Count(const std::string& text) {
     std::lock_guard<std::mutex> g(lock_);
     int n = 0;

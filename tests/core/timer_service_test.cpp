@@ -7,6 +7,7 @@
 
 #include "ale/event_ids.h"
 #include "console_capture.h"
+#include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/event_queue.h"
 #include "core/pointer_queue.h"
@@ -126,8 +127,26 @@ TEST_F(TimerServiceTest, StopCancelsQueuedPeriodicExpiryButNotAnExpiredOneShot) 
   EXPECT_EQ(q[1], (std::pair<uint32_t, uint32_t>{kEventTimer, 1006}));
 }
 
+TEST_F(TimerServiceTest, ScanDwellIsCountedInAudioBlocks) {
+  ResetAleDatabase();
+  struct Row {
+    int rate_code;
+    int32_t blocks;  // dwell / 26.25 ms, truncated
+  } rows[] = {{0, 38}, {1, 19}, {2, 7}};
+  for (const Row& row : rows) {
+    SetScanRate(row.rate_code);
+    TimerService::StartScanDwell();
+    EXPECT_EQ(TimerService::ScanDwellCount(), row.blocks) << row.rate_code;
+  }
+  SetAqcEnabled(1);  // AQC-ALE always dwells 200 ms
+  TimerService::StartScanDwell();
+  EXPECT_EQ(TimerService::ScanDwellCount(), 7);
+  SetAqcEnabled(0);
+  TimerService::StopScanDwell();
+}
+
 TEST_F(TimerServiceTest, ScanDwellPostsScanTimerOnTheLastBlock) {
-  SetScanRate(1);  // the default rate (no database is loaded here)
+  ResetAleDatabase();
   TimerService::StartScanDwell();  // 500 ms default: 19 blocks of 26.25 ms
   EXPECT_EQ(TimerService::ScanDwellCount(), 19);
   for (int b = 1; b < 19; ++b) TimerService::ScanBlockTick();

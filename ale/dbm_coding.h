@@ -1,0 +1,4 @@
+// DBM data block coding.
+#pragma once
+
+void AllocDbmBuffers();

@@ -1,0 +1,5 @@
+// Not built yet: does nothing.
+#include "ale/dtm_messages.h"
+
+void AllocDtmBuffers() {}
+void ResetMessageText() {}

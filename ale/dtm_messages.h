@@ -1,0 +1,5 @@
+// DTM data words and received-message delivery.
+#pragma once
+
+void AllocDtmBuffers();
+void ResetMessageText();

@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "ale/frame_composition.h"
+
+void InitFrameComposer() {}

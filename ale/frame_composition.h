@@ -1,0 +1,4 @@
+// Transmit frame composition and the message section queues.
+#pragma once
+
+void InitFrameComposer();

@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "ale/monitor_sm.h"
+
+void InitMonitorSm() {}

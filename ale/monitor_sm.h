@@ -1,0 +1,4 @@
+// The monitor state machine.
+#pragma once
+
+void InitMonitorSm();

@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "ale/voice_id.h"
+
+void SetVoiceIdDue() {}

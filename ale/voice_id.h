@@ -1,0 +1,4 @@
+// Voice identification.
+#pragma once
+
+void SetVoiceIdDue();

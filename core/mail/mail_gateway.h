@@ -1,0 +1,5 @@
+// The e-mail gateway: SMTP and POP3 responders.
+#pragma once
+
+void InitMailListeners();
+void StopMailListeners();

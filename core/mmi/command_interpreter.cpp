@@ -1,0 +1,5 @@
+// Not built yet: does nothing.
+#include "core/mmi/command_interpreter.h"
+
+void ExecuteCommandLine(char* /*line*/) {}
+void ResetMmiTextMode() {}

@@ -1,0 +1,5 @@
+// The command language interpreter.
+#pragma once
+
+void ExecuteCommandLine(char* line);
+void ResetMmiTextMode();

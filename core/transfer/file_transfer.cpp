@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "core/transfer/file_transfer.h"
+
+void SendFile(EventRecord* /*record*/) {}

@@ -1,0 +1,58 @@
+// WorkerThread: the engine's loop and the dispatch of word-modem events.
+#include "core/worker_thread.h"
+
+#include "ale/event_ids.h"
+#include "ale/link_state_machine.h"
+#include "ale/rx_frame_parser.h"
+#include "ale/word_coding.h"
+#include "core/display/display.h"
+#include "core/event_queue.h"
+#include "core/pointer_queue.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+#include "radio/at200pc_tuner.h"
+#include "radio/cat_transport.h"
+
+namespace WorkerThread {
+
+namespace {
+platform::StoppableThread g_thread;
+}
+
+bool Start() {
+  return g_thread.Start([] { Run(); });
+}
+
+void Stop() { g_thread.Stop(); }
+
+bool IsRunning() { return g_thread.joinable(); }
+
+void RunOnePass() {
+  if (ModemEventRecord* m = PopModemEvent()) DispatchModemEvent(m);
+  if (void* p = QueuePop(EventQueue())) DispatchEvent(static_cast<EventRecord*>(p));
+  SerialPollPorts();
+  PollTunerPort();
+}
+
+void Run() {
+  while (g_thread.running()) {
+    platform::SleepMs(1);
+    RunOnePass();
+  }
+}
+
+void DispatchModemEvent(ModemEventRecord* record) {
+  if (!record) return;
+  const int32_t id = record->event_id;
+  if (id == static_cast<int32_t>(EV_ALE_WORD)) {
+    OnAleWord(&record->word);
+  } else if (id == static_cast<int32_t>(EV_ALE_TX_UNDERUN)) {
+    PostLinkEvent(EV_TRANSMISSION_COMPLETE);
+  } else if (id >= static_cast<int32_t>(EV_INITIALISE) && id <= static_cast<int32_t>(EV_RESET_MODEM)) {
+    DisplayPrintf("UNKNOWN EVENT ID %.8lX\n", static_cast<unsigned long>(static_cast<uint32_t>(id)));
+  } else {
+    DisplayPrintf("ILLEGAL EVENT ID %d\n", id);
+  }
+}
+
+}  // namespace WorkerThread

@@ -1,0 +1,4 @@
+// Not built yet: does nothing.
+#include "dsp/sound/mixer.h"
+
+void CloseMixers() {}

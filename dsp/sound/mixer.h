@@ -1,0 +1,4 @@
+// Mixer control.
+#pragma once
+
+void CloseMixers();

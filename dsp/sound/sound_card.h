@@ -1,0 +1,5 @@
+// The sound card engine and its threads.
+#pragma once
+
+void OpenSoundCard();
+void CloseSoundCard();

@@ -1,0 +1,5 @@
+// Not built yet: does nothing.
+#include "radio/at200pc_tuner.h"
+
+void InitTuner() {}
+void PollTunerPort() {}

@@ -1,0 +1,5 @@
+// The AT-200PC antenna tuner.
+#pragma once
+
+void InitTuner();
+void PollTunerPort();

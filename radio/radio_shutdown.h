@@ -1,0 +1,4 @@
+// Radio shutdown commands.
+#pragma once
+
+void RadioShutdown();

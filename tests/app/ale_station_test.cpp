@@ -1,0 +1,98 @@
+// ale-station end to end: started in an empty station folder it must come up,
+// print its banner, and on end of input or a stop signal run the shutdown
+// order and exit with 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+class StationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ale_station_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::system(("rm -rf " + dir_).c_str());
+  }
+
+  // Starts the station in the folder; stdin from stdin_fd.
+  void Launch(int stdin_fd) {
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(stdin_fd, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      execl(ALE_STATION_EXE, "ale-station", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  // Exit status, or -1 if it did not end within a generous limit.
+  int WaitForExit() {
+    for (int i = 0; i < 600; ++i) {
+      int status = 0;
+      pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  std::string Output() {
+    std::ifstream f(dir_ + "/stdout.txt");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& name) { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
+
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(StationTest, EndOfInputRunsTheShutdownAndExitsZero) {
+  int null_fd = open("/dev/null", O_RDONLY);
+  Launch(null_fd);
+  close(null_fd);
+  ASSERT_EQ(WaitForExit(), 0);
+  const std::string out = Output();
+  EXPECT_NE(out.find("[Begin display of current OWN Address Book listing]"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ADD OWN"), std::string::npos) << out;  // no own address yet
+  EXPECT_TRUE(Exists("ALE.DAT"));  // created at start, saved at shutdown
+}
+
+TEST_F(StationTest, StopSignalRunsTheShutdownAndExitsZero) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  Launch(pipe_fds[0]);
+  close(pipe_fds[0]);
+  // Wait until it has come up (the banner is printed after start-up).
+  for (int i = 0; i < 600 && Output().find("Begin display") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(), 0);
+  close(pipe_fds[1]);
+  EXPECT_TRUE(Exists("ALE.DAT"));
+}
+
+}  // namespace
