@@ -12,7 +12,11 @@ namespace {
 
 std::mutex g_mutex;
 std::condition_variable g_cv;
-std::deque<std::string> g_queue;
+struct Item {
+  std::string text;
+  bool add_cr;
+};
+std::deque<Item> g_queue;
 EchoSender g_sender;
 std::thread g_thread;
 bool g_stop = false;
@@ -26,12 +30,13 @@ void DrainLoop() {
   for (;;) {
     g_cv.wait(lock, [] { return g_stop || !g_queue.empty(); });
     if (g_stop) return;
-    std::string text = std::move(g_queue.front());
+    std::string text = std::move(g_queue.front().text);
+    bool add_cr = g_queue.front().add_cr;
     g_queue.pop_front();
     g_busy = true;
     EchoSender sender = g_sender;
     lock.unlock();
-    text.push_back('\r');
+    if (add_cr) text.push_back('\r');
     bool taken = sender && sender(text);
     lock.lock();
     if (taken) {
@@ -80,16 +85,23 @@ bool IsEchoSenderAttached() {
   return static_cast<bool>(g_sender);
 }
 
-bool QueueEchoText(const char* text, size_t n) {
+namespace {
+
+bool Queue(const char* text, size_t n, bool add_cr) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_sender) return true;  // no interface running: nobody to send to
     if (g_queue.size() >= kEchoQueueCapacity) return false;
-    g_queue.emplace_back(text, n);
+    g_queue.push_back(Item{std::string(text, n), add_cr});
   }
   g_cv.notify_all();
   return true;
 }
+
+}  // namespace
+
+bool QueueEchoText(const char* text, size_t n) { return Queue(text, n, true); }
+bool QueueClientText(const char* text, size_t n) { return Queue(text, n, false); }
 
 size_t EchoQueueCount() {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -20,8 +20,12 @@ void DetachEchoSender();
 bool IsEchoSenderAttached();
 
 // Queues a text for the client. False when the queue is full (the text is
-// left out) ; without a sender the text is dropped and true is returned.
+// left out); without a sender the text is dropped and true is returned.
 bool QueueEchoText(const char* text, size_t n);
+// Queues a text of the interface's own (a reply) behind the echo already
+// queued, so the client reads replies and console lines in the order they
+// arose; sent as it is, without a carriage return, with the same pacing.
+bool QueueClientText(const char* text, size_t n);
 size_t EchoQueueCount();
 // Blocks until the queue is empty and the drain thread idle, or until
 // timeout_ms has passed; true when drained. For shutdown and tests.

@@ -159,6 +159,7 @@ TEST_F(DisplayTest, EchoNeverWaitsOnThePrinterAndKeepsCallOrder) {
   DisableTcpEcho();
   DisplayPrintf("not echoed");
   EnableTcpEcho();
+  QueueClientText("OK\n", 3);  // a reply stays behind the echo before it
   // Every print above returned although the sender is still blocked.
   {
     std::lock_guard<std::mutex> lock(m);
@@ -166,7 +167,8 @@ TEST_F(DisplayTest, EchoNeverWaitsOnThePrinterAndKeepsCallOrder) {
   }
   cv.notify_all();
   ASSERT_TRUE(WaitEchoDrained(60000));
-  ASSERT_EQ(sent.size(), 103u);
+  ASSERT_EQ(sent.size(), 104u);
+  EXPECT_EQ(sent[103], "OK\n");
   EXPECT_EQ(sent[0], "A\r");
   EXPECT_EQ(sent[1], "B\n\r");
   EXPECT_EQ(sent[2], "\r");  // an empty text still sends its carriage return
