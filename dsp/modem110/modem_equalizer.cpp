@@ -1,0 +1,322 @@
+// Serial-tone modem equaliser and demodulation. Takes each 200 ms block of
+// aligned baseband (two samples per symbol); gives soft bit values in the
+// deinterleaver: a decision-feedback equaliser adapted by a factorised
+// recursive least-squares rule (modes 2 to 13), trained on the preamble and
+// pulled back by the probe symbols, a delay-combining Walsh correlator at 75
+// bps, and soft BPSK/QPSK/8-PSK demapping.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/modem110/serial_tone_modem.h"
+
+namespace {
+
+constexpr float kRefScale = 0.01f;  // the equaliser is trained to this amplitude
+constexpr int kEqTaps = 40;
+
+// Symbol value -> bits of the demapped decision, high bit first.
+constexpr int kQpskDibit[8] = {0, 0, 1, 0, 3, 0, 2, 0};  // values 0, 2, 4, 6
+constexpr int k8pskTribit[8] = {0, 1, 3, 2, 6, 7, 5, 4};
+
+}  // namespace
+
+void SerialToneModem::ConfigureReceiver(ModemMode mode) {
+  ResetViterbi();
+  rxLoadBank = rxReadBank = 0;
+  rxScramblerIndex = 0;
+  bitCount = 0;
+  rxByte = 0;
+  rxDecoding = 0;
+  bitsToSkip = 143;
+  if (mode <= 1) {
+    demap = Demapper::kBpsk;
+    rxProbePerFrame = 0;
+    rxDataPerFrame = 32;
+  } else if (mode <= 7) {
+    demap = Demapper::kBpsk;
+    rxProbePerFrame = 20;
+    rxDataPerFrame = 20;
+  } else if (mode <= 9) {
+    demap = Demapper::kQpsk;
+    rxProbePerFrame = 20;
+    rxDataPerFrame = 20;
+  } else if (mode <= 13) {
+    demap = Demapper::k8psk;
+    rxProbePerFrame = 16;
+    rxDataPerFrame = 32;
+    if (mode == kModem4800S) bitsToSkip = 0;
+  } else {
+    rxProbePerFrame = 99;  // no demodulation path
+  }
+  if (mode >= 2 && mode <= 13) {
+    const ModemModeInfo& info = ModemModeTable(mode);
+    for (int i = 0; i < 20; ++i) {
+      rxProbeA[i] = PskPoint(i < 16 ? kPreamblePatterns[info.d1][i % 8] : 0);
+      rxProbeB[i] = PskPoint(i < 16 ? kPreamblePatterns[info.d2][i % 8] : 0);
+    }
+  }
+}
+
+void SerialToneModem::ResetEqualizer() {
+  eqForget = 0.008f;
+  eqFloor = 0.001f;
+  std::memset(eqU, 0, sizeof eqU);
+  std::fill(eqD, eqD + kEqTaps, 1.0f);
+  std::fill(eqWeights, eqWeights + kEqTaps, Cpx{});
+}
+
+Cpx SerialToneModem::EqualizerOutput() const {
+  float re = 0.0f, im = 0.0f;
+  for (int k = 0; k < kEqTaps; ++k) {
+    re += eqInput[k].re * eqWeights[k].re - eqInput[k].im * eqWeights[k].im;
+    im += eqInput[k].re * eqWeights[k].im + eqInput[k].im * eqWeights[k].re;
+  }
+  return {re, im};
+}
+
+// One step of the U-D factorised least-squares update with input eqInput and
+// error e. eqU[i][j] holds the factor's entry of row j, column i (j < i).
+void SerialToneModem::UpdateEqualizer(Cpx e) {
+  const float c1 = eqForget;
+  const float c2 = eqFloor;
+  Cpx* f = eqF;
+  Cpx* g = eqG;
+  for (int i = 0; i < kEqTaps; ++i) {
+    float re = eqInput[i].re, im = -eqInput[i].im;
+    const Cpx* u = eqU[i];
+    for (int j = 0; j < i; ++j) {
+      // U(j,i) x conj(x(j))
+      const float xr = eqInput[j].re, xi = -eqInput[j].im;
+      re += u[j].re * xr - u[j].im * xi;
+      im += u[j].re * xi + u[j].im * xr;
+    }
+    f[i] = {re, im};
+    g[i] = f[i] * eqD[i];
+  }
+  eqAlpha[0] = c2 + eqD[0] * Norm(f[0]);
+  for (int i = 1; i < kEqTaps; ++i) eqAlpha[i] = eqAlpha[i - 1] + (g[i].re * f[i].re + g[i].im * f[i].im);
+  const float lambda = c1 * eqAlpha[kEqTaps - 1];
+  float gain = 1.0f / (lambda + eqAlpha[0]);
+  eqD[0] = (1.0f + c1) * eqD[0] * (lambda + c2) * gain;
+  for (int i = 1; i < kEqTaps; ++i) {
+    const Cpx k = f[i] * -gain;
+    eqK[i] = k;
+    gain = 1.0f / (lambda + eqAlpha[i]);
+    eqD[i] = (1.0f + c1) * eqD[i] * (lambda + eqAlpha[i - 1]) * gain;
+    Cpx* u = eqU[i];
+    const Cpx gi = g[i];
+    for (int j = 0; j < i; ++j) {
+      const Cpx old = u[j];
+      // U(j,i) = u + k conj(g(j)); g(j) = g(j) + conj(u) g(i)
+      u[j].re = old.re + k.re * g[j].re + k.im * g[j].im;
+      u[j].im = old.im + k.im * g[j].re - k.re * g[j].im;
+      g[j].re += old.re * gi.re + old.im * gi.im;
+      g[j].im += old.re * gi.im - old.im * gi.re;
+    }
+  }
+  eqGain = gain;
+  const Cpx eg = e * gain;
+  for (int i = 0; i < kEqTaps; ++i) eqWeights[i] += eg * g[i];
+}
+
+void SerialToneModem::FeedbackShift(Cpx reference) {
+  std::memmove(eqInput + 33, eqInput + 32, 7 * sizeof(Cpx));
+  eqInput[32] = reference;
+}
+
+void SerialToneModem::AddErrorMagnitude(float magnitude) {
+  errorMagnitudeSum += magnitude - errorMagnitude[errorMagnitudeIndex];
+  errorMagnitude[errorMagnitudeIndex] = magnitude;
+  errorMagnitudeIndex = (errorMagnitudeIndex + 1) % 256;
+  if (errorMagnitudeIndex == 0) {
+    // Re-add once per lap so the running sum cannot drift.
+    float sum = 0.0f;
+    for (float m : errorMagnitude) sum += m;
+    errorMagnitudeSum = sum;
+  }
+}
+
+float SerialToneModem::SoftScale() const { return 1.0f / (errorMagnitudeSum + 0.000001f); }
+
+SerialToneModem::Decision SerialToneModem::Demap(Cpx y, Cpx c) {
+  const Cpx u = MulConj(y, c);
+  int step;
+  switch (demap) {
+    case Demapper::kBpsk: step = 4; break;
+    case Demapper::kQpsk: step = 2; break;
+    default: step = 1; break;
+  }
+  int decision = 0;
+  float best = 0.0f;
+  for (int v = 0; v < 8; v += step) {
+    const Cpx p = PskPoint(v);
+    const float proj = u.re * p.re + u.im * p.im;  // real(u conj(P))
+    if (proj > best) {
+      best = proj;
+      decision = v;
+    }
+  }
+  const float m = best * SoftScale();
+  Decision d;
+  d.output = y;
+  d.reference = PskPoint(decision) * c * kRefScale;
+  d.error = d.reference - y;
+  InterleaverBank& bank = rxBanks[rxLoadBank];
+  switch (demap) {
+    case Demapper::kBpsk:
+      d.value = decision == 0 ? 0 : 1;
+      InterleaverLoadRx(bank, decision == 0 ? m : -m);
+      break;
+    case Demapper::kQpsk: {
+      d.value = kQpskDibit[decision];
+      InterleaverLoadRx(bank, (d.value & 2) ? -m : m);
+      InterleaverLoadRx(bank, (d.value & 1) ? -m : m);
+      break;
+    }
+    case Demapper::k8psk: {
+      d.value = k8pskTribit[decision];
+      if (rxMode == kModem4800S) {
+        DeliverDecodedBit((d.value >> 2) & 1);
+        DeliverDecodedBit((d.value >> 1) & 1);
+        DeliverDecodedBit(d.value & 1);
+      } else {
+        InterleaverLoadRx(bank, (d.value & 4) ? -m : m);
+        InterleaverLoadRx(bank, (d.value & 2) ? -m : m);
+        InterleaverLoadRx(bank, (d.value & 1) ? -m : m);
+      }
+      break;
+    }
+  }
+  return d;
+}
+
+void SerialToneModem::DataSymbolStep(int32_t pos, Cpx scramblerPoint) {
+  std::memcpy(eqInput, baseband + pos, 32 * sizeof(Cpx));
+  const Cpx y = EqualizerOutput();
+  const Decision d = Demap(y, scramblerPoint);
+  AddErrorMagnitude(Abs(d.error));
+  UpdateEqualizer(d.error);
+  FeedbackShift(d.reference);
+}
+
+Cpx SerialToneModem::KnownSymbolStep(int32_t pos, Cpx known, Cpx scramblerPoint) {
+  const Cpx r = known * scramblerPoint * kRefScale;
+  std::memcpy(eqInput, baseband + pos, 32 * sizeof(Cpx));
+  const Cpx y = EqualizerOutput();
+  const Cpx e = r - y;
+  if (y.re * r.re < 0.0f) ++probeErrors;
+  ++probeSymbols;
+  UpdateEqualizer(e);
+  AddErrorMagnitude(Abs(e));
+  FeedbackShift(r);
+  return MulConj(y, scramblerPoint);
+}
+
+void SerialToneModem::TrainOnPreamble(int32_t offset, ModemMode mode, int32_t count) {
+  const Cpx one{1.0f, 0.0f};
+  const ModemMode m = std::clamp(mode, 0, 15);
+  const int32_t c = std::clamp(count, 0, 23);
+  for (int j = 0; j < 480; ++j) {
+    Cpx q;
+    if (j < 288)
+      q = syncRef[j];
+    else if (j < 352)
+      q = modeRef[m][j - 288];
+    else if (j < 448)
+      q = countRef[c][j - 352];
+    else
+      q = tailRef[j - 448];
+    KnownSymbolStep(offset + 2 * j, q, one);
+  }
+}
+
+void SerialToneModem::DemodWalsh75(int32_t pos, int32_t scramblerPos, bool exceptional) {
+  const Cpx(*set)[32] = exceptional ? walshRefLast : walshRef;
+  float c[4][32];
+  float energy[4];
+  for (int k = 0; k < 4; ++k) {
+    Cpx e[32];
+    for (int i = 0; i < 32; ++i) e[i] = set[k][i] * scramblerPoints[(i + scramblerPos) % 160];
+    energy[k] = 0.0f;
+    for (int d = 0; d < 32; ++d) {
+      Cpx acc;
+      const Cpx* w = baseband + pos + d;
+      for (int i = 0; i < 32; ++i) acc += MulConj(w[2 * i], e[i]);
+      c[k][d] = Norm(acc);
+      energy[k] += c[k][d] * rakeProfile[d];
+    }
+  }
+  int decision = 0;
+  float best = 0.0f, total = 0.0f;
+  for (int k = 0; k < 4; ++k) {
+    total += energy[k];
+    if (energy[k] > best) {
+      best = energy[k];
+      decision = k;
+    }
+  }
+  for (int d = 0; d < 32; ++d) rakeProfile[d] = 0.99f * rakeProfile[d] + 0.01f * c[decision][d];
+  const float m = total > 0.0f ? std::sqrt(energy[decision] / total) : 0.0f;
+  static const float kSigns[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+  InterleaverBank& bank = rxBanks[rxLoadBank];
+  InterleaverLoadRx(bank, kSigns[decision][0] * m);
+  InterleaverLoadRx(bank, kSigns[decision][1] * m);
+}
+
+void SerialToneModem::DemodDataBlock(int32_t offset) {
+  int32_t pos = offset;
+  if (rxProbePerFrame == 0) {
+    for (int t = 0; t < 15 && rxState == 2; ++t) {
+      bool exceptional = false;
+      if (++rxFrameCount == rxFramesPerBlock) {
+        exceptional = true;
+        rxFrameCount = 0;
+      }
+      DemodWalsh75(pos, rxScramblerIndex, exceptional);
+      rxScramblerIndex = (rxScramblerIndex + 32) % 160;
+      pos += 64;
+    }
+  } else if (rxProbePerFrame == 20 || rxProbePerFrame == 16) {
+    const int frames = rxProbePerFrame == 20 ? 12 : 10;
+    for (int f = 0; f < frames && rxState == 2; ++f) {
+      for (int d = 0; d < rxDataPerFrame; ++d) {
+        DataSymbolStep(pos, scramblerPoints[rxScramblerIndex]);
+        rxScramblerIndex = (rxScramblerIndex + 1) % 160;
+        pos += 2;
+      }
+      ++rxFrameCount;
+      const Cpx* probe = nullptr;
+      if (rxFrameCount == rxFramesPerBlock - 1) {
+        probe = rxProbeA;
+      } else if (rxFrameCount == rxFramesPerBlock) {
+        probe = rxProbeB;
+        rxFrameCount = 0;
+      }
+      for (int k = 0; k < rxProbePerFrame; ++k) {
+        KnownSymbolStep(pos, probe ? probe[k] : Cpx{1.0f, 0.0f}, scramblerPoints[rxScramblerIndex]);
+        rxScramblerIndex = (rxScramblerIndex + 1) % 160;
+        pos += 2;
+      }
+    }
+  } else {
+    return;  // modes 14 and 15: nothing to demodulate
+  }
+
+  // The covariance factors restart every block; the taps carry over.
+  std::memset(eqU, 0, sizeof eqU);
+  std::fill(eqD, eqD + kEqTaps, 1.0f);
+
+  if (rxState != 2) return;
+  if (rxDecoding == 1) DeinterleaveAndDecode(BitsPer200ms(rxMode));
+  InterleaverBank& load = rxBanks[rxLoadBank];
+  if (load.count >= load.size && load.size > 0) {
+    if (rxDecoding == 1) {
+      rxLoadBank ^= 1;
+    } else {
+      rxLoadBank = 1;
+      rxReadBank = 0;
+      rxDecoding = 1;
+    }
+  }
+}

@@ -1,0 +1,288 @@
+// Serial-tone modem receiver front end and synchronisation. Takes 200 ms
+// blocks of real samples at 9600 Hz; mixes them to baseband with gain
+// control, filters and decimates to two samples per symbol, searches for the
+// preamble under three frequency hypotheses, learns the mode, timing and
+// frequency offset from it, counts the preamble down and hands each block of
+// aligned baseband to the demodulator. Loss of synchronisation resets it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/modem110/serial_tone_modem.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kMixStep = 1.1780972f;        // 2 pi 1800 / 9600
+constexpr float kHypothesisStep = 0.06544985f;  // 2 pi 50 / 4800
+// Smallest power the gain control divides by: digital silence would drive
+// the estimate to zero and the samples to 0/0.
+constexpr float kAgcFloor = 1e-12f;
+
+constexpr float kRxFilterHalf[10] = {0.001572f, 0.004287f, 0.004740f, -0.006294f, -0.028729f,
+                                     -0.034880f, 0.015939f, 0.131216f, 0.257323f, 0.312500f};
+
+constexpr float RxTap(int i) { return i < 10 ? kRxFilterHalf[i] : kRxFilterHalf[18 - i]; }
+
+constexpr int kSearchFirst = 16;
+constexpr int kSearchLast = 975;
+constexpr int kSearchCount = kSearchLast - kSearchFirst + 1;  // 960
+
+bool IsShortInterleave(int mode) {
+  return mode == 0 || mode == 2 || mode == 4 || mode == 6 || mode == 8 || mode == 10 ||
+         mode == 12 || mode == 13;
+}
+
+}  // namespace
+
+void SerialToneModem::ProcessRxBlock(const float* block) {
+  std::lock_guard<std::recursive_mutex> lock(rxMutex);
+  if (rxEnable == 0) return;
+
+  // Mix to baseband and normalise the power.
+  for (int i = 0; i < kRxBlockSamples; ++i) {
+    mixPrev[i] = mixCur[i];
+    const float x = block[i];
+    const Cpx z{x * std::cos(rxMixPhase), -x * std::sin(rxMixPhase)};
+    rxMixPhase += kMixStep;
+    if (rxMixPhase >= kTwoPi) rxMixPhase -= kTwoPi;
+    agcPower = std::max(0.98f * agcPower + 0.02f * Norm(z), kAgcFloor);
+    mixCur[i] = z * (1.0f / std::sqrt(agcPower));
+  }
+
+  // Low-pass and decimate by two into the newest 960 baseband samples.
+  std::memmove(baseband, baseband + 960, 1920 * sizeof(Cpx));
+  for (int n = 0; n < 960; ++n) {
+    Cpx acc;
+    for (int t = 0; t < 19; ++t) {
+      const int k = 2 * n + t;
+      const Cpx s = k < kRxBlockSamples ? mixPrev[k] : mixCur[k - kRxBlockSamples];
+      acc += s * RxTap(t);
+    }
+    baseband[1920 + n] = acc;
+  }
+
+  Detection det;
+  switch (rxState) {
+    case 0: {
+      bestPeak = 0.0f;
+      frequency = 0.0f;
+      expectedCount = -1;
+      if (!SearchPreamble(det)) break;
+      if (det.mode == lastMode && det.count == lastCount - 1) {
+        frequency = det.correction;
+        expectedCount = det.count;
+        bestPeak = det.peak;
+        lockedPosition = det.position;
+        SetRxMode(det.mode);
+        const float offset = -frequency * 2400.0f / 3.14159265f;
+        Status(kModemStatusOffset, &offset);
+        Status(kModemStatusRxLocked);
+        mismatches = 0;
+        rxState = 1;
+      }
+      lastPosition = det.position;
+      lastMode = det.mode;
+      lastCount = det.count;
+      break;
+    }
+    case 1: {
+      --expectedCount;
+      const bool found = SearchPreamble(det);
+      if (!found) {
+        ++mismatches;  // a block without a preamble counts as a disagreement
+      } else {
+        const bool modeOk = det.mode == lastMode;
+        const bool countOk = det.count == expectedCount;
+        if (modeOk && countOk)
+          mismatches = 0;
+        else
+          mismatches += (modeOk ? 0 : 1) + (countOk ? 0 : 1);
+      }
+      if (mismatches > 4) {
+        Status(kModemStatusRxLost);
+        rxState = 0;
+        break;
+      }
+      if (found && det.peak > 1.5f * bestPeak) {
+        bestPeak = det.peak;
+        lockedPosition = det.position;
+        frequency = 0.5f * (frequency + det.correction);
+      }
+      if ((found && det.count == 0) || expectedCount <= 0) StartData();
+      break;
+    }
+    case 2:
+      Rotate(baseband + 1920, 960);
+      DemodDataBlock(rxDataOffset);
+      break;
+    default:
+      rxState = 0;
+      break;
+  }
+}
+
+void SerialToneModem::Rotate(Cpx* samples, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    samples[i] = samples[i] * Polar(rxCorrectionPhase);
+    rxCorrectionPhase += frequency;
+    if (rxCorrectionPhase >= kTwoPi) rxCorrectionPhase -= kTwoPi;
+    if (rxCorrectionPhase <= -kTwoPi) rxCorrectionPhase += kTwoPi;
+  }
+}
+
+void SerialToneModem::StartData() {
+  rxDataOffset = lockedPosition - 16;
+  ResetEqualizer();
+  Rotate(baseband, 2880);
+  if (lastMode != 0 && lastMode != 1) {
+    TrainOnPreamble(rxDataOffset, lastMode, 0);
+  } else {
+    for (int k = 0; k < 32; ++k) {
+      const int p = lockedPosition - 16 + k;
+      rakeProfile[k] = (p >= kSearchFirst && p <= kSearchLast)
+                           ? syncMemory[rxHypothesis][0][p] + syncMemory[rxHypothesis][1][p]
+                           : 0.0f;
+    }
+  }
+  rxFrameCount = 0;
+  const float offset = -frequency * 2400.0f / 3.14159265f;
+  Status(kModemStatusOffset, &offset);
+  rxState = 2;
+  probeErrors = probeSymbols = 0;
+}
+
+void SerialToneModem::SetRxMode(ModemMode mode) {
+  rxMode = mode;
+  rxFramesPerBlock = ModemModeTable(mode).framesPerBlock;
+  ConfigureInterleaver(rxBanks[0], mode, true);
+  ConfigureInterleaver(rxBanks[1], mode, true);
+  ConfigureReceiver(mode);
+}
+
+bool SerialToneModem::SearchPreamble(Detection& det) {
+  // The three signals: as received, shifted up 50 Hz, shifted down 50 Hz
+  // (hypothesis index 1, 2, 0).
+  static thread_local Cpx shifted[2][1920];
+  for (int n = 0; n < 1920; ++n) {
+    const Cpx r = Polar(static_cast<float>(n) * kHypothesisStep);
+    shifted[0][n] = baseband[n] * r;        // up
+    shifted[1][n] = MulConj(baseband[n], r);  // down
+  }
+  const Cpx* signals[3] = {shifted[1], baseband, shifted[0]};  // by hypothesis index
+
+  float peak[3], floorT[3];
+  int peakPos[3];
+  float acc_re[kSearchCount], acc_im[kSearchCount], s[kSearchCount];
+  float sre[1920], sim[1920];
+  for (int h = 0; h < 3; ++h) {
+    const Cpx* sig = signals[h];
+    for (int n = 0; n < 1920; ++n) {
+      sre[n] = sig[n].re;
+      sim[n] = sig[n].im;
+    }
+    std::fill(s, s + kSearchCount, 0.0f);
+    for (int seg = 0; seg < 9; ++seg) {
+      std::fill(acc_re, acc_re + kSearchCount, 0.0f);
+      std::fill(acc_im, acc_im + kSearchCount, 0.0f);
+      for (int i = 0; i < 32; ++i) {
+        const Cpx ref = syncRef[32 * seg + i];
+        const float* xr = sre + kSearchFirst + 64 * seg + 2 * i;
+        const float* xi = sim + kSearchFirst + 64 * seg + 2 * i;
+        // signal x conj(ref)
+        for (int p = 0; p < kSearchCount; ++p) {
+          acc_re[p] += xr[p] * ref.re + xi[p] * ref.im;
+          acc_im[p] += xi[p] * ref.re - xr[p] * ref.im;
+        }
+      }
+      for (int p = 0; p < kSearchCount; ++p) s[p] += acc_re[p] * acc_re[p] + acc_im[p] * acc_im[p];
+    }
+    float* prev = syncMemory[h][0];
+    float* cur = syncMemory[h][1];
+    peak[h] = 0.0f;
+    floorT[h] = 100000.0f;
+    peakPos[h] = kSearchFirst;
+    for (int p = 0; p < kSearchCount; ++p) {
+      const int pos = kSearchFirst + p;
+      prev[pos] = cur[pos];
+      cur[pos] = s[p];
+      const float t = prev[pos] + cur[pos];
+      if (t > peak[h]) {
+        peak[h] = t;
+        peakPos[h] = pos;
+      }
+      if (t < floorT[h]) floorT[h] = t;
+    }
+  }
+
+  int h;
+  if (peak[1] > peak[0] && peak[1] > peak[2])
+    h = 1;
+  else if (peak[2] > peak[0] && peak[2] > peak[1])
+    h = 2;
+  else
+    h = 0;
+  rxHypothesis = h;
+  const int position = peakPos[h];
+  const Cpx* sig = signals[h];
+
+  // Fine frequency from the phase drift across 32 symbols of the sync.
+  Cpx z[192];
+  for (int k = 0; k < 192; ++k) z[k] = MulConj(sig[position + 2 * k], syncRef[k]);
+  Cpx drift;
+  for (int k = 0; k < 160; ++k) drift += MulConj(z[k], z[k + 32]);
+  float correction = Arg(drift) / 64.0f;
+  if (h == 2) correction += kHypothesisStep;
+  if (h == 0) correction -= kHypothesisStep;
+
+  if (!(peak[h] > 10.0f * floorT[h])) return false;
+
+  // Mode and count from the segments after the sync, frequency-corrected.
+  Cpx copy[320];
+  for (int n = 0; n < 320; ++n)
+    copy[n] = baseband[position + 576 + n] * Polar(correction * static_cast<float>(n));
+  auto match = [&copy](const Cpx* ref, int symbols, int start) {
+    Cpx acc;
+    for (int i = 0; i < symbols; ++i) acc += MulConj(copy[start + 2 * i], ref[i]);
+    return Norm(acc);
+  };
+  int mode = 0;
+  float best = -1.0f;
+  for (int m = 0; m < kModemDataModeCount; ++m) {
+    const float v = match(modeRef[m], 64, 0);
+    if (v > best) {
+      best = v;
+      mode = m;
+    }
+  }
+  int count = 0;
+  best = -1.0f;
+  for (int c = 0; c < 24; ++c) {
+    const float v = match(countRef[c], 96, 128);
+    if (v > best) {
+      best = v;
+      count = c;
+    }
+  }
+  if (IsShortInterleave(mode) && count >= 3) return false;
+
+  det.position = position;
+  det.peak = peak[h];
+  det.correction = correction;
+  det.mode = mode;
+  det.count = count;
+  return true;
+}
+
+void SerialToneModem::CheckSyncLoss() {
+  if (rxMode == 0 || rxMode == 1) {
+    const float hi = *std::max_element(rakeProfile, rakeProfile + 32);
+    const float lo = *std::min_element(rakeProfile, rakeProfile + 32);
+    if (hi < 2.0f * lo) ResetReceiverLocked();
+    return;
+  }
+  if (probeSymbols > 0 &&
+      static_cast<float>(probeErrors) > 0.2f * static_cast<float>(probeSymbols))
+    ResetReceiverLocked();
+  probeErrors = probeSymbols = 0;
+}

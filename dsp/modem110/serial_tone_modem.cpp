@@ -1,0 +1,244 @@
+// SerialToneModem construction and public interface: mode selection, the
+// transmit bit buffer and its pacing, the transmit block queue, and the
+// receive sample intake. The transmitter, receiver and decoder steps live in
+// modem_transmitter.cpp, modem_receiver.cpp, modem_equalizer.cpp and
+// modem_decoder.cpp.
+#include "dsp/modem110/serial_tone_modem.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Blocks TransmitBytes keeps ready ahead of the sound card (about 2 s at the
+// station's 4000-sample blocks): enough that the card never waits, without
+// holding a whole long message in memory.
+constexpr size_t kTxWorkAheadBlocks = 5;
+
+// Bits after the message: end-of-message pattern and encoder flush.
+constexpr int32_t kTxTailBits = 32 + 144;
+
+}  // namespace
+
+SerialToneModem::SerialToneModem() {
+  BuildDataScrambler();
+  BuildRxReferences();
+  BuildEncoderTable();
+  // Walsh references of the 75 bps modes: patterns 0..3 (normal set) and 4..7
+  // (exceptional set), each repeated four times, as 8-PSK points.
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 0; i < 32; ++i) {
+      walshRef[k][i] = PskPoint(kPreamblePatterns[k][i % 8]);
+      walshRefLast[k][i] = PskPoint(kPreamblePatterns[k + 4][i % 8]);
+    }
+  }
+  encoderState = 0;
+  ResetEqualizer();
+  agcPower = 1.0f;
+  txBlock = new float[static_cast<size_t>(txBlockSize)]();
+  ConfigureTxBanks();
+  ConfigureInterleaver(rxBanks[0], 0, true);
+  ConfigureInterleaver(rxBanks[1], 0, true);
+  ResetViterbi();
+  txPreambleLength = BuildTxPreamble(txMode, txPreamble.data());
+}
+
+SerialToneModem::~SerialToneModem() {
+  std::lock_guard<std::mutex> lock(txBlocksMutex);
+  for (float* b : txBlocks) delete[] b;
+  txBlocks.clear();
+  delete[] txBlock;
+}
+
+void SerialToneModem::Status(int32_t code, const void* arg) {
+  StatusCallback cb;
+  {
+    std::lock_guard<std::mutex> lock(callbackMutex);
+    cb = onStatus;
+  }
+  if (cb) cb(code, arg);
+}
+
+void SerialToneModem::StatusText(const char* text) { Status(kModemStatusText, text); }
+
+void SerialToneModem::SetTxBlockSize(int32_t samples) {
+  samples = std::clamp(samples, 1, 1000000);
+  std::lock_guard<std::mutex> tx(txMutex);
+  delete[] txBlock;
+  txBlockSize = samples;
+  txBlock = new float[static_cast<size_t>(txBlockSize)]();
+  txBlockFill = 0;
+}
+
+void SerialToneModem::SetRxByteCallback(ByteCallback cb) {
+  std::lock_guard<std::mutex> lock(callbackMutex);
+  onByte = std::move(cb);
+}
+
+void SerialToneModem::SetStatusCallback(StatusCallback cb) {
+  std::lock_guard<std::mutex> lock(callbackMutex);
+  onStatus = std::move(cb);
+}
+
+void SerialToneModem::EnableTx() { txEnable = 1; }
+void SerialToneModem::EnableRx() { rxEnable = 1; }
+
+void SerialToneModem::SetTxPollInterval(int32_t milliseconds) {
+  txPollMs = std::clamp(milliseconds, 0, 1000);
+}
+
+void SerialToneModem::ConfigureTxBanks() {
+  ConfigureInterleaver(txBanks[0], txMode, false);
+  ConfigureInterleaver(txBanks[1], txMode, false);
+  txFramesPerBlock = ModemModeTable(txMode).framesPerBlock;
+}
+
+void SerialToneModem::StartTxMode(ModemMode mode) {
+  if (mode < 0 || mode >= kModemDataModeCount) return;
+  // A transmission holds txMutex from start to end: a mode change asked for
+  // meanwhile is ignored.
+  std::unique_lock<std::mutex> tx(txMutex, std::try_to_lock);
+  if (!tx.owns_lock() || txState != 0) return;
+  txMode = mode;
+  txPreambleLength = BuildTxPreamble(mode, txPreamble.data());
+  ConfigureTxBanks();
+  tx.unlock();
+  Status(kModemStatusTxIdle);
+}
+
+void SerialToneModem::SetTxModeByName(const char* name) {
+  if (name == nullptr) return;
+  for (ModemMode m = 0; m < kModemDataModeCount; ++m) {
+    if (std::strcmp(name, ModemModeTable(m).shortName) == 0) {
+      StartTxMode(m);
+      return;
+    }
+  }
+}
+
+const char* SerialToneModem::ModeName(ModemMode mode) {
+  if (mode >= 0 && mode < kModemModeCount) {
+    std::snprintf(modeNameBuffer, sizeof modeNameBuffer, "%s", ModemModeTable(mode).longName);
+  }
+  return modeNameBuffer;
+}
+
+const char* SerialToneModem::RxModeName() { return ModeName(rxMode); }
+const char* SerialToneModem::TxModeName() { return ModeName(txMode); }
+
+int32_t SerialToneModem::BitsPerInterleaverBlock(ModemMode mode) {
+  if (mode < 0 || mode >= kModemDataModeCount) return 0;
+  return ModemModeTable(mode).bitsPerBlock;
+}
+
+int32_t SerialToneModem::BitsPer200ms(ModemMode mode) {
+  if (mode < 0 || mode >= kModemDataModeCount) return 0;
+  return ModemModeTable(mode).bitsPer200ms;
+}
+
+int32_t SerialToneModem::MaxMessageBytes(ModemMode mode) {
+  if (mode < 0 || mode >= kModemDataModeCount) return 0;
+  return (kTxBitCapacity - kTxTailBits - BitsPerInterleaverBlock(mode)) / 8;
+}
+
+bool SerialToneModem::TransmitBytes(const uint8_t* bytes, int32_t count) {
+  if (bytes == nullptr || count <= 0 || txEnable == 0) return false;
+  std::unique_lock<std::mutex> tx(txMutex);  // one transmission at a time
+  const int32_t limit = MaxMessageBytes(txMode);
+  if (count > limit) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "MODEM: MESSAGE OF %d BYTES TOO LONG FOR %s (AT MOST %d), NOT SENT\n",
+                  static_cast<int>(count), ModemModeTable(txMode).longName,
+                  static_cast<int>(limit));
+    StatusText(text);
+    return false;
+  }
+  txWrite = txRead = 0;
+  Status(kModemStatusTxBegins);
+  auto append = [this](uint8_t byte) {
+    for (int b = 7; b >= 0; --b) txBits[txWrite++] = (byte >> b) & 1;
+  };
+  for (int32_t i = 0; i < count; ++i) append(bytes[i]);
+  for (uint8_t eom : {0x4B, 0x65, 0xA5, 0xB2}) append(eom);
+  for (int i = 0; i < 144; ++i) txBits[txWrite++] = 0;
+  for (int32_t i = 0, n = BitsPerInterleaverBlock(txMode); i < n; ++i) txBits[txWrite++] = 0;
+
+  for (int i = 0; i < 4; ++i) PumpTx();
+  while (txState != 0) {
+    {
+      std::unique_lock<std::mutex> lock(txBlocksMutex);
+      txBlockTaken.wait_for(lock, std::chrono::milliseconds(txPollMs.load()));
+    }
+    if (txState == 3) {
+      PumpTx();  // draining: one poll per interval
+    } else {
+      // Keep a few blocks ready for the sound card, no more.
+      do {
+        PumpTx();
+      } while (txState != 0 && txState != 3 && QueuedTxBlocks() < kTxWorkAheadBlocks);
+    }
+  }
+  return true;
+}
+
+void SerialToneModem::PumpTx() {
+  const int32_t n = BitsPer200ms(txMode);
+  if (txWrite - txRead >= n) {
+    const uint8_t* portion = &txBits[txRead];
+    txRead += n;
+    TxStep(portion, n);
+  } else {
+    txWrite = 0;
+    txRead = 0;
+    TxStep(nullptr, n);
+  }
+}
+
+size_t SerialToneModem::QueuedTxBlocks() {
+  std::lock_guard<std::mutex> lock(txBlocksMutex);
+  return txBlocks.size();
+}
+
+float* SerialToneModem::PopTxBuffer() {
+  if (txEnable == 0) return nullptr;
+  float* block = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(txBlocksMutex);
+    if (txBlocks.empty()) return nullptr;
+    block = txBlocks.front();
+    txBlocks.pop_front();
+  }
+  txBlockTaken.notify_all();
+  return block;
+}
+
+void SerialToneModem::FreeTxBuffer(float* block) { delete[] block; }
+
+void SerialToneModem::ReceiveSamples(const int16_t* samples, int32_t count) {
+  if (samples == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    rxSamples[rxSampleCount++] = static_cast<float>(samples[i]) / 32768.0f;
+    if (rxSampleCount == kRxBlockSamples) {
+      ProcessRxBlock(rxSamples.data());
+      rxSampleCount = 0;
+    }
+  }
+}
+
+void SerialToneModem::ResetReceiver() {
+  std::lock_guard<std::recursive_mutex> lock(rxMutex);
+  ResetReceiverLocked();
+}
+
+void SerialToneModem::ResetReceiverLocked() {
+  rxState = 0;
+  ResetViterbi();
+  Status(kModemStatusRxLost);
+}
+
+SerialToneModem& StationModem() {
+  static SerialToneModem modem;
+  return modem;
+}

@@ -1,0 +1,352 @@
+// SerialToneModem: the MIL-STD-188-110A serial-tone modem in software.
+// Takes bytes to send (TransmitBytes) and received audio (ReceiveSamples, real
+// 16-bit samples at 9600 Hz); gives transmit audio as blocks of txBlockSize
+// real float samples at 9600 Hz (PopTxBuffer/FreeTxBuffer), decoded bytes
+// through the byte callback and lock/transmit notices through the status
+// callback. 8-PSK at 2400 symbols/s on an 1800 Hz carrier, modes 75 to 4800
+// bps with short and long interleaving. The object holds all of its state, so
+// tests can run two; the station's instance is StationModem().
+//
+// Threads: TransmitBytes runs on the sending thread and blocks until the
+// transmission has been taken; PopTxBuffer and the receiver run on the audio
+// thread. Transmissions are serialised; the block queue and the receiver are
+// locked.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "dsp/modem110/modem_complex.h"
+
+// Serial-tone modem mode, 0 to 15 (see the table in modem_modes.cpp).
+using ModemMode = int32_t;
+
+constexpr ModemMode kModem75NS = 0;
+constexpr ModemMode kModem75NL = 1;
+constexpr ModemMode kModem150S = 2;
+constexpr ModemMode kModem150L = 3;
+constexpr ModemMode kModem300S = 4;
+constexpr ModemMode kModem300L = 5;
+constexpr ModemMode kModem600S = 6;
+constexpr ModemMode kModem600L = 7;
+constexpr ModemMode kModem1200S = 8;
+constexpr ModemMode kModem1200L = 9;
+constexpr ModemMode kModem2400S = 10;
+constexpr ModemMode kModem2400L = 11;
+constexpr ModemMode kModem2400V = 12;
+constexpr ModemMode kModem4800S = 13;
+constexpr ModemMode kModemQueryShort = 14;
+constexpr ModemMode kModemQueryLong = 15;
+constexpr int kModemModeCount = 16;
+constexpr int kModemDataModeCount = 14;  // modes 0..13 carry data
+
+// Status codes passed to the status callback.
+constexpr int32_t kModemStatusRxLocked = 0;    // RxModeName is valid
+constexpr int32_t kModemStatusRxLost = 1;      // lost lock or reset
+constexpr int32_t kModemStatusTxBegins = 2;    // TxModeName is valid
+constexpr int32_t kModemStatusTxIdle = 3;      // mode set while idle, or ended
+constexpr int32_t kModemStatusOffset = 4;      // argument: const float* Hz
+constexpr int32_t kModemStatusText = 5;        // argument: const char* text
+
+// One mode as the tables give it.
+struct ModemModeInfo {
+  const char* shortName;  // nullptr for modes 14, 15
+  const char* longName;
+  int32_t rows, cols;     // interleaver block
+  int32_t rowStep;        // load row increment (0: no interleaving)
+  int32_t colStep;        // fetch column increment (cols - decrement)
+  int32_t framesPerBlock; // data frames (Walsh symbols at 75 bps) per block
+  int32_t bitsPerBlock;   // user bits per interleaver block
+  int32_t bitsPer200ms;   // user bits per 200 ms
+  int32_t d1, d2;         // preamble mode symbols
+};
+const ModemModeInfo& ModemModeTable(ModemMode mode);  // mode 0..15
+
+// One interleaver or deinterleaver matrix. A cell holds a bit (0.0 or 1.0) on
+// transmit and a soft value on receive.
+struct InterleaverBank {
+  static constexpr int kMaxRows = 40;
+  static constexpr int kMaxCols = 576;
+  std::vector<float> cells = std::vector<float>(kMaxRows * kMaxCols, 0.0f);
+  int32_t row = 0, rowStep = 0, rows = 0;
+  int32_t col = 0, colStep = 0, cols = 0;
+  int32_t colStart = 0;
+  int32_t size = 0;
+  int32_t count = 0;
+  int32_t mode = 0;
+  int32_t fetchRow = 0, fetchCol = 0;
+
+  float& Cell(int32_t r, int32_t c) { return cells[static_cast<size_t>(r) * kMaxCols + c]; }
+};
+
+// Bank operations. The transmit side loads in load order and fetches in
+// fetch order; the receive side loads in the transmitter's fetch order and
+// fetches in its load order, so a receive bank gives back the coded bits in
+// the order they were encoded.
+void ConfigureInterleaver(InterleaverBank& bank, ModemMode mode, bool clearCells);
+void InterleaverLoadTx(InterleaverBank& bank, float value);
+float InterleaverFetchTx(InterleaverBank& bank);
+void InterleaverLoadRx(InterleaverBank& bank, float value);
+float InterleaverFetchRx(InterleaverBank& bank);
+
+// Standard tables the modem holds, exposed for checking.
+extern const int32_t kPreamblePatterns[8][8];    // preamble/Walsh patterns (0 or 4)
+extern const int32_t kPreambleScrambler[32];     // preamble scrambling tribits
+extern const int32_t kGray8[8];                  // tribit -> 8-PSK symbol
+extern const int32_t kGray4[4];                  // dibit -> QPSK symbol
+Cpx PskPoint(int32_t symbol);                    // 8-PSK point k x 45 degrees
+
+class SerialToneModem {
+ public:
+  using ByteCallback = std::function<void(uint8_t)>;
+  using StatusCallback = std::function<void(int32_t code, const void* arg)>;
+
+  // Bits the transmit buffer holds: a message must fit with its 176-bit tail
+  // and one interleaver block of zero bits.
+  static constexpr int32_t kTxBitCapacity = 400000;
+  static constexpr int32_t kRxBlockSamples = 1920;  // 200 ms at 9600 Hz
+
+  SerialToneModem();
+  ~SerialToneModem();
+  SerialToneModem(const SerialToneModem&) = delete;
+  SerialToneModem& operator=(const SerialToneModem&) = delete;
+
+  // --- Interface -----------------------------------------------------------
+  void SetTxBlockSize(int32_t samples);  // 1 .. 1000000
+  void SetRxByteCallback(ByteCallback cb);
+  void SetStatusCallback(StatusCallback cb);
+  void EnableTx();
+  void EnableRx();
+  // Only while no transmission runs; modes 0..13.
+  void StartTxMode(ModemMode mode);
+  // "75NS" ... "4800S", exact and case-sensitive; anything else is ignored.
+  void SetTxModeByName(const char* name);
+  // The long name in a buffer shared by all callers (copy it before the next
+  // call); above 15 the buffer is returned unchanged.
+  const char* ModeName(ModemMode mode);
+  const char* RxModeName();
+  const char* TxModeName();
+  static int32_t BitsPerInterleaverBlock(ModemMode mode);
+  static int32_t BitsPer200ms(ModemMode mode);
+  // Largest message (bytes) that fits the transmit buffer in the mode.
+  static int32_t MaxMessageBytes(ModemMode mode);
+
+  // Queues and modulates a whole message; returns when the transmission has
+  // been taken by PopTxBuffer. Calls from several threads run one after the
+  // other. Returns false when nothing was sent: count 0, transmission
+  // disabled, or a message too long for the transmit buffer (reported with a
+  // status-5 text).
+  bool TransmitBytes(const uint8_t* bytes, int32_t count);
+  // Oldest finished block of txBlockSize samples, or nullptr. The caller owns
+  // it and gives it back with FreeTxBuffer.
+  float* PopTxBuffer();
+  void FreeTxBuffer(float* block);
+  // Received samples at 9600 Hz; processed in blocks of 1920.
+  void ReceiveSamples(const int16_t* samples, int32_t count);
+  void ResetReceiver();
+
+  // How long TransmitBytes waits between polls of the block queue (50 ms in
+  // the station; tests that pop as fast as they can shorten it).
+  void SetTxPollInterval(int32_t milliseconds);
+
+  // --- Parts exposed for tests and tools ------------------------------------
+  // Writes the preamble of mode into dest (room for 11520) and returns its
+  // length; sets the transmit probe patterns and frame sizes of the mode.
+  int32_t BuildTxPreamble(ModemMode mode, Cpx* dest);
+  // The two code bits (first in bit 1, second in bit 0) of the next bit.
+  uint32_t EncodeBit(uint32_t bit);
+  void ResetEncoder() { encoderState = 0; }
+  const int32_t* DataScrambler() const { return scrambler; }
+  // One decoder step; returns the bit decided 143 steps earlier.
+  uint32_t ViterbiDecodeBit(float a, float b);
+  void ResetViterbi();
+  void DeliverDecodedBit(uint32_t bit);
+  void ProcessRxBlock(const float* block);  // 1920 samples
+  int32_t RxState() const { return rxState; }
+  ModemMode RxMode() const { return rxMode; }
+  int32_t TxState() const { return txState.load(); }
+  ModemMode TxMode() const { return txMode; }
+  float AgcPower() const { return agcPower; }
+
+ private:
+  struct Detection {
+    int32_t position = -1;
+    float peak = 0.0f;
+    float correction = 0.0f;  // radians per 4800 Hz sample
+    int32_t mode = -1;
+    int32_t count = -1;
+  };
+  struct Decision {
+    int32_t value = 0;
+    Cpx output, reference, error;
+  };
+  enum class Demapper { kBpsk, kQpsk, k8psk };
+
+  void Status(int32_t code, const void* arg = nullptr);
+  void StatusText(const char* text);
+
+  // Tables (construction).
+  void BuildRxReferences();
+  void BuildDataScrambler();
+  void BuildEncoderTable();
+  void BuildSegment(int32_t value, Cpx* dest) const;
+
+  // Transmitter.
+  void PumpTx();
+  void TxStep(const uint8_t* bits, int32_t n);
+  void LoadPortion(const uint8_t* bits, int32_t n);
+  int32_t EmitDataSymbols(int32_t n);
+  void EmitScrambled(int32_t value);
+  void ModulateSymbol(Cpx x);
+  void FlushModulator();
+  void QueueTxBlock();
+  void ConfigureTxBanks();
+  size_t QueuedTxBlocks();
+
+  // Receiver: front end and synchronisation.
+  void ResetReceiverLocked();
+  void SetRxMode(ModemMode mode);
+  bool SearchPreamble(Detection& det);
+  void StartData();
+  void Rotate(Cpx* samples, int32_t n);
+  void CheckSyncLoss();
+
+  // Receiver: equaliser and demodulation.
+  void ConfigureReceiver(ModemMode mode);
+  void ResetEqualizer();
+  void TrainOnPreamble(int32_t offset, ModemMode mode, int32_t count);
+  void DemodDataBlock(int32_t offset);
+  void DataSymbolStep(int32_t pos, Cpx scramblerPoint);
+  Cpx KnownSymbolStep(int32_t pos, Cpx known, Cpx scramblerPoint);
+  Cpx EqualizerOutput() const;
+  void UpdateEqualizer(Cpx error);
+  void FeedbackShift(Cpx reference);
+  void AddErrorMagnitude(float magnitude);
+  float SoftScale() const;
+  Decision Demap(Cpx y, Cpx c);
+  void DemodWalsh75(int32_t pos, int32_t scramblerPos, bool exceptional);
+
+  // Receiver: deinterleaving and decoding.
+  void DeinterleaveAndDecode(int32_t bits);
+
+  // --- State ----------------------------------------------------------------
+  std::atomic<uint8_t> txEnable{0};
+  std::atomic<uint8_t> rxEnable{0};
+  Cpx walshRef[4][32];
+  Cpx walshRefLast[4][32];
+  int32_t rxScramblerIndex = 0;
+  int32_t rxDataPerFrame = 0;
+  int32_t rxProbePerFrame = 0;
+  Demapper demap = Demapper::kBpsk;
+  ByteCallback onByte;
+  StatusCallback onStatus;
+  std::mutex callbackMutex;
+  int32_t rxLoadBank = 0, rxReadBank = 0;
+  Cpx rxProbeA[20];
+  Cpx rxProbeB[20];
+  int32_t rxFrameCount = 0, rxFramesPerBlock = 0;
+  std::vector<float> rxSamples = std::vector<float>(kRxBlockSamples);
+  int32_t rxSampleCount = 0;
+  int32_t txDrainCount = 0;
+  float rakeProfile[32] = {};
+  float agcPower = 1.0f;
+
+  // Equaliser: 32 received samples then 8 past reference points. The factor
+  // eqU is kept column by column (eqU[i][j] is the entry of row j, column i).
+  Cpx eqInput[40];
+  Cpx eqWeights[40];
+  Cpx eqF[40], eqG[40];
+  Cpx eqU[40][40];
+  Cpx eqK[40];
+  float eqD[40];
+  float eqAlpha[40];
+  float eqGain = 0.0f;
+  float eqForget = 0.008f;
+  float eqFloor = 0.001f;
+
+  std::vector<uint8_t> txBits = std::vector<uint8_t>(kTxBitCapacity);
+  int32_t txWrite = 0, txRead = 0;
+  Cpx syncRef[288];
+  Cpx modeRef[16][64];
+  Cpx countRef[24][96];
+  Cpx tailRef[32];
+  int32_t rxState = 0;
+  ModemMode rxMode = 0;
+  Cpx mixPrev[kRxBlockSamples];
+  Cpx mixCur[kRxBlockSamples];
+  Cpx baseband[2880];
+  int32_t rxDataOffset = 0;
+  float syncMemory[3][2][976] = {};
+  int32_t rxHypothesis = 1;
+  std::vector<Cpx> txPreamble = std::vector<Cpx>(11520);
+  int32_t txPreambleLength = 0;
+  int32_t txProbeLength = 0;
+  int32_t txDataPerFrame = 0;
+  int32_t txFrameCount = 0;
+  int32_t txSymbolCount = 0;
+  int32_t txFramesPerBlock = 0;
+  int32_t txProbeA[20] = {};
+  int32_t txProbeB[20] = {};
+  ModemMode txMode = kModem600S;
+  int32_t scrambler[160] = {};
+  Cpx scramblerPoints[160];
+  Cpx pulseDelay[11];
+  int32_t txScramblerIndex = 0;
+  int32_t txPreambleIndex = 0;
+  std::atomic<int32_t> txState{0};
+  int32_t txLoadBank = 0, txEmitBank = 1;
+  InterleaverBank txBanks[2];
+  InterleaverBank rxBanks[2];
+  uint32_t encoderTable[128][2] = {};
+  uint32_t encoderState = 0;
+  float pathMetric[64] = {};
+  uint8_t survivors[64][144] = {};
+  int32_t tracebackIndex = 0;
+  int32_t tracebackLength = 144;
+  float errorMagnitude[256] = {};
+  float errorMagnitudeSum = 0.0f;
+  int32_t errorMagnitudeIndex = 0;
+  int32_t rxDecoding = 0;
+  int32_t bitsToSkip = 0;
+  int32_t bitCount = 0;
+  uint8_t rxByte = 0;
+
+  std::deque<float*> txBlocks;
+  std::mutex txBlocksMutex;
+  std::condition_variable txBlockTaken;
+  float* txBlock = nullptr;
+  int32_t txBlockFill = 0;
+  int32_t txBlockSize = 4000;
+  std::atomic<int32_t> txPollMs{50};
+
+  int32_t probeErrors = 0, probeSymbols = 0;
+
+  // Phases (radians): transmit carrier, receive mixer, receive correction.
+  float txPhase = 0.0f;
+  float rxMixPhase = 0.0f;
+  float rxCorrectionPhase = 0.0f;
+
+  // Preamble search memory.
+  int32_t lastPosition = -1;
+  int32_t lastMode = -1;
+  int32_t lastCount = -1;
+  int32_t expectedCount = -1;
+  int32_t lockedPosition = 0;
+  int32_t mismatches = 0;
+  float frequency = 0.0f;
+  float bestPeak = 0.0f;
+
+  char modeNameBuffer[32] = {};
+
+  std::mutex txMutex;  // one transmission at a time
+  // Receiver: the audio thread and ResetReceiver callers. Recursive because a
+  // byte callback may reset the receiver from inside ProcessRxBlock.
+  std::recursive_mutex rxMutex;
+};
+
+// The station's modem.
+SerialToneModem& StationModem();
