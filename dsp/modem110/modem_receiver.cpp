@@ -15,8 +15,9 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kMixStep = 1.1780972f;        // 2 pi 1800 / 9600
 constexpr float kHypothesisStep = 0.06544985f;  // 2 pi 50 / 4800
-// Smallest power the gain control divides by: digital silence would drive
-// the estimate to zero and the samples to 0/0.
+// Smallest power the gain control divides by, below 16-bit quantisation
+// noise: digital silence would otherwise drive the estimate into denormals
+// (slow) or, with flush-to-zero on the audio thread, to 0/0.
 constexpr float kAgcFloor = 1e-12f;
 
 constexpr float kRxFilterHalf[10] = {0.001572f, 0.004287f, 0.004740f, -0.006294f, -0.028729f,
