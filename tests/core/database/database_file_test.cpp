@@ -2,8 +2,10 @@
 // damaged files, and the atomic save.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "core/crc16.h"
 #include "database_fixture.h"
@@ -378,4 +380,26 @@ TEST_F(DatabaseTest, SaveKeepsThePreviousFileAndReportsFailure) {
   EXPECT_EQ(ReadFile(Path()), second);
   std::filesystem::remove(Path(".tmp"));
   EXPECT_TRUE(SaveAleDatabase());
+}
+
+// Saves while other threads change the tables always give a file whose CRC
+// holds: the block is copied under the database lock before it is written.
+TEST_F(DatabaseTest, SaveDuringChangesWritesAConsistentFile) {
+  LoadFresh();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 3; ++t)
+    writers.emplace_back([t, &stop] {
+      for (int i = 0; !stop.load(); ++i) {
+        const std::string name = "T" + std::to_string(t) + "X" + std::to_string(i % 300);
+        UpdateLqa(name.c_str(), 1 + i % 100, i % 31, i % 31, 15);
+        SetTwa(i);
+      }
+    });
+  for (int s = 0; s < 10; ++s) {
+    ASSERT_TRUE(SaveAleDatabase());
+    EXPECT_TRUE(ReadAleDatabase()) << "save " << s;
+  }
+  stop.store(true);
+  for (auto& w : writers) w.join();
 }
