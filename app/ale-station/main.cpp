@@ -27,6 +27,21 @@ namespace {
 // command files; longer input is handed on in pieces.
 constexpr size_t kLinePiece = 799;
 
+// Nobody clears the panes of a headless station, so it clears them itself
+// once this much text has gathered: the text goes to the daily logs and the
+// process does not grow without end.
+constexpr size_t kClearPanesAfter = 1 << 20;
+
+HeadlessFrontEnd* g_front_end = nullptr;
+size_t g_gathered = 0;
+
+void ClearPanesWhenFull() {
+  g_gathered += g_front_end->TakePrintedBytes();
+  if (g_gathered < kClearPanesAfter) return;
+  g_gathered = 0;
+  ClearConsoleAll();
+}
+
 constexpr const char kSupportMail[] = "support@varnel.example";
 constexpr const char kSupportForum[] = "www.varnel.example/Varnel_FORUM/";
 
@@ -57,7 +72,9 @@ void CommandLoop(int signal_fd) {
   char buf[4096];
   for (;;) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_fd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    const int ready = poll(fds, 2, 1000);
+    ClearPanesWhenFull();
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -92,7 +109,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   static HeadlessFrontEnd front_end(stdout);
+  front_end.StartOutput();
   SetFrontEnd(&front_end);
+  g_front_end = &front_end;
 
   AleCommandLineInfo command_line;
   ParseAleCommandLine(argc, argv, &command_line);
@@ -107,6 +126,7 @@ int main(int argc, char** argv) {
 
   RunShutdownSequence();
   SetFrontEnd(nullptr);
+  front_end.StopOutput();
   if (signal_fd >= 0) close(signal_fd);
   return 0;
 }
