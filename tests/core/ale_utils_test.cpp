@@ -64,6 +64,10 @@ TEST(AleUtils, Words) {
   EXPECT_TRUE(IsCrcWord(Word(6, 123, 5, 9)));
   EXPECT_FALSE(IsCrcWord(Word(6, 124, 0, 0)));
   EXPECT_FALSE(IsCrcWord(Word(7, 120, 0, 0)));
+  // Outside scanning, in normal frame mode: three basic characters only.
+  EXPECT_TRUE(IsValidReceivedWord(Word(2, 'K', '1', '@')));
+  EXPECT_FALSE(IsValidReceivedWord(Word(2, 'K', ' ', 'A')));
+  EXPECT_FALSE(IsValidReceivedWord(Word(2, 'K', 'a', 'A')));
 }
 
 TEST(AleUtils, LinkQualityTextsAndFrameLength) {

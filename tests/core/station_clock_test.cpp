@@ -6,6 +6,11 @@
 #include <atomic>
 #include <thread>
 
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "ale/event_ids.h"
+#include "core/timer_service.h"
+
 namespace {
 
 StationClock At(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
@@ -61,6 +66,28 @@ TEST(StationClock, WithoutGpsFixTheComputerClockIsUsed) {
   StationClock now = GetUtcTime();
   EXPECT_EQ(now.milliseconds, 0);
   EXPECT_GE(now.year, 2024);
+}
+
+GpsClockReading g_gps;
+GpsClockReading Gps() { return g_gps; }
+
+TEST(StationClock, GpsTimeIsUsedOnlyInUseAndWithAFix) {
+  ResetAleDatabase();
+  SetUtcTimeSource(FixedComputerTime);
+  SetGpsClockSource(Gps);
+  g_gps = GpsClockReading{true, 26, 12, 31, 23, 59, 30, 45};
+  SetClockFromGps();
+  EXPECT_TRUE(Same(GetStationClock(), At(2026, 12, 31, 23, 59, 30, 450)));
+  GetConfig()->gps_enabled = 0;  // GPS not in use: the computer's clock
+  EXPECT_TRUE(Same(GetUtcTime(), FixedComputerTime()));
+  GetConfig()->gps_enabled = 1;
+  EXPECT_TRUE(Same(GetUtcTime(), At(2026, 12, 31, 23, 59, 30, 450)));
+  g_gps.has_fix = false;  // in use without a fix: the computer's clock
+  EXPECT_TRUE(Same(GetUtcTime(), FixedComputerTime()));
+  SetGpsClockSource(nullptr);
+  SetUtcTimeSource(nullptr);
+  TimerService::Stop(EV_CLOCK_TIMER);
+  ResetAleDatabase();
 }
 
 // A reader never sees a half-carried time: every read is a valid date that
