@@ -46,3 +46,9 @@ class NullFrontEnd : public FrontEnd {
 // after the engine has stopped. GetFrontEnd never returns null.
 void SetFrontEnd(FrontEnd* owner);
 FrontEnd& GetFrontEnd();
+
+// The alarms the engine raises: each asks the owner for its sound only while
+// its alarm option is on (call alarm: a call to this station was
+// acknowledged; AMD alarm: received AMD texts were stored).
+void RaiseCallAlarm();
+void RaiseAmdAlarm();
