@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "core/database/ale_database.h"
 
 namespace {
 
@@ -32,7 +36,7 @@ class StationTest : public ::testing::Test {
   }
 
   // Starts the station in the folder; stdin from stdin_fd.
-  void Launch(int stdin_fd) {
+  void Launch(int stdin_fd, const char* flag = nullptr) {
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
@@ -40,7 +44,7 @@ class StationTest : public ::testing::Test {
       int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(stdin_fd, STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
-      execl(ALE_STATION_EXE, "ale-station", static_cast<char*>(nullptr));
+      execl(ALE_STATION_EXE, "ale-station", flag, static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -65,20 +69,35 @@ class StationTest : public ::testing::Test {
   }
   bool Exists(const std::string& name) { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
 
+  // The configuration word at offset off of the saved ALE.DAT.
+  uint32_t ConfigWord(size_t off) {
+    std::ifstream f(dir_ + "/ALE.DAT", std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(offsetof(AleDatabase, config) + off));
+    uint32_t v = 0;
+    f.read(reinterpret_cast<char*>(&v), sizeof v);
+    return f ? v : 0xFFFFFFFFu;
+  }
+
   std::string dir_;
   pid_t pid_ = -1;
 };
 
 TEST_F(StationTest, EndOfInputRunsTheShutdownAndExitsZero) {
+  // The port flag changes the settings in memory only; finding it in ALE.DAT
+  // afterwards shows that the shutdown order ran as far as the save.
+  const uint32_t port = 40000 + static_cast<uint32_t>(getpid()) % 20000;
+  const std::string flag = "-P" + std::to_string(port);
   int null_fd = open("/dev/null", O_RDONLY);
-  Launch(null_fd);
+  Launch(null_fd, flag.c_str());
   close(null_fd);
   ASSERT_EQ(WaitForExit(), 0);
   const std::string out = Output();
   EXPECT_NE(out.find("[Begin display of current OWN Address Book listing]"), std::string::npos)
       << out;
   EXPECT_NE(out.find("ADD OWN"), std::string::npos) << out;  // no own address yet
-  EXPECT_TRUE(Exists("ALE.DAT"));  // created at start, saved at shutdown
+  EXPECT_EQ(ConfigWord(offsetof(ConfigBlock, api_port)) & 0xFFFF,
+            ((port & 0xFF) << 8) | (port >> 8));
+  EXPECT_EQ(ConfigWord(offsetof(ConfigBlock, api_enabled)), 1u);
 }
 
 TEST_F(StationTest, StopSignalRunsTheShutdownAndExitsZero) {
