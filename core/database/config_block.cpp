@@ -277,6 +277,18 @@ int GetEmulationPortNumber() { return static_cast<int>(C().emulation_port); }
 
 // ---- Texts ----
 
+bool SetScanGroupLabel(int n, const char* label) {
+  if (n < 1 || n > kScanGroups) return false;
+  platform::CriticalSectionGuard g(Lock());
+  CopyText(C().group_labels[n - 1], kGroupLabelSize, label);
+  return true;
+}
+
+const char* GetScanGroupLabel(int n) {
+  if (n < 1 || n > kScanGroups) return nullptr;
+  return C().group_labels[n - 1];
+}
+
 void SetRecorderPath(const char* path) {
   platform::CriticalSectionGuard g(Lock());
   CopyText(C().recorder_path, sizeof C().recorder_path, path);

@@ -314,6 +314,12 @@ int GetTunerPortNumber();
 void StoreEmulationPortNumber(int port);  // only 1..9
 int GetEmulationPortNumber();
 
+// Scan-group labels as the command language and the database dump number
+// them: n = 1..16 is group_labels[n - 1]. The setter refuses other n and
+// copies at most 639 characters; the getter gives null for other n.
+bool SetScanGroupLabel(int n, const char* label);
+const char* GetScanGroupLabel(int n);
+
 // Texts. Setters copy at most the field size - 1 characters and always end
 // the field with NUL.
 void SetRecorderPath(const char* path);

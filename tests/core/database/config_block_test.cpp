@@ -64,6 +64,25 @@ TEST_F(ConfigTest, TextsAreBoundedToTheirFields) {
   EXPECT_STREQ(GetModemDataRate(), "2400S-TOO");
 }
 
+// Group 16 is the last label; nothing past it (the scan rate, TWA and radio
+// type follow the labels) is touched.
+TEST_F(ConfigTest, ScanGroupLabelsAreNumberedFromOne) {
+  EXPECT_TRUE(SetScanGroupLabel(16, "LAST GROUP"));
+  EXPECT_STREQ(GetConfig()->group_labels[15], "LAST GROUP");
+  EXPECT_STREQ(GetScanGroupLabel(16), "LAST GROUP");
+  EXPECT_TRUE(SetScanGroupLabel(1, "FIRST"));
+  EXPECT_STREQ(GetConfig()->group_labels[0], "FIRST");
+  EXPECT_FALSE(SetScanGroupLabel(0, "X"));
+  EXPECT_FALSE(SetScanGroupLabel(17, "X"));
+  EXPECT_EQ(GetScanGroupLabel(17), nullptr);
+  const std::string huge(5000, 'L');
+  EXPECT_TRUE(SetScanGroupLabel(16, huge.c_str()));
+  EXPECT_EQ(std::string(GetScanGroupLabel(16)).size(), 639u);
+  EXPECT_EQ(GetConfig()->scan_rate, 1u);
+  EXPECT_EQ(GetTwa(), 360);
+  EXPECT_EQ(GetRadioType(), 6);
+}
+
 TEST_F(ConfigTest, SoundingPeriodLowersLongCountdowns) {
   GetChannelRecord(4)->sounding_countdown = 45;
   GetChannelRecord(5)->sounding_countdown = 12;
