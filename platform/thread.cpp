@@ -16,6 +16,11 @@ bool StoppableThread::Start(std::function<void()> body) {
   return true;
 }
 
+StoppableThread::~StoppableThread() {
+  Stop();
+  if (thread_.joinable()) thread_.detach();
+}
+
 void StoppableThread::Stop() {
   running_.store(false);
   if (!thread_.joinable()) return;

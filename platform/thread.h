@@ -14,7 +14,9 @@ class StoppableThread {
   StoppableThread() = default;
   StoppableThread(const StoppableThread&) = delete;
   StoppableThread& operator=(const StoppableThread&) = delete;
-  ~StoppableThread() { Stop(); }
+  // Stops and joins; on the thread itself (a process ending from inside it)
+  // it can only let the thread go.
+  ~StoppableThread();
 
   // Starts body on a new thread with the run flag set. Returns false when the
   // thread is already running or could not be created.
