@@ -1,13 +1,131 @@
-// Word acquisition and voting.
+// ALE word acquisition. Takes, once per 8 ms symbol, the tone detector's
+// tribit and magnitude at four symbol-timing phases (delay-line offsets 0, 16,
+// 32, 48); feeds one word detector per phase (the last 147 bits, majority
+// vote over the three copies, Golay decoding of both halves). While
+// searching, the first phase whose word passes the sync thresholds and the
+// word acceptance test acquires: the frame begin is announced, the word
+// posted, and the receiver then decodes word by word at that phase. Gives
+// received-word records (RxWordRecord) to the worker thread.
+//
+// Runs on the audio worker thread. AnyWordDetectorSynced may be called from
+// any thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
-// One received ALE word.
-struct RxWordRecord {
-  uint32_t word;           // 24-bit ALE word
-  int32_t disagreements;   // 0..48
-  int32_t golay_errors;    // 0..4
-  double quality;
-  int32_t bad;
-  uint8_t raw_bits[147];
+#include "ale/word_coding.h"
+#include "dsp/tones/tone_detector.h"
+
+// One timing phase's detector.
+class WordDetector {
+ public:
+  // Shifts the register one place towards index 0; the bit goes to 146.
+  void WordPushBit(uint8_t bit);
+  // Bits 2, 1, 0 of the tribit in that order, then the quality, then the
+  // sync test.
+  void WordPushSymbol(uint32_t symbol, float quality);
+  // Sync flag := the newest 10 bits equal the 10 bits 49 places earlier.
+  void WordTestSync();
+  // Disagreement count, majority vote, Golay decoding; returns the Golay
+  // error count (0-4).
+  int32_t WordDecode();
+
+  uint32_t WordGetDecoded() const { return word_a_; }
+  int32_t WordGetDisagreements() const { return disagreements_; }
+  int32_t WordGetGolayErrors() const { return golay_errors_; }
+  float WordGetQuality() const { return quality_; }
+  void WordCopyBits(uint8_t out[kBitsPerWord]) const;
+  // The sync flag, cleared by the call. Any thread.
+  int32_t WordTakeSyncFlag() { return sync_flag_.exchange(0, std::memory_order_relaxed); }
+
+  // The three steps of WordDecode, for tests.
+  void WordCountDisagreements();
+  void WordMajorityVote();
+  void WordGolayDecode();
+  uint32_t VotedA() const { return word_a_; }
+  uint32_t VotedB() const { return word_b_; }
+  // Replaces the register (tests).
+  void LoadBits(const uint8_t bits[kBitsPerWord]);
+  void Clear();
+
+ private:
+  uint8_t bits_[kBitsPerWord] = {};
+  int32_t disagreements_ = 0;
+  int32_t golay_errors_ = 0;
+  uint32_t word_a_ = 0;
+  uint32_t word_b_ = 0;
+  float quality_ = 0.0f;
+  std::atomic<int32_t> sync_flag_{0};
 };
+
+struct AcquisitionThresholds {
+  int32_t sync_votes = 10;    // SVOTES: most disagreements to acquire
+  int32_t sync_errors = 0;    // SERRORS: most Golay errors to acquire
+  int32_t frame_votes = 30;   // FVOTES: most disagreements of a good word
+  int32_t frame_errors = 3;   // FERRORS: most Golay errors of a good word
+};
+
+// What the acquisition asks of the rest of the station. The station's
+// instance uses the real modules; tests supply their own.
+class AcquisitionHost {
+ public:
+  virtual ~AcquisitionHost() = default;
+  virtual AcquisitionThresholds Thresholds() = 0;
+  // Linking protection: the record's word becomes its clear form.
+  virtual void Unprotect(RxWordRecord& record) = 0;
+  // The word acceptance test (also picks the receive mode).
+  virtual bool IsValidWord(uint32_t word) = 0;
+  virtual bool IsAqcMode() = 0;
+  virtual bool IsDbmReceiving() = 0;
+  // The frame begins; called before the frame's first word is posted.
+  virtual void FrameBegin() = 0;
+  virtual void PostWord(const RxWordRecord& record) = 0;
+  // Status texts of the last word: disagreements as BER, quality as SINAD.
+  virtual void ShowWordLevels(int32_t disagreements, double quality) = 0;
+};
+
+class WordAcquisition : public ToneDetector::SymbolSink {
+ public:
+  static constexpr int kPhases = 4;
+
+  explicit WordAcquisition(AcquisitionHost* host) : host_(host) { Reset(); }
+
+  // Phase offsets 0, 16, 32, 48; selected phase 0; counters cleared.
+  void Reset();
+  // Once per symbol, after the detector has placed the new symbol.
+  void OnSymbol(ToneDetector& detector) override { AcquireWord(detector); }
+  void AcquireWord(ToneDetector& detector);
+  // True when any phase's detector has seen sync since the last call; takes
+  // all four flags.
+  bool AnyWordDetectorSynced();
+
+  int SelectedPhase() const { return selected_phase_; }
+  uint32_t PhaseOffset(int phase) const { return phase_offset_[phase & 3]; }
+  int32_t BitCounter() const { return bit_counter_; }
+  WordDetector& Detector(int phase) { return detectors_[phase & 3]; }
+  void SetHost(AcquisitionHost* host) { host_ = host; }
+
+ private:
+  void BuildRxWordRecord(RxWordRecord& record, uint32_t word, ToneDetector& detector,
+                         const AcquisitionThresholds& t);
+
+  AcquisitionHost* host_;
+  WordDetector detectors_[kPhases];
+  uint32_t phase_offset_[kPhases] = {0, 16, 32, 48};
+  int selected_phase_ = 0;
+  int32_t bit_counter_ = 0;
+  uint32_t last_word_ = 0;
+  bool realigned_ = false;
+};
+
+// ---- The station's acquisition and the plain entry points ----
+
+WordAcquisition& StationWordAcquisition();
+// Resets the station's acquisition (start-up, through InitWordModem).
+void ResetWordAcquisition();
+// Once per symbol on the audio thread, from the station's tone detector.
+void AcquireWord();
+bool AnyWordDetectorSynced();
+// Announces the frame begin to the received-frame handler (AQC or 2G by the
+// receiver's frame mode), on the audio thread.
+void PostFrameBegin();

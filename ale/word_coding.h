@@ -1,14 +1,131 @@
-// ALE word coding and the word modem queues.
+// ALE word modem, transmit half and the hand-over queues. A 24-bit ALE word
+// (preamble in bits 21-23, three 7-bit characters) becomes a block of 49
+// tribit symbols: its two 12-bit halves Golay (24,12) coded (the second with
+// inverted check bits), interleaved bit by bit, one stuff bit, sent three
+// times. Blocks go on the TxSymbolQueue (2000 blocks), which the audio thread
+// drains symbol by symbol through NextTxSymbol. Received words and the end of
+// a transmission go from the audio thread to the worker thread through the
+// ModemEventQueue (20 records).
 #pragma once
 #include <cstdint>
+#include <optional>
 
-#include "ale/word_acquisition.h"
+#include "core/pointer_queue.h"
 
-// One item of the ModemEventQueue.
-struct ModemEventRecord {
-  int32_t event_id;  // EV_ALE_WORD or EV_ALE_TX_UNDERUN
-  RxWordRecord word;
+// ---- The ALE word ----
+
+using AleWord = uint32_t;
+
+constexpr uint32_t kPreambleData = 0;
+constexpr uint32_t kPreambleThru = 1;
+constexpr uint32_t kPreambleTo = 2;
+constexpr uint32_t kPreambleTwas = 3;
+constexpr uint32_t kPreambleFrom = 4;
+constexpr uint32_t kPreambleTis = 5;
+constexpr uint32_t kPreambleCmd = 6;
+constexpr uint32_t kPreambleRep = 7;
+
+inline uint32_t AlePreamble(AleWord w) { return (w >> 21) & 7; }
+// The word's place in a transmitted frame (bits 24-26), read by linking
+// protection; 0 on received words.
+inline uint32_t TxWordFlag(AleWord w) { return (w >> 24) & 7; }
+inline AleWord MakeAleWord(uint32_t preamble, uint32_t c1, uint32_t c2, uint32_t c3) {
+  return (preamble & 7) << 21 | (c1 & 0x7F) << 14 | (c2 & 0x7F) << 7 | (c3 & 0x7F);
+}
+
+// ---- Symbol blocks ----
+
+constexpr int kSymbolsPerWord = 49;   // 392 ms at 125 baud
+constexpr int kBitsPerWord = 147;     // three copies of 48 coded bits + stuff bit
+constexpr uint8_t kSymbolTune = 8;
+constexpr uint8_t kSymbolSilence = 9;
+constexpr uint8_t kSymbolAqcBurst = 16;  // a whole block of 16 = the AQC burst
+constexpr uint32_t kTxIdle = 9;
+constexpr uint32_t kTxSending = 10;
+
+struct SymbolBlock {
+  uint8_t symbols[kSymbolsPerWord];
 };
 
-void InitWordModem(int32_t event_queue_size, int32_t symbol_queue_size);
-ModemEventRecord* PopModemEvent();
+// The coded bits of the low 24 bits of a word (no linking protection):
+// 147 bytes of 0/1, three identical copies of A23 B23 A22 B22 ... A0 B0 0.
+void CodeWordBits(AleWord word, uint8_t bits[kBitsPerWord]);
+// 147 bits to 49 tribits, three bits per symbol, first bit highest.
+void PackTribits(const uint8_t bits[kBitsPerWord], SymbolBlock* block);
+// CodeWordBits then PackTribits.
+void CodeWordSymbols(AleWord word, SymbolBlock* block);
+
+// ---- Transmit (any composing thread) ----
+// Each queueing function returns 1 when the block was queued and 0 when the
+// full queue refused it (the block is then freed and a console line says so).
+
+// Protocol trace, coding and the AQC burst after a FROM word when the frame
+// takes one.
+int SendAleWord(AleWord word);
+// SendAleWord for each; returns the number queued.
+int SendAleWords(const AleWord* words, int count);
+// Linking protection by the word's TxWordFlag, then the coded block.
+int EncodeWordSymbols(AleWord word);
+int QueueTuneBlock();
+// The configured number of tune blocks (0-50); returns the number queued.
+int SendTuneBlocks();
+int QueueAqcBurstBlock();
+// A 147-bit DTM/DBM row: linking protection steps as for a word, the row goes
+// out as it is.
+int SendRawRow(const uint8_t bits[kBitsPerWord]);
+int QueueRawBits(const uint8_t bits[kBitsPerWord]);
+// Drops every block not yet started; the block in transmission finishes.
+void FlushTxSymbolQueue();
+
+// ---- Transmit (audio thread) ----
+
+// The next symbol for the 8-FSK modulator: 0-9 or 16; 9 with nothing queued.
+uint8_t NextTxSymbol();
+// 10 while a block waits or the current one is unfinished, else 9. Any thread.
+uint32_t GetTxSymbolStatus();
+// Milliseconds of queued air time: (49 - index) x 8 for the block in
+// transmission plus 392 per block, the one in transmission included. Any
+// thread.
+uint32_t TxTimeRemaining();
+
+// ---- Received words and modem events ----
+
+struct RxWordRecord {
+  uint32_t word = 0;           // decoded word, after linking protection
+  int32_t disagreements = 0;   // 0-48: positions where the copies differ
+  int32_t golay_errors = 0;    // larger of the halves' counts, 0-4
+  double quality = 0.0;        // mean symbol quality, the word's SNR
+  int32_t bad = 0;             // 1 when over FVOTES/FERRORS
+  uint8_t raw_bits[kBitsPerWord] = {};  // the three copies as received
+};
+
+struct ModemEventRecord {
+  int32_t event_id = 0;  // 502 EV_ALE_WORD or 503 EV_ALE_TX_UNDERUN
+  RxWordRecord word;     // for EV_ALE_WORD
+};
+
+// The two queues, created by InitWordModem.
+extern PointerQueue* TxSymbolQueue;
+extern PointerQueue* ModemEventQueue;
+
+// At engine start-up (20 and 2000): creates the queues (freeing earlier ones
+// with what they hold), clears word sync and resets the transmit position
+// and the word acquisition. Returns 1, or 0 when a queue cannot be made.
+int InitWordModem(int32_t event_queue_size, int32_t symbol_queue_size);
+// Frees both queues and what they hold; for shutdown, when no thread uses
+// them any more.
+void ShutdownWordModem();
+
+// Audio thread: the output has played the last queued symbol. Never lost: a
+// notice the full queue refuses is kept and delivered as soon as there is
+// room (or by PopModemEvent once the queue is empty).
+void PostTxUnderrun();
+// Audio thread: one received word. Returns 1 when queued, 0 when the full
+// queue refused it (a console line says so).
+int PostAleWordRecord(const RxWordRecord& record);
+// Worker thread: the oldest modem event, or none.
+std::optional<ModemEventRecord> PopModemEvent();
+
+// Clears word sync (acquisition searches again) and the linking-protection
+// receive search. Any thread.
+void ResetWordSync();

@@ -1,0 +1,257 @@
+// ALE word acquisition: four word detectors, the phase search and word-by-
+// word reception.
+#include "ale/word_acquisition.h"
+
+#include <cstring>
+
+#include "ale/event_ids.h"
+#include "ale/golay.h"
+#include "ale/link_protection.h"
+#include "ale/protocol_trace.h"
+#include "ale/rx_frame_handler.h"
+#include "ale/rx_frame_parser.h"
+#include "core/ale_utils.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+
+// ---- WordDetector ----
+
+void WordDetector::WordPushBit(uint8_t bit) {
+  std::memmove(bits_, bits_ + 1, kBitsPerWord - 1);
+  bits_[kBitsPerWord - 1] = bit & 1;
+}
+
+void WordDetector::WordPushSymbol(uint32_t symbol, float quality) {
+  // Three single-bit shifts in one move.
+  std::memmove(bits_, bits_ + 3, kBitsPerWord - 3);
+  bits_[kBitsPerWord - 3] = (symbol >> 2) & 1;
+  bits_[kBitsPerWord - 2] = (symbol >> 1) & 1;
+  bits_[kBitsPerWord - 1] = symbol & 1;
+  quality_ = quality;
+  WordTestSync();
+}
+
+void WordDetector::WordTestSync() {
+  for (int k = 0; k <= 9; ++k)
+    if (bits_[146 - k] != bits_[97 - k]) {
+      sync_flag_.store(0, std::memory_order_relaxed);
+      return;
+    }
+  sync_flag_.store(1, std::memory_order_relaxed);
+}
+
+void WordDetector::WordCountDisagreements() {
+  int32_t agree = 0;
+  for (int p = 0; p < 48; ++p)
+    agree += (bits_[p] == bits_[p + 49] && bits_[p] == bits_[p + 98]) ? 1 : 0;
+  disagreements_ = 48 - agree;
+}
+
+void WordDetector::WordMajorityVote() {
+  uint32_t a = 0;
+  uint32_t b = 0;
+  for (int p = 0; p < 48; p += 2) {
+    a = a << 1 | ((bits_[p] + bits_[p + 49] + bits_[p + 98]) >= 2 ? 1u : 0u);
+    b = b << 1 | ((bits_[p + 1] + bits_[p + 50] + bits_[p + 99]) >= 2 ? 1u : 0u);
+  }
+  word_a_ = a;
+  word_b_ = b;
+}
+
+void WordDetector::WordGolayDecode() {
+  uint32_t high = 0;
+  uint32_t low = 0;
+  int32_t errors_a = 0;
+  int32_t errors_b = 0;
+  GolayDecode(word_a_ >> 12, word_a_ & 0xFFF, &high, &errors_a);
+  // The transmitter inverts B's check bits.
+  GolayDecode(word_b_ >> 12, ~word_b_ & 0xFFF, &low, &errors_b);
+  word_a_ = high << 12 | low;
+  golay_errors_ = errors_a > errors_b ? errors_a : errors_b;
+}
+
+int32_t WordDetector::WordDecode() {
+  WordCountDisagreements();
+  WordMajorityVote();
+  WordGolayDecode();
+  return golay_errors_;
+}
+
+void WordDetector::WordCopyBits(uint8_t out[kBitsPerWord]) const {
+  std::memcpy(out, bits_, kBitsPerWord);
+}
+
+void WordDetector::LoadBits(const uint8_t bits[kBitsPerWord]) {
+  for (int i = 0; i < kBitsPerWord; ++i) bits_[i] = bits[i] & 1;
+}
+
+void WordDetector::Clear() {
+  std::memset(bits_, 0, sizeof bits_);
+  disagreements_ = golay_errors_ = 0;
+  word_a_ = word_b_ = 0;
+  quality_ = 0.0f;
+  sync_flag_.store(0, std::memory_order_relaxed);
+}
+
+// ---- WordAcquisition ----
+
+void WordAcquisition::Reset() {
+  for (int i = 0; i < kPhases; ++i) {
+    phase_offset_[i] = static_cast<uint32_t>(i * 64 / kPhases);
+    detectors_[i].Clear();
+  }
+  selected_phase_ = 0;
+  bit_counter_ = 0;
+  last_word_ = 0;
+  realigned_ = false;
+}
+
+bool WordAcquisition::AnyWordDetectorSynced() {
+  bool any = false;
+  for (auto& d : detectors_) any = d.WordTakeSyncFlag() != 0 || any;
+  return any;
+}
+
+void WordAcquisition::BuildRxWordRecord(RxWordRecord& record, uint32_t word, ToneDetector& detector,
+                                        const AcquisitionThresholds& t) {
+  WordDetector& d = detectors_[selected_phase_];
+  record.word = word;
+  record.disagreements = d.WordGetDisagreements();
+  record.golay_errors = d.WordGetGolayErrors();
+  record.quality = detector.GetMeanSymbolQuality();
+  host_->ShowWordLevels(record.disagreements, record.quality);
+  record.bad = (record.golay_errors <= t.frame_errors && record.disagreements <= t.frame_votes) ? 0 : 1;
+  d.WordCopyBits(record.raw_bits);
+}
+
+void WordAcquisition::AcquireWord(ToneDetector& detector) {
+  bit_counter_ += 3;
+  const AcquisitionThresholds t = host_->Thresholds();
+  uint32_t tribit = 0;
+  float magnitude = 0.0f;
+
+  if (detector.IsWordSync()) {
+    WordDetector& d = detectors_[selected_phase_];
+    detector.ReadSymbolDelayLine(phase_offset_[selected_phase_], &tribit, &magnitude);
+    d.WordPushSymbol(tribit, magnitude);
+    if (bit_counter_ < kBitsPerWord) return;
+    d.WordDecode();
+    RxWordRecord record;
+    record.word = d.WordGetDecoded();
+    host_->Unprotect(record);
+    BuildRxWordRecord(record, record.word, detector, t);
+    if (record.bad && host_->IsAqcMode() && AlePreamble(last_word_) == kPreambleFrom && !realigned_ &&
+        !host_->IsDbmReceiving()) {
+      // A FROM word of an AQC frame may be followed by the 56 ms burst:
+      // try once more 7 symbols later, past it.
+      bit_counter_ = kBitsPerWord - 21;
+      realigned_ = true;
+      return;
+    }
+    host_->PostWord(record);
+    last_word_ = record.word;
+    bit_counter_ = 0;
+    realigned_ = false;
+    return;
+  }
+
+  // Searching: every phase decodes every symbol.
+  bool candidate[kPhases] = {};
+  uint32_t clear_word[kPhases] = {};
+  float quality[kPhases] = {};
+  // Phases next to each other often decode the same word; linking
+  // protection then sees that word once per symbol, not once per phase.
+  bool have_tried = false;
+  uint32_t tried_word = 0;
+  uint32_t tried_clear = 0;
+  bool tried_valid = false;
+  for (int i = 0; i < kPhases; ++i) {
+    WordDetector& d = detectors_[i];
+    detector.ReadSymbolDelayLine(phase_offset_[i], &tribit, &magnitude);
+    d.WordPushSymbol(tribit, magnitude);
+    d.WordDecode();
+    quality[i] = d.WordGetQuality();
+    if (d.WordGetDisagreements() > t.sync_votes || d.WordGetGolayErrors() > t.sync_errors) continue;
+    const uint32_t word = d.WordGetDecoded();
+    if (!have_tried || tried_word != word) {
+      RxWordRecord probe;
+      probe.word = word;
+      host_->Unprotect(probe);
+      have_tried = true;
+      tried_word = word;
+      tried_clear = probe.word;
+      tried_valid = host_->IsValidWord(probe.word);
+    }
+    clear_word[i] = tried_clear;
+    candidate[i] = tried_valid;
+  }
+
+  int best = 0;
+  float best_quality = 0.0f;
+  for (int i = 0; i < kPhases; ++i) {
+    if (candidate[i] && quality[i] > best_quality) {
+      best = i;
+      best_quality = quality[i];
+    }
+  }
+  if (!candidate[best]) return;
+
+  detector.SetWordSync();
+  selected_phase_ = best;
+  RxWordRecord record;
+  BuildRxWordRecord(record, clear_word[best], detector, t);
+  // The frame begin goes first: the worker must not parse the frame's first
+  // word before the receive context has been reset for the frame.
+  host_->FrameBegin();
+  host_->PostWord(record);
+  last_word_ = record.word;
+  bit_counter_ = 0;
+  realigned_ = false;
+  detector.SetSymbolTimingOffset(phase_offset_[best]);
+}
+
+// ---- The station's acquisition ----
+
+namespace {
+
+class StationHost : public AcquisitionHost {
+ public:
+  AcquisitionThresholds Thresholds() override {
+    AcquisitionThresholds t;
+    t.sync_votes = static_cast<int32_t>(GetSyncVotes());
+    t.sync_errors = static_cast<int32_t>(GetSyncErrors());
+    t.frame_votes = static_cast<int32_t>(GetFrameVotes());
+    t.frame_errors = static_cast<int32_t>(GetFrameErrors());
+    return t;
+  }
+  void Unprotect(RxWordRecord& record) override { UnprotectRxWord(record); }
+  bool IsValidWord(uint32_t word) override { return IsValidReceivedWord(word); }
+  bool IsAqcMode() override { return RxFrameIsAqc() != 0; }
+  bool IsDbmReceiving() override { return ::IsDbmReceiving() != 0; }
+  void FrameBegin() override { PostFrameBegin(); }
+  void PostWord(const RxWordRecord& record) override { PostAleWordRecord(record); }
+  void ShowWordLevels(int32_t disagreements, double quality) override {
+    SetBerText(disagreements);
+    SetSinadText(quality);
+  }
+};
+
+}  // namespace
+
+WordAcquisition& StationWordAcquisition() {
+  static StationHost host;
+  static WordAcquisition acquisition(&host);
+  return acquisition;
+}
+
+void ResetWordAcquisition() { StationWordAcquisition().Reset(); }
+
+void AcquireWord() { StationWordAcquisition().AcquireWord(StationToneDetector()); }
+
+bool AnyWordDetectorSynced() { return StationWordAcquisition().AnyWordDetectorSynced(); }
+
+void PostFrameBegin() {
+  const bool aqc = RxFrameIsAqc() != 0;
+  HandleRxFrameEvent(aqc ? EV_AQC_FRAME_BEGIN : EV_RX_FRAME_BEGIN);
+  TraceRxFrameStart(aqc);
+}

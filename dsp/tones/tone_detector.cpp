@@ -1,0 +1,296 @@
+// 8-FSK tone detector: sliding DFT, tone decision, symbol delay line, timing
+// tracker, quality ring, busy energy sums, peak hold and timing curve.
+#include "dsp/tones/tone_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ale/word_acquisition.h"
+#include "ale/aqc_requests.h"
+#include "dsp/tones/voice_activity_detector.h"
+
+namespace {
+
+// Tribit of each bin: the standard's tones on the even bins 6-20, 2750 Hz
+// (bin 22) as tribit 0, 8 (no tone) elsewhere.
+constexpr uint8_t kBinTribit[ToneDetector::kBins] = {
+    8, 8, 8, 8, 8, 8, 0, 8, 1, 8, 3, 8, 2, 8, 6, 8,
+    7, 8, 5, 8, 4, 8, 0, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+
+void AddTo(std::atomic<float>& sum, float value) {
+  float old = sum.load(std::memory_order_relaxed);
+  while (!sum.compare_exchange_weak(old, old + value, std::memory_order_relaxed)) {
+  }
+}
+
+}  // namespace
+
+ToneDetector::ToneDetector() {
+  std::memset(phase_peak_, 0, sizeof phase_peak_);
+  std::memset(phase_in_band_, 0, sizeof phase_in_band_);
+  std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
+  std::memset(delay_tribit_, 0, sizeof delay_tribit_);
+  std::memset(quality_, 0, sizeof quality_);
+  std::memset(mag_, 0, sizeof mag_);
+  std::memset(timing_curve_, 0, sizeof timing_curve_);
+  std::memset(peak_copy_, 0, sizeof peak_copy_);
+  for (int k = 0; k < kBins; ++k) {
+    cos_[k] = static_cast<float>(std::cos(-2.0 * M_PI * k / kWindow));
+    sin_[k] = static_cast<float>(std::sin(-2.0 * M_PI * k / kWindow));
+  }
+  DoClearDft();
+}
+
+// ---- Requests from any thread ----
+
+void ToneDetector::InitToneDetector() { Request(kClearDft | kClearTracker); }
+void ToneDetector::ResetSlidingDft() { Request(kClearDft); }
+void ToneDetector::ClearDftState() { Request(kClearDft); }
+void ToneDetector::ResetToneStatistics() { Request(kClearDft | kClearDelayLine); }
+void ToneDetector::ClearTimingTracker() { Request(kClearTracker); }
+
+void ToneDetector::ClearSpectrumPeaks() {
+  Request(kClearPeaks);
+  std::lock_guard<std::mutex> g(display_lock_);
+  std::memset(peak_copy_, 0, sizeof peak_copy_);
+}
+
+void ToneDetector::ClearWordSync() {
+  word_sync_.store(0, std::memory_order_relaxed);
+  Request(kClearDft);
+}
+
+void ToneDetector::ApplyRequests() {
+  uint32_t r = requests_.exchange(0, std::memory_order_acq_rel);
+  if (!r) return;
+  if (r & kClearDft) DoClearDft();
+  if (r & kClearDelayLine) std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
+  if (r & kClearPeaks) std::memset(peak_hold_, 0, sizeof peak_hold_);
+  if (r & kClearTracker) {
+    timing_offset_.store(0, std::memory_order_relaxed);
+    step_request_ = 0;
+    vote_counter_ = 0;
+  }
+}
+
+void ToneDetector::DoClearDft() {
+  // The rotation factors are constant; clearing ring and bins together keeps
+  // the recursion consistent (bins = DFT of the ring).
+  std::memset(ring_, 0, sizeof ring_);
+  ring_index_ = 0;
+  std::memset(re_, 0, sizeof re_);
+  std::memset(im_, 0, sizeof im_);
+  std::memset(peak_hold_, 0, sizeof peak_hold_);
+  symbol_counter_ = 0;
+}
+
+uint8_t ToneDetector::CheckToneEnergyRatio() {
+  float in = in_band_sum_.exchange(0.0f, std::memory_order_relaxed);
+  float out = out_band_sum_.exchange(0.0f, std::memory_order_relaxed);
+  return (out > 0.0f && in / out > 8.0f) ? 1 : 0;
+}
+
+void ToneDetector::GetTimingCurve(float out[kWindow]) const {
+  std::lock_guard<std::mutex> g(display_lock_);
+  std::memcpy(out, timing_curve_, sizeof timing_curve_);
+}
+
+void ToneDetector::GetSpectrumPeaks(float out[kBins]) const {
+  std::lock_guard<std::mutex> g(display_lock_);
+  std::memcpy(out, peak_copy_, sizeof peak_copy_);
+}
+
+// ---- Audio thread ----
+
+void ToneDetector::ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) const {
+  uint32_t slot = (delay_start_ + index) & (kWindow - 1);
+  *tribit = delay_tribit_[slot];
+  *magnitude = delay_magnitude_[slot];
+}
+
+float ToneDetector::GetMeanSymbolQuality() const {
+  float sum = 0.0f;
+  for (int i = 0; i < kQualityLength; ++i) sum += quality_[i];
+  return sum * 0.0068f;
+}
+
+float ToneDetector::BinMagnitude(int bin) const {
+  return (bin >= 0 && bin < kBins) ? mag_[bin] : 0.0f;
+}
+
+void ToneDetector::DetectTones(const int16_t* samples, int count) {
+  if (!samples) return;
+  while (count > 0) {
+    int n = std::min(count, kMaxBlockSamples);
+    ProcessBlock(samples, n);
+    samples += n;
+    count -= n;
+  }
+}
+
+void ToneDetector::ProcessBlock(const int16_t* samples, int count) {
+  ApplyRequests();
+  float x[kMaxBlockSamples + 1];
+  for (int i = 0; i < count; ++i) x[i] = Pcm16ToFloat(samples[i]);
+  // A pending timing step repeats or drops the block's last sample.
+  int processed = count;
+  if (step_request_ > 0) {
+    x[count] = x[count - 1];
+    processed = count + 1;
+  } else if (step_request_ < 0) {
+    processed = count - 1;
+  }
+  step_request_ = 0;
+
+  // The busy test's energy sums are gathered per block and published once.
+  block_in_band_ = 0.0f;
+  block_out_band_ = 0.0f;
+  for (int i = 0; i < processed; ++i) ProcessSample(x[i]);
+  AddTo(in_band_sum_, block_in_band_);
+  AddTo(out_band_sum_, block_out_band_);
+  {
+    std::lock_guard<std::mutex> g(display_lock_);
+    std::memcpy(peak_copy_, peak_hold_, sizeof peak_hold_);
+  }
+  if (block_sink_) block_sink_(x, count);
+}
+
+void ToneDetector::ProcessSample(float x) {
+  // SlideDft: replace the oldest sample and rotate every bin.
+  const float d = x - ring_[ring_index_];
+  ring_[ring_index_] = x;
+  ring_index_ = (ring_index_ + 1) & (kWindow - 1);
+  for (int k = 0; k < kBins; ++k) {
+    const float a = re_[k] + d;
+    const float b = im_[k];
+    re_[k] = a * cos_[k] - b * sin_[k];
+    im_[k] = a * sin_[k] + b * cos_[k];
+  }
+
+  // DecideTone: magnitudes and peak hold of bins 1-27.
+  for (int k = 1; k <= 27; ++k) {
+    const float m = std::sqrt(re_[k] * re_[k] + im_[k] * im_[k]);
+    mag_[k] = m;
+    const float held = peak_hold_[k];
+    peak_hold_[k] = m > held ? m : 0.999f * held + 0.001f * m;
+  }
+  float best = 0.0f;
+  int best_bin = 0;
+  float in_band = 0.0f;
+  for (int k = 6; k <= 22; k += 2) {
+    const float m = mag_[k];
+    if (m > best) {
+      best = m;
+      best_bin = k;
+    }
+    in_band += m;
+  }
+  block_in_band_ += in_band;
+  block_out_band_ += mag_[4] + mag_[24];
+  phase_peak_[sample_phase_] = best;
+  phase_in_band_[sample_phase_] = in_band;
+  if (noise_sink_) noise_sink_(in_band);
+
+  // PushSymbolDelayLine: each phase keeps a leaky average of its magnitude.
+  const uint32_t slot = delay_start_;
+  delay_magnitude_[slot] = 0.98f * delay_magnitude_[slot] + 0.02f * best;
+  delay_tribit_[slot] = kBinTribit[best_bin];
+  delay_start_ = (delay_start_ + 1) & (kWindow - 1);
+
+  if (sample_phase_ == 0) {
+    TrackSymbolTiming();
+    if (symbol_sink_) symbol_sink_->OnSymbol(*this);
+    UpdateSymbolQuality();
+    CountSymbolsForReset();
+  }
+  sample_phase_ = (sample_phase_ + 1) & (kWindow - 1);
+}
+
+void ToneDetector::TrackSymbolTiming() {
+  const uint32_t offset = timing_offset_.load(std::memory_order_relaxed);
+  float a = 0.0f;
+  float b = 0.0f;
+  for (uint32_t j = 0; j < 32; ++j) a += delay_magnitude_[(delay_start_ + offset + j) & 63];
+  for (uint32_t j = 32; j < 64; ++j) b += delay_magnitude_[(delay_start_ + offset + j) & 63];
+  if (a < b)
+    ++vote_counter_;
+  else
+    --vote_counter_;
+  if (vote_counter_ > 16) {
+    vote_counter_ = 0;
+    step_request_ = 1;
+  } else if (vote_counter_ < -16) {
+    vote_counter_ = 0;
+    step_request_ = -1;
+  }
+  std::lock_guard<std::mutex> g(display_lock_);
+  for (uint32_t i = 0; i < 64; ++i) timing_curve_[i] = delay_magnitude_[(delay_start_ + i) & 63];
+}
+
+void ToneDetector::UpdateSymbolQuality() {
+  uint32_t best = 0;
+  float peak = 0.0f;
+  for (uint32_t p = 0; p < kWindow; ++p) {
+    if (phase_peak_[p] > peak) {
+      peak = phase_peak_[p];
+      best = p;
+    }
+  }
+  const float s = phase_in_band_[best];
+  const float rest = s - phase_peak_[best];
+  quality_[quality_index_] = rest > 0.0f ? s / rest : 0.0f;
+  quality_index_ = (quality_index_ + 1) % kQualityLength;
+}
+
+void ToneDetector::CountSymbolsForReset() {
+  ++symbol_counter_;
+  // Rounding error of the recursive DFT builds up slowly; restart it when
+  // nothing is being received.
+  if (symbol_counter_ > kResetSymbols && !IsWordSync()) DoClearDft();
+}
+
+// ---- The station's detector ----
+
+ToneDetector& StationToneDetector() {
+  static ToneDetector* detector = [] {
+    auto* d = new ToneDetector;
+    d->SetSymbolSink(&StationWordAcquisition());
+    d->SetNoiseSink(&AccumulateChannelNoise);
+    d->SetBlockSink([](float* samples, int count) { VoiceActivityDetector::ProcessBlock(samples, count); });
+    return d;
+  }();
+  return *detector;
+}
+
+void InitToneDetector() {
+  VoiceActivityDetector::Init();
+  StationToneDetector().InitToneDetector();
+}
+void ResetSlidingDft() { StationToneDetector().ResetSlidingDft(); }
+void ClearDftState() { StationToneDetector().ClearDftState(); }
+void ResetToneStatistics() { StationToneDetector().ResetToneStatistics(); }
+void ClearSpectrumPeaks() { StationToneDetector().ClearSpectrumPeaks(); }
+void ClearTimingTracker() { StationToneDetector().ClearTimingTracker(); }
+void SetWordSync() { StationToneDetector().SetWordSync(); }
+void ClearWordSync() { StationToneDetector().ClearWordSync(); }
+bool IsWordSync() { return StationToneDetector().IsWordSync(); }
+void SetSymbolTimingOffset(uint32_t index) { StationToneDetector().SetSymbolTimingOffset(index); }
+uint32_t GetSymbolTimingOffset() { return StationToneDetector().GetSymbolTimingOffset(); }
+void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) {
+  StationToneDetector().ReadSymbolDelayLine(index, tribit, magnitude);
+}
+void GetTimingCurve(float out[ToneDetector::kWindow]) { StationToneDetector().GetTimingCurve(out); }
+void GetSpectrumPeaks(float out[ToneDetector::kBins]) { StationToneDetector().GetSpectrumPeaks(out); }
+float GetMeanSymbolQuality() { return StationToneDetector().GetMeanSymbolQuality(); }
+uint8_t CheckToneEnergyRatio() { return StationToneDetector().CheckToneEnergyRatio(); }
+
+uint32_t BusyState() {
+  ToneDetector& d = StationToneDetector();
+  if (d.IsWordSync()) return 3;
+  if (AnyWordDetectorSynced()) return 2;
+  return d.CheckToneEnergyRatio() ? 1 : 0;
+}
+
+void DetectTones(const int16_t* samples, int count) { StationToneDetector().DetectTones(samples, count); }
+float Pcm16ToFloat(int16_t sample) { return ToneDetector::Pcm16ToFloat(sample); }

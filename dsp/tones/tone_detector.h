@@ -1,0 +1,174 @@
+// 8-FSK tone detector of the ALE receiver. Takes the 8000 Hz stream in blocks
+// (normally 210 samples, 26.25 ms) and runs a 64-point sliding DFT per sample
+// (125 Hz bins, one window = one 8 ms symbol); gives, per sample, the
+// strongest ALE tone's tribit and magnitude into a 64-entry delay line that
+// the word acquisition reads once per symbol at its timing phases. Also keeps
+// the symbol timing tracker (slips the stream by one sample when the energy
+// drifts), the symbol quality ring used as a word's SNR, the in-band/out-of-
+// band energy of the busy test, the per-bin peak hold and the timing curve of
+// the tune bar.
+//
+// Threads: DetectTones and the delay-line readers run on the audio worker.
+// The resets (ResetSlidingDft, ResetToneStatistics, ClearWordSync,
+// ClearSpectrumPeaks, ClearTimingTracker) may come from any thread: they set
+// a request that the audio thread carries out before its next block, so the
+// recursive DFT is never cleared halfway through a sample. The word-sync
+// flag, the timing offset, the energy sums and the display copies are safe to
+// read from any thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class ToneDetector {
+ public:
+  static constexpr int kWindow = 64;        // samples per symbol and DFT length
+  static constexpr int kBins = 32;          // bins 0-31, k x 125 Hz
+  static constexpr int kQualityLength = 147;
+  static constexpr int kBlockSamples = 210;
+  static constexpr int kMaxBlockSamples = 2048;  // longer calls are split
+  static constexpr uint32_t kResetSymbols = 450000;  // one hour of symbols
+
+  // Told once per symbol period, after the new sample is in the delay line.
+  class SymbolSink {
+   public:
+    virtual ~SymbolSink() = default;
+    virtual void OnSymbol(ToneDetector& detector) = 0;
+  };
+  // Gets each sample's in-band magnitude sum (channel noise statistics).
+  using NoiseSink = void (*)(float in_band_sum);
+  // Gets each block's converted samples after detection (voice detector); may
+  // change them.
+  using BlockSink = void (*)(float* samples, int count);
+
+  ToneDetector();
+  ToneDetector(const ToneDetector&) = delete;
+  ToneDetector& operator=(const ToneDetector&) = delete;
+
+  void SetSymbolSink(SymbolSink* sink) { symbol_sink_ = sink; }
+  void SetNoiseSink(NoiseSink sink) { noise_sink_ = sink; }
+  void SetBlockSink(BlockSink sink) { block_sink_ = sink; }
+
+  // ---- Audio thread ----
+  // One block of 16-bit samples at 8000 Hz; count 0 or more (blocks longer
+  // than kMaxBlockSamples are handled as several blocks).
+  void DetectTones(const int16_t* samples, int count);
+  // Delay-line entry index (taken modulo 64; 63 newest): tribit 0-7, or 8 for
+  // no tone, and the smoothed magnitude of the strongest tone.
+  void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) const;
+  // Sum of the 147 quality values x 0.0068.
+  float GetMeanSymbolQuality() const;
+  uint32_t SymbolCount() const { return symbol_counter_; }
+  // The newest per-bin magnitude seen by DecideTone (bins 0-31), for tests.
+  float BinMagnitude(int bin) const;
+
+  // ---- Any thread ----
+  void InitToneDetector();      // all resets, timing tracker included
+  void ResetSlidingDft();       // rotation factors, then ClearDftState
+  void ClearDftState();         // DFT ring and bins, peak hold, symbol counter
+  void ResetToneStatistics();   // ClearDftState and the delay-line magnitudes
+  void ClearSpectrumPeaks();
+  void ClearTimingTracker();    // timing offset, step request, vote counter
+  void SetWordSync() { word_sync_.store(1, std::memory_order_relaxed); }
+  void ClearWordSync();         // also ClearDftState
+  bool IsWordSync() const { return word_sync_.load(std::memory_order_relaxed) != 0; }
+  void SetSymbolTimingOffset(uint32_t index) { timing_offset_.store(index & 63, std::memory_order_relaxed); }
+  uint32_t GetSymbolTimingOffset() const { return timing_offset_.load(std::memory_order_relaxed); }
+  // 1 when the out-of-band sum is positive and in-band / out-of-band > 8.0,
+  // else 0; both sums then restart from 0.
+  uint8_t CheckToneEnergyRatio();
+  // Copies of the display values, as of the last symbol (timing curve, 64
+  // values) or the last block (peak hold, 32 values).
+  void GetTimingCurve(float out[kWindow]) const;
+  void GetSpectrumPeaks(float out[kBins]) const;
+  // The pending timing step (-1, 0, +1), for tests.
+  int32_t StepRequest() const { return step_request_; }
+  int32_t VoteCounter() const { return vote_counter_; }
+
+  static float Pcm16ToFloat(int16_t sample) { return static_cast<float>(sample) * 3.05176e-5f; }
+
+ private:
+  enum Request : uint32_t {
+    kClearDft = 1,
+    kClearDelayLine = 2,
+    kClearPeaks = 4,
+    kClearTracker = 8,
+  };
+  void Request(uint32_t what) { requests_.fetch_or(what, std::memory_order_acq_rel); }
+  void ApplyRequests();
+  void DoClearDft();
+  void ProcessBlock(const int16_t* samples, int count);
+  void ProcessSample(float x);
+  void TrackSymbolTiming();
+  void UpdateSymbolQuality();
+  void CountSymbolsForReset();
+
+  // Sliding DFT (split real and imaginary parts so the rotation vectorises).
+  float ring_[kWindow];
+  uint32_t ring_index_ = 0;
+  float re_[kBins];
+  float im_[kBins];
+  float cos_[kBins];
+  float sin_[kBins];
+  float mag_[kBins];
+  float peak_hold_[kBins];
+
+  // Per sample phase (0-63) of the latest symbol period.
+  uint32_t sample_phase_ = 0;
+  float phase_peak_[kWindow];
+  float phase_in_band_[kWindow];
+
+  // Symbol delay line as a ring: entry i is slot (delay_start_ + i) & 63.
+  float delay_magnitude_[kWindow];
+  uint8_t delay_tribit_[kWindow];
+  uint32_t delay_start_ = 0;
+
+  float quality_[kQualityLength];
+  uint32_t quality_index_ = 0;
+  float block_in_band_ = 0.0f;
+  float block_out_band_ = 0.0f;
+  uint32_t symbol_counter_ = 0;
+  int32_t step_request_ = 0;
+  int32_t vote_counter_ = 0;
+
+  std::atomic<uint32_t> timing_offset_{0};
+  std::atomic<uint8_t> word_sync_{0};
+  std::atomic<uint32_t> requests_{0};
+  std::atomic<float> in_band_sum_{0.0f};
+  std::atomic<float> out_band_sum_{0.0f};
+
+  mutable std::mutex display_lock_;
+  float timing_curve_[kWindow];
+  float peak_copy_[kBins];
+
+  SymbolSink* symbol_sink_ = nullptr;
+  NoiseSink noise_sink_ = nullptr;
+  BlockSink block_sink_ = nullptr;
+};
+
+// ---- The station's detector and the plain entry points ----
+
+ToneDetector& StationToneDetector();
+
+void InitToneDetector();
+void ResetSlidingDft();
+void ClearDftState();
+void ResetToneStatistics();
+void ClearSpectrumPeaks();
+void ClearTimingTracker();
+void SetWordSync();
+void ClearWordSync();
+bool IsWordSync();
+void SetSymbolTimingOffset(uint32_t index);
+uint32_t GetSymbolTimingOffset();
+void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude);
+void GetTimingCurve(float out[ToneDetector::kWindow]);
+void GetSpectrumPeaks(float out[ToneDetector::kBins]);
+float GetMeanSymbolQuality();
+uint8_t CheckToneEnergyRatio();
+// 3 while word sync is set; else 2 when a word detector has seen sync (its
+// flags are taken); else 1 when the tone energy ratio passes; else 0.
+uint32_t BusyState();
+// One block of the 8000 Hz stream (normally 210 samples), on the audio worker.
+void DetectTones(const int16_t* samples, int count);
+float Pcm16ToFloat(int16_t sample);
