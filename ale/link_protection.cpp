@@ -4,3 +4,7 @@
 int GetRxLpLevel() { return 0; }
 
 void InitLinkProtection() {}
+
+void ProtectTxWord(uint32_t&) {}
+void UnprotectRxWord(RxWordRecord&) {}
+void ResetRxLp() {}

@@ -7,3 +7,4 @@ bool IsAlternateMode() { return false; }
 
 void PostLinkEvent(uint32_t /*event_id*/) {}
 void StartLinkController() {}
+bool IsAqcBurstAfterFrom() { return false; }

@@ -11,3 +11,5 @@ bool IsAlternateMode();
 
 void PostLinkEvent(uint32_t event_id);
 void StartLinkController();
+// Whether the frame being composed takes the AQC burst after a FROM word.
+bool IsAqcBurstAfterFrom();

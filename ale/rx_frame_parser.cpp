@@ -4,3 +4,5 @@
 void SetAqcReceiveMode(int) {}
 
 void OnAleWord(RxWordRecord* /*record*/) {}
+int RxFrameIsAqc() { return 0; }
+int IsDbmReceiving() { return 0; }

@@ -6,3 +6,7 @@
 void SetAqcReceiveMode(int value);
 
 void OnAleWord(RxWordRecord* record);
+// 1 while AQC-ALE words are received, else 0.
+int RxFrameIsAqc();
+// 1 while a DBM block's rows are being received, else 0.
+int IsDbmReceiving();

@@ -11,6 +11,7 @@
 #include "ale/rx_frame_handler.h"
 #include "ale/rx_frame_parser.h"
 #include "core/ale_utils.h"
+#include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 
@@ -29,6 +30,10 @@ void WordDetector::WordPushSymbol(uint32_t symbol, float quality) {
   bits_[kBitsPerWord - 1] = symbol & 1;
   quality_ = quality;
   WordTestSync();
+  // A sample stream of exact zeros decides "no tone" (8) on every symbol,
+  // whose all-zero bits would repeat like a word's copies: no tone is no
+  // sign of a word.
+  if (symbol > 7) sync_flag_.store(0, std::memory_order_relaxed);
 }
 
 void WordDetector::WordTestSync() {
@@ -112,7 +117,7 @@ bool WordAcquisition::AnyWordDetectorSynced() {
   return any;
 }
 
-void WordAcquisition::BuildRxWordRecord(RxWordRecord& record, uint32_t word, ToneDetector& detector,
+void WordAcquisition::BuildRxWordRecord(RxWordRecord& record, uint32_t word, SymbolStream& detector,
                                         const AcquisitionThresholds& t) {
   WordDetector& d = detectors_[selected_phase_];
   record.word = word;
@@ -124,7 +129,7 @@ void WordAcquisition::BuildRxWordRecord(RxWordRecord& record, uint32_t word, Ton
   d.WordCopyBits(record.raw_bits);
 }
 
-void WordAcquisition::AcquireWord(ToneDetector& detector) {
+void WordAcquisition::AcquireWord(SymbolStream& detector) {
   bit_counter_ += 3;
   const AcquisitionThresholds t = host_->Thresholds();
   uint32_t tribit = 0;
@@ -253,5 +258,5 @@ bool AnyWordDetectorSynced() { return StationWordAcquisition().AnyWordDetectorSy
 void PostFrameBegin() {
   const bool aqc = RxFrameIsAqc() != 0;
   HandleRxFrameEvent(aqc ? EV_AQC_FRAME_BEGIN : EV_RX_FRAME_BEGIN);
-  TraceRxFrameStart(aqc);
+  TraceRxFrameStart(aqc, GetCurrentChannel());
 }

@@ -22,7 +22,7 @@ class WordDetector {
   // Shifts the register one place towards index 0; the bit goes to 146.
   void WordPushBit(uint8_t bit);
   // Bits 2, 1, 0 of the tribit in that order, then the quality, then the
-  // sync test.
+  // sync test; a symbol without a tone (8) never shows sync.
   void WordPushSymbol(uint32_t symbol, float quality);
   // Sync flag := the newest 10 bits equal the 10 bits 49 places earlier.
   void WordTestSync();
@@ -93,8 +93,8 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // Phase offsets 0, 16, 32, 48; selected phase 0; counters cleared.
   void Reset();
   // Once per symbol, after the detector has placed the new symbol.
-  void OnSymbol(ToneDetector& detector) override { AcquireWord(detector); }
-  void AcquireWord(ToneDetector& detector);
+  void OnSymbol(SymbolStream& stream) override { AcquireWord(stream); }
+  void AcquireWord(SymbolStream& stream);
   // True when any phase's detector has seen sync since the last call; takes
   // all four flags.
   bool AnyWordDetectorSynced();
@@ -106,7 +106,7 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   void SetHost(AcquisitionHost* host) { host_ = host; }
 
  private:
-  void BuildRxWordRecord(RxWordRecord& record, uint32_t word, ToneDetector& detector,
+  void BuildRxWordRecord(RxWordRecord& record, uint32_t word, SymbolStream& stream,
                          const AcquisitionThresholds& t);
 
   AcquisitionHost* host_;

@@ -30,6 +30,8 @@ std::atomic<uint32_t> tx_state{kTxIdle};
 // Overflow reports: one console line per run of refusals.
 std::atomic<bool> tx_overflow_reported{false};
 std::atomic<bool> event_overflow_reported{false};
+// The record PopModemEvent handed out last (worker thread only).
+ModemEventRecord* popped_event = nullptr;
 // Underrun notices the full event queue refused, still to be delivered.
 std::atomic<int32_t> pending_underruns{0};
 
@@ -91,6 +93,8 @@ void FreeQueues() {
   tx_index.store(kSymbolsPerWord, std::memory_order_relaxed);
   tx_state.store(kTxIdle, std::memory_order_relaxed);
   pending_underruns.store(0, std::memory_order_relaxed);
+  delete popped_event;
+  popped_event = nullptr;
 }
 
 }  // namespace
@@ -257,18 +261,15 @@ int PostAleWordRecord(const RxWordRecord& record) {
   return 0;
 }
 
-std::optional<ModemEventRecord> PopModemEvent() {
-  if (auto* r = static_cast<ModemEventRecord*>(QueuePop(ModemEventQueue))) {
-    ModemEventRecord copy = *r;
-    delete r;
-    return copy;
+ModemEventRecord* PopModemEvent() {
+  // The record handed out last time is done with now.
+  delete popped_event;
+  popped_event = static_cast<ModemEventRecord*>(QueuePop(ModemEventQueue));
+  if (!popped_event && TakeOne(pending_underruns)) {
+    popped_event = new (std::nothrow) ModemEventRecord;
+    if (popped_event) popped_event->event_id = static_cast<int32_t>(EV_ALE_TX_UNDERUN);
   }
-  if (TakeOne(pending_underruns)) {
-    ModemEventRecord underrun;
-    underrun.event_id = static_cast<int32_t>(EV_ALE_TX_UNDERUN);
-    return underrun;
-  }
-  return std::nullopt;
+  return popped_event;
 }
 
 void ResetWordSync() {

@@ -8,7 +8,6 @@
 // ModemEventQueue (20 records).
 #pragma once
 #include <cstdint>
-#include <optional>
 
 #include "core/pointer_queue.h"
 
@@ -123,8 +122,9 @@ void PostTxUnderrun();
 // Audio thread: one received word. Returns 1 when queued, 0 when the full
 // queue refused it (a console line says so).
 int PostAleWordRecord(const RxWordRecord& record);
-// Worker thread: the oldest modem event, or none.
-std::optional<ModemEventRecord> PopModemEvent();
+// Worker thread (the one consumer): the oldest modem event, or null. The
+// record belongs to the word modem and stays valid until the next call.
+ModemEventRecord* PopModemEvent();
 
 // Clears word sync (acquisition searches again) and the linking-protection
 // receive search. Any thread.

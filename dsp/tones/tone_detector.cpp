@@ -26,7 +26,7 @@ void AddTo(std::atomic<float>& sum, float value) {
 
 }  // namespace
 
-ToneDetector::ToneDetector() {
+ToneDetector::ToneDetector(uint32_t reset_symbols) : reset_symbols_(reset_symbols) {
   std::memset(phase_peak_, 0, sizeof phase_peak_);
   std::memset(phase_in_band_, 0, sizeof phase_in_band_);
   std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
@@ -247,7 +247,7 @@ void ToneDetector::CountSymbolsForReset() {
   ++symbol_counter_;
   // Rounding error of the recursive DFT builds up slowly; restart it when
   // nothing is being received.
-  if (symbol_counter_ > kResetSymbols && !IsWordSync()) DoClearDft();
+  if (symbol_counter_ > reset_symbols_ && !IsWordSync()) DoClearDft();
 }
 
 // ---- The station's detector ----

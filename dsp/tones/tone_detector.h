@@ -20,7 +20,20 @@
 #include <cstdint>
 #include <mutex>
 
-class ToneDetector {
+// What the word acquisition reads and sets once per symbol.
+class SymbolStream {
+ public:
+  virtual ~SymbolStream() = default;
+  // Delay-line entry index (taken modulo 64; 63 newest): tribit 0-7, or 8 for
+  // no tone, and the smoothed magnitude of the strongest tone.
+  virtual void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) const = 0;
+  virtual float GetMeanSymbolQuality() const = 0;
+  virtual bool IsWordSync() const = 0;
+  virtual void SetWordSync() = 0;
+  virtual void SetSymbolTimingOffset(uint32_t index) = 0;
+};
+
+class ToneDetector final : public SymbolStream {
  public:
   static constexpr int kWindow = 64;        // samples per symbol and DFT length
   static constexpr int kBins = 32;          // bins 0-31, k x 125 Hz
@@ -33,7 +46,7 @@ class ToneDetector {
   class SymbolSink {
    public:
     virtual ~SymbolSink() = default;
-    virtual void OnSymbol(ToneDetector& detector) = 0;
+    virtual void OnSymbol(SymbolStream& stream) = 0;
   };
   // Gets each sample's in-band magnitude sum (channel noise statistics).
   using NoiseSink = void (*)(float in_band_sum);
@@ -41,7 +54,8 @@ class ToneDetector {
   // change them.
   using BlockSink = void (*)(float* samples, int count);
 
-  ToneDetector();
+  // reset_symbols: symbols without word sync after which the DFT restarts.
+  explicit ToneDetector(uint32_t reset_symbols = kResetSymbols);
   ToneDetector(const ToneDetector&) = delete;
   ToneDetector& operator=(const ToneDetector&) = delete;
 
@@ -53,11 +67,9 @@ class ToneDetector {
   // One block of 16-bit samples at 8000 Hz; count 0 or more (blocks longer
   // than kMaxBlockSamples are handled as several blocks).
   void DetectTones(const int16_t* samples, int count);
-  // Delay-line entry index (taken modulo 64; 63 newest): tribit 0-7, or 8 for
-  // no tone, and the smoothed magnitude of the strongest tone.
-  void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) const;
+  void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) const override;
   // Sum of the 147 quality values x 0.0068.
-  float GetMeanSymbolQuality() const;
+  float GetMeanSymbolQuality() const override;
   uint32_t SymbolCount() const { return symbol_counter_; }
   // The newest per-bin magnitude seen by DecideTone (bins 0-31), for tests.
   float BinMagnitude(int bin) const;
@@ -69,10 +81,10 @@ class ToneDetector {
   void ResetToneStatistics();   // ClearDftState and the delay-line magnitudes
   void ClearSpectrumPeaks();
   void ClearTimingTracker();    // timing offset, step request, vote counter
-  void SetWordSync() { word_sync_.store(1, std::memory_order_relaxed); }
+  void SetWordSync() override { word_sync_.store(1, std::memory_order_relaxed); }
   void ClearWordSync();         // also ClearDftState
-  bool IsWordSync() const { return word_sync_.load(std::memory_order_relaxed) != 0; }
-  void SetSymbolTimingOffset(uint32_t index) { timing_offset_.store(index & 63, std::memory_order_relaxed); }
+  bool IsWordSync() const override { return word_sync_.load(std::memory_order_relaxed) != 0; }
+  void SetSymbolTimingOffset(uint32_t index) override { timing_offset_.store(index & 63, std::memory_order_relaxed); }
   uint32_t GetSymbolTimingOffset() const { return timing_offset_.load(std::memory_order_relaxed); }
   // 1 when the out-of-band sum is positive and in-band / out-of-band > 8.0,
   // else 0; both sums then restart from 0.
@@ -139,6 +151,7 @@ class ToneDetector {
 
   mutable std::mutex display_lock_;
   float timing_curve_[kWindow];
+  const uint32_t reset_symbols_;
   float peak_copy_[kBins];
 
   SymbolSink* symbol_sink_ = nullptr;

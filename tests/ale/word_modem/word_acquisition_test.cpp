@@ -1,0 +1,281 @@
+#include "ale/word_acquisition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A symbol stream whose delay line the test writes directly.
+class FakeStream : public SymbolStream {
+ public:
+  uint32_t tribit[64] = {};
+  float magnitude[64] = {};
+  bool sync = false;
+  uint32_t timing_offset = 99;
+  float quality = 2.5f;
+
+  void ReadSymbolDelayLine(uint32_t index, uint32_t* t, float* m) const override {
+    *t = tribit[index & 63];
+    *m = magnitude[index & 63];
+  }
+  float GetMeanSymbolQuality() const override { return quality; }
+  bool IsWordSync() const override { return sync; }
+  void SetWordSync() override { sync = true; }
+  void SetSymbolTimingOffset(uint32_t index) override { timing_offset = index; }
+};
+
+class RecordingHost : public AcquisitionHost {
+ public:
+  AcquisitionThresholds thresholds;
+  bool aqc = false;
+  bool dbm = false;
+  std::vector<std::string> calls;
+  std::vector<RxWordRecord> posted;
+
+  AcquisitionThresholds Thresholds() override { return thresholds; }
+  void Unprotect(RxWordRecord&) override {}
+  bool IsValidWord(uint32_t word) override {
+    for (uint32_t c : {(word >> 14) & 0x7F, (word >> 7) & 0x7F, word & 0x7F})
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+  }
+  bool IsAqcMode() override { return aqc; }
+  bool IsDbmReceiving() override { return dbm; }
+  void FrameBegin() override { calls.push_back("begin"); }
+  void PostWord(const RxWordRecord& r) override {
+    calls.push_back("word");
+    posted.push_back(r);
+  }
+  void ShowWordLevels(int32_t, double) override {}
+};
+
+std::vector<uint8_t> CodedBits(AleWord w) {
+  std::vector<uint8_t> bits(kBitsPerWord);
+  CodeWordBits(w, bits.data());
+  return bits;
+}
+
+std::vector<uint8_t> Tribits(const std::vector<uint8_t>& bits) {
+  std::vector<uint8_t> s(kSymbolsPerWord);
+  for (int i = 0; i < kSymbolsPerWord; ++i) s[i] = bits[3 * i] << 2 | bits[3 * i + 1] << 1 | bits[3 * i + 2];
+  return s;
+}
+
+const AleWord kTo = MakeAleWord(kPreambleTo, 'A', 'B', 'C');
+const AleWord kTis = MakeAleWord(kPreambleTis, 'X', 'Y', 'Z');
+const AleWord kFrom = MakeAleWord(kPreambleFrom, 'K', 'L', 'M');
+
+class AcquisitionTest : public ::testing::Test {
+ protected:
+  FakeStream stream;
+  RecordingHost host;
+  WordAcquisition acq{&host};
+
+  // One symbol at the given phases (others: no tone, magnitude 0).
+  void Symbol(uint32_t tribit, std::initializer_list<int> phases, float magnitude = 1.0f) {
+    for (int i = 0; i < 4; ++i) {
+      stream.tribit[acq.PhaseOffset(i)] = 8;
+      stream.magnitude[acq.PhaseOffset(i)] = 0.0f;
+    }
+    for (int p : phases) {
+      stream.tribit[acq.PhaseOffset(p)] = tribit;
+      stream.magnitude[acq.PhaseOffset(p)] = magnitude;
+    }
+    acq.AcquireWord(stream);
+  }
+  void Send(const std::vector<uint8_t>& bits, std::initializer_list<int> phases, float magnitude = 1.0f) {
+    for (uint8_t s : Tribits(bits)) Symbol(s, phases, magnitude);
+  }
+  void Silence(int symbols) {
+    for (int i = 0; i < symbols; ++i) Symbol(8, {});
+  }
+};
+
+TEST(WordDetector, VoteAndGolayCounts) {
+  struct Case {
+    const char* name;
+    std::vector<int> flips;  // bit positions flipped in the 147-bit register
+    int disagreements;
+    int golay_errors;
+  };
+  const Case cases[] = {
+      {"clean", {}, 0, 0},
+      {"one bit in one copy", {5}, 1, 0},
+      {"stuff bit is not counted", {48, 97}, 0, 0},
+      {"same bit in two copies", {5, 5 + 49}, 1, 1},
+      {"two bits of one half, two copies", {4, 4 + 49, 6, 6 + 98}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    auto bits = CodedBits(kTo);
+    for (int f : c.flips) bits[f] ^= 1;
+    WordDetector d;
+    d.LoadBits(bits.data());
+    EXPECT_EQ(d.WordDecode(), c.golay_errors) << c.name;
+    EXPECT_EQ(d.WordGetDisagreements(), c.disagreements) << c.name;
+    EXPECT_EQ(d.WordGetGolayErrors(), c.golay_errors) << c.name;
+    EXPECT_EQ(d.WordGetDecoded(), kTo) << c.name;
+  }
+}
+
+TEST(WordDetector, PushSymbolShiftsThreeBitsAndTestsSync) {
+  WordDetector d;
+  auto bits = CodedBits(kTis);
+  for (uint8_t s : Tribits(bits)) d.WordPushSymbol(s, 0.5f);
+  uint8_t out[kBitsPerWord];
+  d.WordCopyBits(out);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + kBitsPerWord), bits);
+  EXPECT_EQ(d.WordGetQuality(), 0.5f);
+  EXPECT_EQ(d.WordTakeSyncFlag(), 1);
+  EXPECT_EQ(d.WordTakeSyncFlag(), 0);
+  d.WordDecode();
+  EXPECT_EQ(d.WordGetDecoded(), kTis);
+}
+
+TEST_F(AcquisitionTest, CleanFrameAcquiresAndAnnouncesTheFrameFirst) {
+  Silence(10);
+  Send(CodedBits(kTo), {2});
+  Send(CodedBits(kTo), {2});
+  Send(CodedBits(kTis), {2});
+  EXPECT_TRUE(stream.sync);
+  EXPECT_EQ(acq.SelectedPhase(), 2);
+  EXPECT_EQ(stream.timing_offset, 32u);
+  const std::vector<std::string> order = {"begin", "word", "word", "word"};
+  EXPECT_EQ(host.calls, order);
+  ASSERT_EQ(host.posted.size(), 3u);
+  EXPECT_EQ(host.posted[0].word, kTo);
+  EXPECT_EQ(host.posted[2].word, kTis);
+  for (const auto& r : host.posted) {
+    EXPECT_EQ(r.bad, 0);
+    EXPECT_EQ(r.disagreements, 0);
+    EXPECT_DOUBLE_EQ(r.quality, 2.5);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(host.posted[2].raw_bits, host.posted[2].raw_bits + kBitsPerWord),
+            CodedBits(kTis));
+}
+
+TEST(WordAcquisitionSearch, SyncVotesThreshold) {
+  for (int disagreements : {10, 11}) {
+    FakeStream stream;
+    RecordingHost host;
+    WordAcquisition acq{&host};
+    auto bits = CodedBits(kTo);
+    for (int i = 0; i < disagreements; ++i) bits[2 * i] ^= 1;  // copy 1 only: the vote holds
+    for (uint8_t s : Tribits(bits)) {
+      stream.tribit[0] = s;
+      stream.magnitude[0] = 1.0f;
+      acq.AcquireWord(stream);
+    }
+    EXPECT_EQ(host.posted.size(), disagreements <= 10 ? 1u : 0u) << disagreements;
+  }
+}
+
+TEST_F(AcquisitionTest, CorrectedWordDoesNotAcquireButIsGoodOnceAcquired) {
+  auto corrected = CodedBits(kTo);
+  corrected[5] ^= 1;
+  corrected[5 + 49] ^= 1;  // the vote is wrong: one Golay correction
+  Send(corrected, {1});
+  EXPECT_FALSE(stream.sync);  // SERRORS 0
+  Send(CodedBits(kTo), {1});
+  ASSERT_TRUE(stream.sync);
+  Send(corrected, {1});
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[1].word, kTo);
+  EXPECT_EQ(host.posted[1].golay_errors, 1);
+  EXPECT_EQ(host.posted[1].bad, 0);  // FERRORS 3
+}
+
+TEST_F(AcquisitionTest, EqualQualityTieTakesTheLowerPhase) {
+  Send(CodedBits(kTo), {1, 3});
+  ASSERT_EQ(host.posted.size(), 1u);
+  EXPECT_EQ(acq.SelectedPhase(), 1);
+}
+
+TEST_F(AcquisitionTest, StrongestPhaseWins) {
+  for (uint8_t s : Tribits(CodedBits(kTo))) {
+    for (int i = 0; i < 4; ++i) {
+      stream.tribit[acq.PhaseOffset(i)] = s;
+      stream.magnitude[acq.PhaseOffset(i)] = i == 2 ? 0.9f : 0.4f;
+    }
+    acq.AcquireWord(stream);
+  }
+  ASSERT_EQ(host.posted.size(), 1u);
+  EXPECT_EQ(acq.SelectedPhase(), 2);
+}
+
+TEST_F(AcquisitionTest, RefusedWordDoesNotAcquire) {
+  Send(CodedBits(MakeAleWord(kPreambleTo, 'a', 'b', 'c')), {0});
+  EXPECT_FALSE(stream.sync);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+std::vector<uint8_t> Garbled(AleWord w) {
+  auto bits = CodedBits(w);
+  for (int i = 0; i < 40; ++i) bits[i] ^= 1;  // copy 1 ruined: 40 disagreements
+  return bits;
+}
+
+TEST_F(AcquisitionTest, AcquiredPostsBadWordsToo) {
+  Send(CodedBits(kTo), {0});
+  Send(Garbled(kTis), {0});
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[1].bad, 1);
+  EXPECT_EQ(host.posted[1].disagreements, 40);
+}
+
+TEST_F(AcquisitionTest, AqcBurstAfterFromRealignsOnceBySevenSymbols) {
+  host.aqc = true;
+  Send(CodedBits(kFrom), {0});
+  ASSERT_EQ(host.posted.size(), 1u);
+  // The burst's seven symbols come between the FROM word and the next word.
+  for (int i = 0; i < 7; ++i) Symbol(i % 8, {0});
+  Send(CodedBits(kTis), {0});
+  // The first decode (42 symbols of word, 7 of burst) is bad and dropped; the
+  // retry seven symbols later decodes the word.
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[1].word, kTis);
+  EXPECT_EQ(host.posted[1].bad, 0);
+  EXPECT_EQ(acq.BitCounter(), 0);
+}
+
+TEST_F(AcquisitionTest, SecondBadWordAfterRealignIsPosted) {
+  host.aqc = true;
+  Send(CodedBits(kFrom), {0});
+  Send(Garbled(kTis), {0});  // bad: realign, nothing posted
+  EXPECT_EQ(host.posted.size(), 1u);
+  EXPECT_EQ(acq.BitCounter(), kBitsPerWord - 21);
+  for (int i = 0; i < 7; ++i) Symbol(8, {0});
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[1].bad, 1);
+}
+
+TEST_F(AcquisitionTest, NoRealignWhileDbmBlockIsReceived) {
+  host.aqc = true;
+  host.dbm = true;
+  Send(CodedBits(kFrom), {0});
+  Send(Garbled(kTis), {0});
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[1].bad, 1);
+}
+
+TEST_F(AcquisitionTest, NoRealignInNormalMode) {
+  Send(CodedBits(kFrom), {0});
+  Send(Garbled(kTis), {0});
+  ASSERT_EQ(host.posted.size(), 2u);
+}
+
+TEST_F(AcquisitionTest, SilenceNeverShowsSync) {
+  Silence(200);
+  EXPECT_FALSE(acq.AnyWordDetectorSynced());
+}
+
+TEST_F(AcquisitionTest, AnyDetectorSyncedTakesTheFlags) {
+  auto bits = CodedBits(kTo);
+  // Less than a word: no detector has acquired, but the copies repeat.
+  for (int i = 0; i < 40; ++i) Symbol(Tribits(bits)[i % kSymbolsPerWord], {3});
+  EXPECT_TRUE(acq.AnyWordDetectorSynced());
+  EXPECT_FALSE(acq.AnyWordDetectorSynced());
+}
+
+}  // namespace

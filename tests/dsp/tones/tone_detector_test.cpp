@@ -1,0 +1,159 @@
+#include "dsp/tones/tone_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<int16_t> Tone(double hz, int n, double amplitude = 0.5, int start = 0) {
+  std::vector<int16_t> x(n);
+  for (int i = 0; i < n; ++i)
+    x[i] = static_cast<int16_t>(amplitude * 32767 * std::cos(2 * M_PI * hz * (i + start) / 8000.0));
+  return x;
+}
+
+void Feed(ToneDetector& d, const std::vector<int16_t>& x) {
+  for (size_t i = 0; i < x.size(); i += 210)
+    d.DetectTones(x.data() + i, static_cast<int>(std::min<size_t>(210, x.size() - i)));
+}
+
+uint32_t NewestTribit(const ToneDetector& d, float* magnitude = nullptr) {
+  uint32_t t = 99;
+  float m = -1;
+  d.ReadSymbolDelayLine(63, &t, &m);
+  if (magnitude) *magnitude = m;
+  return t;
+}
+
+TEST(ToneDetector, TonesMapToTribits) {
+  struct Case {
+    double hz;
+    uint32_t tribit;
+  };
+  const Case cases[] = {{750, 0}, {1000, 1}, {1250, 3}, {1500, 2}, {1750, 6},
+                        {2000, 7}, {2250, 5}, {2500, 4}, {2750, 0}};
+  for (const auto& c : cases) {
+    ToneDetector d;
+    Feed(d, Tone(c.hz, 640));
+    float m = 0;
+    EXPECT_EQ(NewestTribit(d, &m), c.tribit) << c.hz;
+    // A full-window tone of amplitude A gives a bin magnitude of 32 A.
+    int bin = static_cast<int>(c.hz / 125);
+    EXPECT_NEAR(d.BinMagnitude(bin), 32 * 0.5, 0.05) << c.hz;
+    EXPECT_GT(m, 0.0f);
+  }
+}
+
+TEST(ToneDetector, SilenceHasNoTone) {
+  ToneDetector d;
+  Feed(d, std::vector<int16_t>(640, 0));
+  float m = -1;
+  EXPECT_EQ(NewestTribit(d, &m), 8u);
+  EXPECT_EQ(m, 0.0f);
+  EXPECT_EQ(d.CheckToneEnergyRatio(), 0);  // no out-of-band energy at all
+}
+
+TEST(ToneDetector, BusyRatio) {
+  {
+    ToneDetector d;
+    Feed(d, Tone(1500, 2100));
+    EXPECT_EQ(d.CheckToneEnergyRatio(), 1);
+    EXPECT_EQ(d.CheckToneEnergyRatio(), 0);  // the sums restarted
+  }
+  {
+    // As much energy out of band (500 Hz) as in band: not an ALE signal.
+    ToneDetector d;
+    auto a = Tone(1500, 2100, 0.3);
+    auto b = Tone(500, 2100, 0.3);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<int16_t>(a[i] + b[i]);
+    Feed(d, a);
+    EXPECT_EQ(d.CheckToneEnergyRatio(), 0);
+  }
+}
+
+TEST(ToneDetector, TimingStepNeedsSeventeenNetVotes) {
+  // Silence: both halves are equal, so every symbol votes down.
+  ToneDetector d;
+  std::vector<int16_t> zeros(64, 0);
+  d.DetectTones(zeros.data(), 1);  // symbol 1 (sample phase 0)
+  for (int s = 2; s <= 16; ++s) d.DetectTones(zeros.data(), 64);
+  EXPECT_EQ(d.SymbolCount(), 16u);
+  EXPECT_EQ(d.VoteCounter(), -16);
+  EXPECT_EQ(d.StepRequest(), 0);
+  d.DetectTones(zeros.data(), 64);  // the 17th
+  EXPECT_EQ(d.VoteCounter(), 0);
+  EXPECT_EQ(d.StepRequest(), -1);
+  // The step drops the next block's last sample.
+  d.DetectTones(zeros.data(), 64);
+  EXPECT_EQ(d.SymbolCount(), 17u);  // 63 samples: the 18th symbol not reached
+  EXPECT_EQ(d.StepRequest(), 0);
+}
+
+TEST(ToneDetector, HourlyResetClearsTheDftWithoutWordSync) {
+  ToneDetector d(100);
+  auto tone = Tone(1500, 64 * 120);
+  uint32_t last = 0;
+  size_t i = 0;
+  // Sample by sample until the counter passes the limit and restarts.
+  for (; i < tone.size(); ++i) {
+    d.DetectTones(&tone[i], 1);
+    if (d.SymbolCount() < last) break;
+    last = d.SymbolCount();
+  }
+  ASSERT_LT(i, tone.size());
+  EXPECT_EQ(last, 100u);
+  EXPECT_EQ(d.SymbolCount(), 0u);
+  float peaks[32];
+  d.GetSpectrumPeaks(peaks);
+  for (float p : peaks) EXPECT_EQ(p, 0.0f);
+  // Ring and bins are zero: silence keeps every bin at exactly 0.
+  std::vector<int16_t> zeros(2, 0);
+  d.DetectTones(zeros.data(), 2);
+  for (int k = 1; k <= 27; ++k) EXPECT_EQ(d.BinMagnitude(k), 0.0f) << k;
+}
+
+TEST(ToneDetector, NoHourlyResetWhileSynced) {
+  ToneDetector d(100);
+  d.SetWordSync();
+  Feed(d, Tone(1500, 64 * 110));
+  EXPECT_GT(d.SymbolCount(), 100u);
+}
+
+TEST(ToneDetector, ResetsFromAnotherThreadKeepTheDftConsistent) {
+  ToneDetector d;
+  std::atomic<bool> stop{false};
+  std::thread resetter([&] {
+    while (!stop) {
+      d.ResetToneStatistics();
+      d.ClearWordSync();
+      d.ClearSpectrumPeaks();
+      (void)d.CheckToneEnergyRatio();
+      float curve[64];
+      d.GetTimingCurve(curve);
+    }
+  });
+  auto noise = Tone(1234, 8000 * 3);
+  Feed(d, noise);
+  stop = true;
+  resetter.join();
+  // After the resets stop, a clean tone must read as it does on a fresh
+  // detector: ring and bins were never left out of step.
+  d.ResetSlidingDft();
+  Feed(d, Tone(2000, 640));
+  EXPECT_NEAR(d.BinMagnitude(16), 16.0f, 0.05f);
+  EXPECT_LT(d.BinMagnitude(6), 0.05f);
+}
+
+TEST(ToneDetector, QualityOfAToneIsHighAndOfSilenceZero) {
+  ToneDetector d;
+  Feed(d, std::vector<int16_t>(64 * 150, 0));
+  EXPECT_EQ(d.GetMeanSymbolQuality(), 0.0f);
+  Feed(d, Tone(1500, 64 * 150));
+  EXPECT_GT(d.GetMeanSymbolQuality(), 10.0f);
+}
+
+}  // namespace
