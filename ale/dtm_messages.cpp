@@ -3,3 +3,5 @@
 
 void AllocDtmBuffers() {}
 void ResetMessageText() {}
+void PutMessageChar(char) {}
+void FlushMessageText() {}

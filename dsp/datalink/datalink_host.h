@@ -1,5 +1,27 @@
-// Station-side glue of the data link.
+// Station-side glue of the data link, and the serial-tone modem's side of it:
+// set-up, the thread per transmission, received bytes and modem notices.
 #pragma once
+#include <cstdint>
 
 // The data link's 10 ms clock, run by the station tick after its timers.
 void TickDataLink();
+
+// Sets up the station modem (4000-sample blocks, callbacks, mode "600S",
+// both directions enabled) and the data link; run at every sound-card open.
+void InitModemAndDataLink();
+// Copies the bytes and sends them on a transmission thread of their own; the
+// caller's buffer may go away at once. Transmissions go out one after the
+// other.
+void StartModemTransmit(const uint8_t* bytes, int32_t length);
+// Stops the transmission threads: drops what they still had to send and
+// joins them. For shutdown, once the sound card no longer takes blocks.
+void StopModemTransmitThreads();
+// Every byte the station modem decodes: to the asynchronous character
+// decoder in the ASYNC data mode, else to the data link's frame parser.
+void OnModemRxByte(uint8_t byte);
+// Modem notices (status codes of SerialToneModem) to the modem status texts.
+void OnModemStatus(int32_t code, const void* arg);
+// The data link's parser reset: restarts the modem receiver.
+void OnDataLinkParserReset();
+// Transmit mode by short name, "75NS" .. "4800S".
+void SetModemTxMode(const char* name);

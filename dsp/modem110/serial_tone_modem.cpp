@@ -144,7 +144,9 @@ int32_t SerialToneModem::MaxMessageBytes(ModemMode mode) {
 
 bool SerialToneModem::TransmitBytes(const uint8_t* bytes, int32_t count) {
   if (bytes == nullptr || count <= 0 || txEnable == 0) return false;
+  const uint32_t generation = txGeneration;
   std::unique_lock<std::mutex> tx(txMutex);  // one transmission at a time
+  if (generation != txGeneration) return false;
   const int32_t limit = MaxMessageBytes(txMode);
   if (count > limit) {
     char text[160];
@@ -171,6 +173,18 @@ bool SerialToneModem::TransmitBytes(const uint8_t* bytes, int32_t count) {
       std::unique_lock<std::mutex> lock(txBlocksMutex);
       txBlockTaken.wait_for(lock, std::chrono::milliseconds(txPollMs.load()));
     }
+    if (generation != txGeneration) {
+      {
+        std::lock_guard<std::mutex> lock(txBlocksMutex);
+        for (float* b : txBlocks) delete[] b;
+        txBlocks.clear();
+      }
+      txBlockFill = 0;
+      txWrite = txRead = 0;
+      txState = 0;
+      Status(kModemStatusTxIdle);
+      return false;
+    }
     if (txState == 3) {
       PumpTx();  // draining: one poll per interval
     } else {
@@ -181,6 +195,14 @@ bool SerialToneModem::TransmitBytes(const uint8_t* bytes, int32_t count) {
     }
   }
   return true;
+}
+
+void SerialToneModem::CancelTx() {
+  ++txGeneration;
+  {
+    std::lock_guard<std::mutex> lock(txBlocksMutex);
+  }
+  txBlockTaken.notify_all();
 }
 
 void SerialToneModem::PumpTx() {

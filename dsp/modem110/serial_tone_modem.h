@@ -141,6 +141,10 @@ class SerialToneModem {
   // disabled, or a message too long for the transmit buffer (reported with a
   // status-5 text).
   bool TransmitBytes(const uint8_t* bytes, int32_t count);
+  // Drops the running transmission and those waiting to start (their
+  // TransmitBytes return false) and the blocks not yet popped. For shutdown,
+  // when nothing will take blocks any more.
+  void CancelTx();
   // Oldest finished block of txBlockSize samples, or nullptr. The caller owns
   // it and gives it back with FreeTxBuffer.
   float* PopTxBuffer();
@@ -322,6 +326,7 @@ class SerialToneModem {
   int32_t txBlockFill = 0;
   int32_t txBlockSize = 4000;
   std::atomic<int32_t> txPollMs{50};
+  std::atomic<uint32_t> txGeneration{0};  // CancelTx counts it up
 
   int32_t probeErrors = 0, probeSymbols = 0;
 
