@@ -1,10 +1,432 @@
-// Not built yet: does nothing.
+// The paced output queues, the input poller and the radio-control flags. See
+// cat_transport.h.
 #include "radio/cat_transport.h"
 
-void CreateTunerQueue() {}
-void CreateEmulationQueue() {}
-void RadioInit() {}
-void SerialPollPorts() {}
-void RadioTimerEvent(uint32_t /*id*/) {}
-void TunerQueueTimer(uint32_t /*id*/) {}
-void EmulationQueueTimer(uint32_t /*id*/) {}
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "ale/event_ids.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/gps/gps_receiver.h"
+#include "core/station_clock.h"
+#include "core/timer_service.h"
+#include "platform/serial_port.h"
+#include "radio/cat_emulation.h"
+#include "radio/radio_console.h"
+#include "radio/radio_dispatch.h"
+#include "radio/radio_models.h"
+#include "radio/radio_reply.h"
+#include "radio/radio_state.h"
+
+namespace {
+
+// The timer service as pacing timer.
+class ServiceTimer final : public PacingTimer {
+ public:
+  void Start(uint32_t id, uint32_t ms) override { TimerService::StartOneShot(id, ms); }
+  void Stop(uint32_t id) override { TimerService::Cancel(id); }
+};
+
+ServiceTimer g_service_timer;
+std::atomic<PacingTimer*> g_timer{nullptr};
+
+PacingTimer& Timer() {
+  PacingTimer* t = g_timer.load();
+  return t ? *t : g_service_timer;
+}
+
+// Past this many pending commands a queue refuses more: only a runaway
+// producer gets here (a closed port drains 20 commands a second).
+constexpr int kHardLimitFactor = 16;
+
+}  // namespace
+
+void SetPacingTimer(PacingTimer* timer) { g_timer.store(timer); }
+
+// ---------------------------------------------------------------------------
+// PacedSerialQueue
+
+struct PacedSerialQueue::Impl {
+  Options opt;
+  mutable std::mutex lock;
+  // Scratch areas for builders, used in turn.
+  std::vector<uint8_t> scratch;
+  int scratch_offset = 0;
+  // Pending commands: a ring of slots (length byte + bytes); the head is the
+  // command written last and awaiting its reply or its timer.
+  std::vector<uint8_t> ring;
+  int ring_slots = 0;
+  int head = 0;
+  int count = 0;
+  bool warned_full = false;
+
+  uint8_t* Slot(int i) { return ring.data() + static_cast<size_t>(i % ring_slots) * opt.slot_size; }
+
+  void Grow() {
+    std::vector<uint8_t> bigger(ring.size() * 2);
+    for (int i = 0; i < count; ++i) {
+      std::memcpy(bigger.data() + static_cast<size_t>(i) * opt.slot_size, Slot(head + i),
+                  opt.slot_size);
+    }
+    ring.swap(bigger);
+    ring_slots *= 2;
+    head = 0;
+  }
+
+  // Writes one slot to the port when it is open. Returns the bytes for the
+  // trace, which the caller prints after letting go of the lock.
+  void Write(const uint8_t* slot, std::vector<uint8_t>* traced) {
+    int n = slot[0];
+    platform::SerialPort& port = opt.port();
+    if (port.IsOpen()) port.Write(slot + 1, static_cast<size_t>(n));
+    if (traced) traced->assign(slot + 1, slot + 1 + n);
+  }
+
+  // With the lock held: writes the head, if any, and starts the timer.
+  void SendHeadLocked(std::vector<uint8_t>* traced) {
+    if (count == 0) return;
+    Write(Slot(head), traced);
+    Timer().Start(opt.timer_id, kPacingMs);
+  }
+
+  void PopLocked() {
+    if (count == 0) return;
+    head = (head + 1) % ring_slots;
+    --count;
+    if (count < opt.capacity / 2) warned_full = false;
+  }
+
+  void Trace(const std::vector<uint8_t>& bytes) {
+    if (opt.trace && !bytes.empty()) opt.trace(bytes.data(), static_cast<int>(bytes.size()));
+  }
+};
+
+PacedSerialQueue::PacedSerialQueue(const Options& options) : impl_(new Impl) {
+  impl_->opt = options;
+  impl_->scratch.assign(static_cast<size_t>(options.capacity) * options.slot_size, 0);
+  impl_->ring_slots = options.capacity;
+  impl_->ring.assign(static_cast<size_t>(options.capacity) * options.slot_size, 0);
+}
+
+PacedSerialQueue::~PacedSerialQueue() { delete impl_; }
+
+uint8_t* PacedSerialQueue::NextSlot() {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  if (impl_->scratch_offset >= static_cast<int>(impl_->scratch.size())) impl_->scratch_offset = 0;
+  uint8_t* slot = impl_->scratch.data() + impl_->scratch_offset;
+  impl_->scratch_offset += impl_->opt.slot_size;
+  std::memset(slot, 0, impl_->opt.slot_size);
+  return slot + 1;
+}
+
+bool PacedSerialQueue::Queue(const uint8_t* bytes, int count) {
+  const int max = impl_->opt.slot_size - 1;
+  if (count <= 0 || bytes == nullptr) return false;
+  if (count > max) {
+    RadioNotice("%s COMMAND OF %d BYTES REFUSED, AT MOST %d FIT", impl_->opt.name, count, max);
+    return false;
+  }
+  std::vector<uint8_t> traced;
+  bool full_warning = false;
+  bool refused = false;
+  int pending = 0;
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    Impl& q = *impl_;
+    if (q.count >= q.opt.capacity * kHardLimitFactor) {
+      refused = true;
+      pending = q.count;
+    } else {
+      if (q.count == q.ring_slots) q.Grow();
+      if (q.count >= q.opt.capacity && !q.warned_full) {
+        q.warned_full = true;
+        full_warning = true;
+        pending = q.count;
+      }
+      uint8_t* slot = q.Slot(q.head + q.count);
+      slot[0] = static_cast<uint8_t>(count);
+      std::memcpy(slot + 1, bytes, static_cast<size_t>(count));
+      ++q.count;
+      if (q.count == 1) q.SendHeadLocked(&traced);
+    }
+  }
+  impl_->Trace(traced);
+  if (refused) {
+    RadioNotice("%s OUTPUT QUEUE OVERFLOW: %d COMMANDS WAITING, COMMAND REFUSED", impl_->opt.name,
+                pending);
+    return false;
+  }
+  if (full_warning) {
+    RadioNotice("%s OUTPUT QUEUE FULL: %d COMMANDS WAITING, STILL ACCEPTING", impl_->opt.name,
+                pending);
+  }
+  return true;
+}
+
+bool PacedSerialQueue::SendNow(const uint8_t* bytes, int count) {
+  const int max = impl_->opt.slot_size - 1;
+  if (count <= 0 || bytes == nullptr) return false;
+  if (count > max) {
+    RadioNotice("%s COMMAND OF %d BYTES REFUSED, AT MOST %d FIT", impl_->opt.name, count, max);
+    return false;
+  }
+  std::vector<uint8_t> traced;
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    uint8_t slot[kTunerSlotSize];
+    slot[0] = static_cast<uint8_t>(count);
+    std::memcpy(slot + 1, bytes, static_cast<size_t>(count));
+    impl_->Write(slot, &traced);
+  }
+  impl_->Trace(traced);
+  return true;
+}
+
+void PacedSerialQueue::SendNext() {
+  std::vector<uint8_t> traced;
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->SendHeadLocked(&traced);
+  }
+  impl_->Trace(traced);
+}
+
+void PacedSerialQueue::Advance() {
+  std::vector<uint8_t> traced;
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    // An unsolicited reply: nothing pending, nothing to release.
+    if (impl_->count == 0) return;
+    impl_->PopLocked();
+    Timer().Stop(impl_->opt.timer_id);
+    impl_->SendHeadLocked(&traced);
+  }
+  impl_->Trace(traced);
+}
+
+void PacedSerialQueue::OnTimer() {
+  std::vector<uint8_t> traced;
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->PopLocked();
+    impl_->SendHeadLocked(&traced);
+  }
+  impl_->Trace(traced);
+}
+
+void PacedSerialQueue::Reset() {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  impl_->count = 0;
+  impl_->head = 0;
+  impl_->warned_full = false;
+  Timer().Stop(impl_->opt.timer_id);
+}
+
+int PacedSerialQueue::Pending() const {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  return impl_->count;
+}
+
+uint32_t PacedSerialQueue::TimerId() const { return impl_->opt.timer_id; }
+
+// ---------------------------------------------------------------------------
+// The station's three queues. They exist from the first use; Create* and
+// RadioInit give them a fresh, empty state.
+
+namespace {
+
+PacedSerialQueue& CatQueue() {
+  static PacedSerialQueue q({"CAT", 150, kCatSlotSize, EV_RADIO_TIMEOUT, &CatPort, &TraceSerialTx});
+  return q;
+}
+
+PacedSerialQueue& EmulationQueue() {
+  static PacedSerialQueue q({"EMULATION", 150, kCatSlotSize, EV_RADIO_EMULATION_TIMEOUT,
+                             &EmulationPort, &TraceCatTxHex});
+  return q;
+}
+
+PacedSerialQueue& TunerQueue() {
+  static PacedSerialQueue q(
+      {"TUNER", 110, kTunerSlotSize, EV_TUNER_QUEUE_TIMER, &TunerPort, nullptr});
+  return q;
+}
+
+void WriteSlot(platform::SerialPort& port, const uint8_t* slot, void (*trace)(const uint8_t*, int)) {
+  if (slot == nullptr) return;
+  if (port.IsOpen()) port.Write(slot + 1, slot[0]);
+  if (trace) trace(slot + 1, slot[0]);
+}
+
+}  // namespace
+
+uint8_t* NextCatSlot() { return CatQueue().NextSlot(); }
+void QueueCatBytes(const uint8_t* bytes, int count) { CatQueue().Queue(bytes, count); }
+void SendCatBytesNow(const uint8_t* bytes, int count) { CatQueue().SendNow(bytes, count); }
+void WriteCatPort(const uint8_t* slot) { WriteSlot(CatPort(), slot, &TraceSerialTx); }
+void CatQueueSendNext() { CatQueue().SendNext(); }
+void CatQueueAdvance() { CatQueue().Advance(); }
+void CatQueueAdvanceNg() { CatQueue().Advance(); }
+void RadioDllQueueAdvance(int ok) {
+  if (ok == 1) {
+    CatQueueAdvance();
+  } else {
+    CatQueueAdvanceNg();
+  }
+}
+int CatQueuePending() { return CatQueue().Pending(); }
+
+void RadioTimerEvent(uint32_t id) {
+  if (id == EV_RADIO_TIMEOUT) {
+    CatQueue().OnTimer();
+    return;
+  }
+  RadioModelTimer(id);
+}
+
+uint8_t* NextEmulationSlot() { return EmulationQueue().NextSlot(); }
+void QueueEmulationBytes(const uint8_t* bytes, int count) { EmulationQueue().Queue(bytes, count); }
+void SendEmulationBytesNow(const uint8_t* bytes, int count) {
+  EmulationQueue().SendNow(bytes, count);
+}
+void WriteEmulationPort(const uint8_t* slot) { WriteSlot(EmulationPort(), slot, &TraceCatTxHex); }
+void EmulationQueueSendNext() { EmulationQueue().SendNext(); }
+void EmulationQueueAdvance() { EmulationQueue().Advance(); }
+void EmulationQueueAdvanceNg() { EmulationQueue().Advance(); }
+void EmulationQueueTimer(uint32_t id) {
+  if (id == EV_RADIO_EMULATION_TIMEOUT) EmulationQueue().OnTimer();
+}
+
+uint8_t* NextTunerSlot() { return TunerQueue().NextSlot(); }
+void QueueTunerBytes(const uint8_t* bytes, int count) { TunerQueue().Queue(bytes, count); }
+void SendTunerBytesNow(const uint8_t* bytes, int count) { TunerQueue().SendNow(bytes, count); }
+void WriteTunerPort(const uint8_t* slot) { WriteSlot(TunerPort(), slot, nullptr); }
+void TunerQueueSendNext() { TunerQueue().SendNext(); }
+void TunerQueueAdvance() { TunerQueue().Advance(); }
+void TunerQueueAdvanceNg() { TunerQueue().Advance(); }
+void TunerQueueTimer(uint32_t id) {
+  if (id == EV_TUNER_QUEUE_TIMER) TunerQueue().OnTimer();
+}
+
+void CreateEmulationQueue() { EmulationQueue().Reset(); }
+void CreateTunerQueue() { TunerQueue().Reset(); }
+
+void RadioInit() {
+  CatQueue().Reset();
+  RadioSetupPorts();
+  RadioState().linked.store(0);
+  RadioState().last_tx_frequency.store(0);
+}
+
+// ---------------------------------------------------------------------------
+// Line assembly and the poller
+
+void RxLineAssembler::SetTerminators(uint8_t first, uint8_t second) {
+  term_[0] = first;
+  term_[1] = second;
+}
+
+uint8_t RxLineAssembler::Terminator(int i) const { return term_[i & 1]; }
+
+void RxLineAssembler::Feed(uint8_t byte, const LineFn& line) {
+  buffer_[index_++] = byte;
+  if (byte == term_[0] || byte == term_[1]) {
+    int length = index_;
+    buffer_[length] = 0;
+    index_ = 0;
+    line(buffer_, length);
+    return;
+  }
+  if (index_ >= kMaxLine) index_ = 0;
+}
+
+void RxLineAssembler::Reset() { index_ = 0; }
+
+namespace {
+
+// The assemblers belong to the worker thread, which alone polls; the
+// terminators are set by the radio set-up on its own thread.
+std::atomic<uint8_t> g_cat_term[2] = {0, 0};
+std::atomic<uint8_t> g_emu_term[2] = {0xFD, ';'};
+RxLineAssembler g_cat_line;
+RxLineAssembler g_emu_line;
+
+}  // namespace
+
+void SetCatTerminators(uint8_t first, uint8_t second) {
+  g_cat_term[0].store(first);
+  g_cat_term[1].store(second);
+}
+
+uint8_t GetCatTerminator(int i) { return g_cat_term[i & 1].load(); }
+
+void SetEmulationTerminators(uint8_t first, uint8_t second) {
+  g_emu_term[0].store(first);
+  g_emu_term[1].store(second);
+}
+
+void SerialPollPorts() {
+  std::vector<uint8_t> bytes;
+
+  // CAT port: every complete line to the reply dispatcher, then the trace.
+  {
+    platform::SerialPort& port = CatPort();
+    int waiting = port.BytesWaiting();
+    if (waiting > 0 && port.ReadAll(bytes) > 0) {
+      g_cat_line.SetTerminators(g_cat_term[0].load(), g_cat_term[1].load());
+      for (uint8_t b : bytes) {
+        g_cat_line.Feed(b, [](uint8_t* line, int length) {
+          DispatchRadioReply(line, length);
+          TraceSerialRx(line, length);
+        });
+      }
+    }
+  }
+
+  // GPS port, only while GPS input is on.
+  if (IsGpsEnabled()) {
+    bytes.clear();
+    platform::SerialPort& port = GpsPort();
+    int waiting = port.BytesWaiting();
+    if (waiting > 0 && port.ReadAll(bytes) > 0) {
+      for (uint8_t b : bytes) GpsReceiver::NmeaFeedChar(static_cast<char>(b));
+      if (GpsReceiver::TakeUpdate() == 1) SetClockFromGps();
+    }
+  }
+
+  // Emulation port, only while the emulation is on.
+  if (IsRadioEmulationEnabled()) {
+    bytes.clear();
+    platform::SerialPort& port = EmulationPort();
+    int waiting = port.BytesWaiting();
+    if (waiting > 0 && port.ReadAll(bytes) > 0) {
+      g_emu_line.SetTerminators(g_emu_term[0].load(), g_emu_term[1].load());
+      for (uint8_t b : bytes) {
+        g_emu_line.Feed(b, [](uint8_t* line, int length) {
+          HandleEmulationLine(line, length);
+          uint8_t last = line[length - 1];
+          if (last == 0xFD) {
+            TraceCatRxHex(line, length);
+          } else if (last == ';') {
+            TraceCatRxText(reinterpret_cast<const char*>(line), length);
+          }
+        });
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Flags
+
+int IsReceiverMutingEnabled() { return RadioState().receiver_muting.load(); }
+
+int SetReceiverMutingEnabled(int value) {
+  RadioState().receiver_muting.store(value);
+  return value;
+}
+
+int IsTransmitting() { return RadioState().transmit.load(); }

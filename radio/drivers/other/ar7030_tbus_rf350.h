@@ -1,0 +1,30 @@
+// AR7030, T-BUS, HF-90M and RF350 drivers: the command builders, reply parsers and timer handlers
+// that radio control calls for these models.
+#pragma once
+#include <cstdint>
+
+#include "core/database/ale_database.h"
+
+// Ar7030Driver
+void Ar7030SetChannel(const ChannelRecord* rec);
+
+// TBusDriver
+void TBusSetRx(const ChannelRecord* rec);
+void TBusSetTx(const ChannelRecord* rec);
+void TBusParseReply(const uint8_t* line, int length);
+
+// Hf90MDriver
+void Hf90MSelectMemory(const ChannelRecord* rec);
+void Hf90MShutdown();
+void Hf90MParseReply(const uint8_t* line, int length);
+
+// Rf350Driver
+void Rf350PttOff();
+void Rf350PttOn();
+void Rf350SetChannel(const ChannelRecord* rec);
+void Rf350SetFrequency(uint32_t hz);
+void Rf350SetMode(uint32_t mode);
+void Rf350SetTxFrequency(uint32_t hz);
+void Rf350Tick();
+void Rf350Init();
+void Rf350ParseReply(const uint8_t* line, int length);

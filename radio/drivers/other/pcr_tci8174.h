@@ -1,0 +1,30 @@
+// PCR-1000/PCR-1500 and TCI 8174 drivers: the command builders, reply parsers and timer handlers
+// that radio control calls for these models.
+#pragma once
+#include <cstdint>
+
+#include "core/database/ale_database.h"
+
+// PcrDriver
+void PcrMute();
+void PcrSetFrequencyAndMode(uint32_t hz, uint32_t mode);
+void PcrSetVolume(int32_t level);
+void PcrUnmute();
+void PcrSendJ4701();
+void PcrSendJ4700();
+void PcrSendJ4501();
+void PcrInit1000();
+void PcrInit1500();
+void PcrSendJ4380();
+void PcrShutdown();
+void PcrParseReply(const uint8_t* line, int length);
+
+// Tci8174Driver
+void Tci8174SetFrequency(uint32_t hz);
+void Tci8174SetMode(uint32_t mode);
+void Tci8174SetVolume(int32_t level);
+void Tci8174SetBandwidth(int32_t value);
+void Tci8174SetT(int32_t value);
+void Tci8174SendBa0();
+void Tci8174SetA(int32_t value);
+void Tci8174ParseReply(const uint8_t* line, int length);

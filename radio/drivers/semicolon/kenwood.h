@@ -1,0 +1,44 @@
+// Kenwood driver (KENWOOD, KENWOOD_HS): the command builders, reply parsers and timer handlers
+// that radio control calls for these models.
+#pragma once
+#include <cstdint>
+
+#include "core/database/ale_database.h"
+
+// KenwoodDriver
+void KenwoodPttOff(uint8_t* slot);
+void KenwoodPttOn(uint8_t* slot);
+void KenwoodPttOnTx0(uint8_t* slot);
+void KenwoodPttOnTx1(uint8_t* slot);
+void KenwoodSelectRxVfo(uint8_t* slot, int32_t vfo);
+void KenwoodSelectTxVfo(uint8_t* slot, int32_t vfo);
+void KenwoodSetFrequency(uint8_t* slot, uint32_t hz);
+void KenwoodSetMode(uint8_t* slot, uint32_t mode, int32_t model_id);
+void KenwoodSetVfoBFrequency(uint8_t* slot, uint32_t hz);
+void KenwoodSetVolume(uint8_t* slot, int32_t level);
+void KenwoodSendGt001(uint8_t* slot);
+void KenwoodSendGt002(uint8_t* slot);
+void KenwoodSendGt062(uint8_t* slot);
+void KenwoodSendAi0(uint8_t* slot);
+void KenwoodSendRa00(uint8_t* slot);
+void KenwoodSendEq0(uint8_t* slot);
+void KenwoodSetFl(uint8_t* slot, int32_t first, int32_t second);
+void KenwoodSendDl000(uint8_t* slot);
+void KenwoodQueryId(uint8_t* slot);
+void KenwoodSendNr0(uint8_t* slot);
+void KenwoodSendAm0(uint8_t* slot);
+void KenwoodSendNt0(uint8_t* slot);
+void KenwoodSendMx0(uint8_t* slot);
+void KenwoodSendBc0(uint8_t* slot);
+void KenwoodSetSh(uint8_t* slot, int32_t value);
+void KenwoodSetSl(uint8_t* slot, int32_t value);
+void KenwoodSendAl000(uint8_t* slot);
+void KenwoodSendRt0(uint8_t* slot);
+void KenwoodSendSc0(uint8_t* slot);
+void KenwoodSendAn1(uint8_t* slot);
+void KenwoodSendSh00(uint8_t* slot);
+void KenwoodSendSl00(uint8_t* slot);
+void KenwoodSendSb0(uint8_t* slot);
+void KenwoodSendPr0(uint8_t* slot);
+void KenwoodSendXt0(uint8_t* slot);
+void KenwoodParseReply(const uint8_t* line, int length);
