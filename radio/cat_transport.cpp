@@ -45,6 +45,8 @@ constexpr int kHardLimitFactor = 16;
 }  // namespace
 
 void SetPacingTimer(PacingTimer* timer) { g_timer.store(timer); }
+void RadioStartTimer(uint32_t id, uint32_t ms) { Timer().Start(id, ms); }
+void RadioStopTimer(uint32_t id) { Timer().Stop(id); }
 
 // ---------------------------------------------------------------------------
 // PacedSerialQueue

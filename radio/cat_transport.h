@@ -42,6 +42,10 @@ class PacingTimer {
 };
 // nullptr puts the timer service back.
 void SetPacingTimer(PacingTimer* timer);
+// The radio's other one-shot timers (break pulses, model timers) go through
+// the same timer, so tests see them too.
+void RadioStartTimer(uint32_t id, uint32_t ms);
+void RadioStopTimer(uint32_t id);
 
 // One paced output queue. The station has three (below); tests may build
 // their own.

@@ -11,6 +11,7 @@
 // message boxes.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/database/ale_database.h"
 
@@ -45,19 +46,16 @@ struct RadioSetupStep {
 
 struct RadioModel {
   int id;
-  const char* name;              // as the options dialog shows it
-  bool has_setup;                // false: the CAT port stays closed
-  const char* settings;          // default "9600,N,8,1" text
-  bool custom;                   // the custom settings may replace it
-  bool keep_terminators;         // the terminators stay as they were
+  const char* name;            // as the options dialog shows it; null: no model
+  const char* settings;        // default "9600,N,8,1" text; null: no set-up
+  bool custom;                 // the custom settings may replace it
+  bool keep_terminators;       // the terminators stay as they were
   uint8_t term[2];
-  int handshaking;               // -1: not set by the row
-  const RadioSetupStep* steps;
-  int step_count;
-  const char* log_before;        // printed before the port is opened
-  const char* log[2];            // after the steps, or where kLog steps say
-  const char* log_memory;        // in memory channel mode instead of log[last]
-  const char* log_whole;         // a whole console line of its own format
+  int handshaking;             // -1: not set by the row
+  std::initializer_list<RadioSetupStep> steps;
+  const char* log_before;      // printed before the port is opened
+  std::initializer_list<const char*> logs;  // at the kLog steps, else last
+  const char* log_memory;      // replaces the last log line in memory mode
 };
 
 // The row of a type, null outside 1..173.
