@@ -3,3 +3,6 @@
 
 void InitTuner() {}
 void PollTunerPort() {}
+void TunerOnChannelChange() {}
+void TunerOnLink() {}
+void RestartTwaTimer() {}

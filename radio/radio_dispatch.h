@@ -1,9 +1,43 @@
-// Radio operation dispatchers: one per operation, a switch on the radio type.
+// Radio operation dispatchers: tuning, the follow-up hooks, scan stepping,
+// the per-model tick and model timers, and the split and VFO arrangement for
+// scanning and transmitting. Each reads the radio type once and calls the
+// configured model's command builders; a type without a case does nothing.
+//
+// Takes: channel records, frequencies in Hz, mode codes. Gives: the model's
+// commands queued on the CAT queue (the pauses between them are sleeps on
+// the calling thread). Runs on whichever thread calls it.
+//
+// The mode cache: RadioTuneChannel sends a channel's mode only when it
+// differs from the mode it last sent, or when the force-mode flag is set.
+// Anything else that may change the radio's mode (a tune from the Radio
+// Control panel, the CAT emulation, a new radio type or port) clears it.
 #pragma once
+#include <cstdint>
+
 #include "core/database/ale_database.h"
 
-// After a channel slot was added or stored: models that keep channels in
-// their own memory get it written there.
-void RadioStoreChannelHook(ChannelRecord* rec);
-// The per-model tick of EV_RADIO_TX_POLL_TIMER.
+void RadioTuneChannel(const ChannelRecord* rec);
+void RadioTuneChannelNow(const ChannelRecord* rec);
+void RadioSetFrequency(uint32_t hz);
+void RadioSetMode(uint32_t mode);
+void RadioLinkHook();
+// After a channel slot was added or stored.
+void RadioStoreChannelHook(const ChannelRecord* rec);
+void RadioScanStep();
+void RadioTuneNextChannel();
+void RadioTunePreviousChannel();
+// EV_RADIO_TX_POLL_TIMER (1029).
 void RadioTick();
+// The model timers 1026, 1027 and 1028, for the configured type's handler.
+void RadioModelTimer(uint32_t id);
+
+// Split and VFO arrangement.
+void RadioTxSplit();
+void RadioScanStart();
+void RadioScanStop();
+
+// The receive frequency and mode last put on the radio.
+uint32_t GetCommandedRxFrequency();
+uint32_t GetCommandedRxMode();
+// The record that carries a frequency and mode to whole-channel radios.
+ChannelRecord& WorkChannelRecord();

@@ -12,39 +12,11 @@
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "radio/cat_transport.h"
-#include "radio/drivers/other/adat_dx77t.h"
-#include "radio/drivers/other/aor_receivers.h"
-#include "radio/drivers/other/ar7030_tbus_rf350.h"
-#include "radio/drivers/other/codan_rf350alk_drake.h"
-#include "radio/drivers/other/dollar_ascii.h"
-#include "radio/drivers/other/ek2000_ek890_xk2100.h"
-#include "radio/drivers/other/furuno_hf2050_rf5022.h"
-#include "radio/drivers/other/icom_civ.h"
-#include "radio/drivers/other/icom_marine.h"
-#include "radio/drivers/other/jrc_nrd.h"
-#include "radio/drivers/other/jsb196.h"
-#include "radio/drivers/other/k505dsp.h"
-#include "radio/drivers/other/micom.h"
-#include "radio/drivers/other/pcr_tci8174.h"
-#include "radio/drivers/other/rf590.h"
-#include "radio/drivers/other/sgc2000.h"
-#include "radio/drivers/other/stx_ascii.h"
-#include "radio/drivers/other/tentec_star.h"
-#include "radio/drivers/other/tentec_tuning_word.h"
-#include "radio/drivers/other/tk90.h"
-#include "radio/drivers/other/trp8250.h"
-#include "radio/drivers/other/yaesu_five_byte_lsb.h"
-#include "radio/drivers/other/yaesu_five_byte_msb.h"
-#include "radio/drivers/semicolon/flex_sdr.h"
-#include "radio/drivers/semicolon/kenwood.h"
-#include "radio/drivers/semicolon/tk80.h"
-#include "radio/drivers/semicolon/yaesu_semicolon.h"
-#include "radio/generic_icom.h"
-#include "radio/generic_radio.h"
+#include "radio/drivers/all_drivers.h"
 #include "radio/radio_console.h"
+#include "radio/radio_dispatch.h"
 #include "radio/radio_keying.h"
 #include "radio/radio_muting.h"
-#include "radio/radio_plugin.h"
 #include "radio/radio_state.h"
 
 namespace {
@@ -528,11 +500,6 @@ int SetEmulationPortNumber(int port) {
 // Break pulses. Each sequence is two one-shot timers: break on, 10 ms (100 ms
 // for TXDPULSE), break off, a 100 ms pause, then the command.
 
-ChannelRecord& Sgc2000WorkRecord() {
-  static ChannelRecord rec{};
-  return rec;
-}
-
 void Sgc2000InitBreakOn() {
   CatPort().SetBreak(true);
   RadioStartTimer(EV_SGC2000_INIT_BREAK_TIMER, 10);
@@ -577,7 +544,7 @@ void Sgc2000SetBreakOn() {
 void Sgc2000SetBreakOff() {
   CatPort().SetBreak(false);
   RadioSleep(100);
-  Sgc2000SetChannel(&Sgc2000WorkRecord());
+  Sgc2000SetChannel(&WorkChannelRecord());
 }
 
 void Sgc2000PttBreakOn() {

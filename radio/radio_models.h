@@ -47,15 +47,15 @@ struct RadioSetupStep {
 struct RadioModel {
   int id;
   const char* name;            // as the options dialog shows it; null: no model
-  const char* settings;        // default "9600,N,8,1" text; null: no set-up
-  bool custom;                 // the custom settings may replace it
-  bool keep_terminators;       // the terminators stay as they were
-  uint8_t term[2];
-  int handshaking;             // -1: not set by the row
-  std::initializer_list<RadioSetupStep> steps;
-  const char* log_before;      // printed before the port is opened
-  std::initializer_list<const char*> logs;  // at the kLog steps, else last
-  const char* log_memory;      // replaces the last log line in memory mode
+  const char* settings = nullptr;  // default "9600,N,8,1" text; null: no set-up
+  bool custom = false;         // the custom settings may replace it
+  bool keep_terminators = false;  // the terminators stay as they were
+  uint8_t term[2] = {0, 0};
+  int handshaking = -1;        // -1: not set by the row
+  std::initializer_list<RadioSetupStep> steps = {};
+  const char* log_before = nullptr;  // printed before the port is opened
+  std::initializer_list<const char*> logs = {};  // at the kLog steps, else last
+  const char* log_memory = nullptr;  // replaces the last log line in memory mode
 };
 
 // The row of a type, null outside 1..173.
@@ -93,9 +93,6 @@ void Sgc2000PttBreakOn();
 void Sgc2000PttBreakOff();
 void TxdPulseStart();
 void TxdPulseEnd();
-
-// The SGC-2000 work record (filled by the tuning operations).
-ChannelRecord& Sgc2000WorkRecord();
 
 // The sleeps of the set-up steps and the dispatchers' pauses. Tests install a
 // recorder so that nothing waits; nullptr restores the real sleep.

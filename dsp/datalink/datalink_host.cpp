@@ -134,3 +134,4 @@ void OnModemStatus(int32_t code, const void* arg) {
 void OnDataLinkParserReset() { StationModem().ResetReceiver(); }
 
 void SetModemTxMode(const char* name) { StationModem().SetTxModeByName(name); }
+void SetDataLinkAddresses() {}

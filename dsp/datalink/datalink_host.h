@@ -25,3 +25,5 @@ void OnModemStatus(int32_t code, const void* arg);
 void OnDataLinkParserReset();
 // Transmit mode by short name, "75NS" .. "4800S".
 void SetModemTxMode(const char* name);
+// A link came up: the data link takes the linked stations' addresses.
+void SetDataLinkAddresses();

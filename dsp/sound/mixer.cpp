@@ -2,3 +2,4 @@
 #include "dsp/sound/mixer.h"
 
 void CloseMixers() {}
+void SetSpeakerLevel(int32_t) {}

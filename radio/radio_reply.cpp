@@ -1,0 +1,283 @@
+// Reply dispatch, Kenwood model detection and the MICOM information frames.
+// See radio_reply.h.
+#include "radio/radio_reply.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "radio/cat_transport.h"
+#include "radio/drivers/all_drivers.h"
+#include "radio/radio_console.h"
+#include "radio/radio_models.h"
+#include "radio/radio_state.h"
+
+namespace {
+
+uint8_t* Slot() { return NextCatSlot(); }
+
+using SlotFn = void (*)(uint8_t*);
+
+// One model init command of the Kenwood list, and whether a 200 ms pause
+// follows it.
+struct KenwoodInit {
+  enum Kind : uint8_t { kPlain, kFl, kSl, kSh } kind;
+  SlotFn fn;
+  int32_t a;
+  int32_t b;
+  int pauses;  // 200 ms pauses after it
+};
+
+constexpr KenwoodInit P(SlotFn f, int pauses = 1) { return {KenwoodInit::kPlain, f, 0, 0, pauses}; }
+constexpr KenwoodInit Sl(int32_t v) { return {KenwoodInit::kSl, nullptr, v, 0, 1}; }
+constexpr KenwoodInit Sh(int32_t v) { return {KenwoodInit::kSh, nullptr, v, 0, 1}; }
+constexpr KenwoodInit Fl(int32_t a, int32_t b) { return {KenwoodInit::kFl, nullptr, a, b, 0}; }
+
+struct KenwoodModel {
+  int id;
+  const char* text;
+  std::initializer_list<KenwoodInit> commands;
+};
+
+// The TS-590 list, also used for the TS-480 and for unknown models (these
+// with GT001 in place of GT002).
+#define TS590_LIST(gt)                                                                      \
+  {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),              \
+   P(KenwoodSendBc0), P(KenwoodSendDl000), P(gt), P(KenwoodSendNr0), P(KenwoodSendNt0),    \
+   P(KenwoodSendPr0), P(KenwoodSendRa00), Sl(4), Sh(8)}
+
+const KenwoodModel kKenwoodModels[] = {
+    {3, "Kenwood TS-940S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),
+      P(KenwoodSendSl00), P(KenwoodSendSh00)}},
+    {4, "Kenwood TS-440S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0)}},
+    {5, "Kenwood R-5000 detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0)}},
+    {6, "Kenwood TS-140/680S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0)}},
+    {8, "Kenwood TS-950S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendSb0), P(KenwoodSendMx0),
+      P(KenwoodSendRt0), P(KenwoodSendXt0)}},
+    {9, "Kenwood TS-850S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0)}},
+    {10, "Kenwood TS-450S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),
+      P(KenwoodSendMx0), Fl(0, 4)}},
+    {11, "Kenwood TS-690S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),
+      P(KenwoodSendMx0)}},
+    {12, "Kenwood TS-950SDX detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendSb0), P(KenwoodSendMx0),
+      P(KenwoodSendRt0), P(KenwoodSendXt0)}},
+    {13, "Kenwood TS-50S detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0)}},
+    {15, "Kenwood TS-870S detected and initialized",
+     {P(KenwoodSendAi0, 0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),
+      P(KenwoodSendAn1), P(KenwoodSendBc0), P(KenwoodSendEq0), P(KenwoodSendGt062),
+      P(KenwoodSendNr0), P(KenwoodSendNt0), P(KenwoodSendPr0, 3), P(KenwoodSendRa00)}},
+    {17, "Kenwood TS-570DG detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),
+      P(KenwoodSendBc0), P(KenwoodSendNr0), Sl(4), Sh(5)}},
+    {18, "Kenwood TS-570SG detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),
+      P(KenwoodSendBc0), P(KenwoodSendNr0), Sl(4), Sh(5)}},
+    {19, "Kenwood TS-2000 series detected and initialized",
+     {P(KenwoodSendAi0), P(KenwoodSendSc0), P(KenwoodSendRt0), P(KenwoodSendXt0),
+      P(KenwoodSendAl000), P(KenwoodSendAm0), P(KenwoodSendBc0), P(KenwoodSendNr0),
+      P(KenwoodSendNt0), P(KenwoodSendPr0), Sl(4), Sh(8)}},
+    {20, "Kenwood TS-480 series detected and initialized", TS590_LIST(KenwoodSendGt002)},
+    {21, "Kenwood TS-590 series detected and initialized", TS590_LIST(KenwoodSendGt002)},
+};
+
+const std::initializer_list<KenwoodInit> kUnknownKenwood = TS590_LIST(KenwoodSendGt001);
+
+#undef TS590_LIST
+
+void QueueKenwoodInit(const std::initializer_list<KenwoodInit>& list) {
+  for (const KenwoodInit& c : list) {
+    switch (c.kind) {
+      case KenwoodInit::kPlain: c.fn(Slot()); break;
+      case KenwoodInit::kFl: KenwoodSetFl(Slot(), c.a, c.b); break;
+      case KenwoodInit::kSl: KenwoodSetSl(Slot(), c.a); break;
+      case KenwoodInit::kSh: KenwoodSetSh(Slot(), c.a); break;
+    }
+    for (int i = 0; i < c.pauses; ++i) RadioSleep(200);
+  }
+}
+
+// The answer ID followed by three digits names the model.
+void KenwoodIdentification(const uint8_t* line, int length) {
+  for (const KenwoodModel& m : kKenwoodModels) {
+    char answer[6];
+    std::snprintf(answer, sizeof answer, "ID%03d", m.id);
+    if (length >= 5 && std::memcmp(line, answer, 5) == 0) {
+      RadioState().kenwood_model_id.store(m.id);
+      QueueKenwoodInit(m.commands);
+      RadioSetupLog(m.text);
+      return;
+    }
+  }
+  RadioState().kenwood_model_id.store(21);
+  RadioSetupLog("UNKNOWN Kenwood radio type detected");
+  RadioSetupLog("Please report the new Kenwood radio type and ID for future addition");
+  QueueKenwoodInit(kUnknownKenwood);
+  RadioSetupLog("UNKNOWN Kenwood radio initialized as TS-590");
+}
+
+// ---- MICOM information frames ----
+
+void MicomField(const char* what, const uint8_t* line, int length, int first, int count) {
+  // A short line must not show what the buffer held before it.
+  char text[16] = {0};
+  for (int i = 0; i < count && i < 15; ++i) {
+    int at = first + i;
+    text[i] = at < length ? static_cast<char>(line[at]) : ' ';
+  }
+  DisplayPrintf("[%s][%s][MICOM %s: = %s ]\n", TimeStamp(), ChannelTag(GetCurrentChannel()), what,
+                text);
+}
+
+bool Starts(const uint8_t* line, int length, std::initializer_list<uint8_t> head) {
+  if (length < static_cast<int>(head.size())) return false;
+  return std::memcmp(line, head.begin(), head.size()) == 0;
+}
+
+void MicomFrame(const uint8_t* line, int length) {
+  if (Starts(line, length, {0x24, 0x15, 0x81, 0x20, 0x00, 0x00, 0x0C, 0x10})) {
+    MicomField("Serial Number", line, length, 8, 7);
+  } else if (Starts(line, length, {0x24, 0x0D, 0x81, 0x20, 0x00, 0x00, 0x2C, 0x08})) {
+    MicomField("Radio HW Ver", line, length, 8, 7);
+  } else if (Starts(line, length, {0x24, 0x0D, 0x81, 0x20, 0x00, 0x00, 0x00, 0x08})) {
+    MicomField("Radio SW Ver", line, length, 8, 7);
+  } else if (Starts(line, length, {0x24, 0x0D, 0x81, 0x20, 0x00, 0x00, 0x34, 0x08})) {
+    MicomField("CH SW Ver", line, length, 8, 5);
+  } else if (Starts(line, length, {0x24, 0x0D, 0x81, 0x20, 0x00, 0x00, 0x3C, 0x08})) {
+    MicomField("CH HW Ver", line, length, 8, 5);
+  } else if (Starts(line, length, {0x24, 0x15, 0x81, 0x20, 0x00, 0x00, 0x1C, 0x10})) {
+    MicomField("Radio Code", line, length, 8, 10);
+  } else if (Starts(line, length, {0x24, 0x2A, 0x81, 0x1E})) {
+    MicomField("Radio Card", line, length, 4, 8);
+  } else if (Starts(line, length, {0x24, 0xCD, 0x81, 0x20, 0x00, 0x00, 0x00, 0xC8}) &&
+             RadioState().kenwood_model_id.load() == 0) {
+    MicomField("CH SW Ver", line, length, 60, 5);
+    MicomField("CH HW Ver", line, length, 68, 5);
+    MicomField("Radio SW Ver", line, length, 8, 7);
+    MicomField("Radio HW Ver", line, length, 52, 7);
+    MicomField("Radio Code", line, length, 36, 10);
+    MicomField("Serial Number", line, length, 20, 7);
+    RadioState().kenwood_model_id.store(1);
+  }
+}
+
+using ParseFn = void (*)(const uint8_t*, int);
+
+ParseFn ParserFor(int t) {
+  if ((t >= 4 && t <= 42) || t == 107 || t == 148 || t == 154 || t == 158 || t == 168 ||
+      t == 169) {
+    return CivParseReply;
+  }
+  switch (t) {
+    case 1: return GenericIcomParseReply;
+    case 2: return CodanParseReply;
+    case 51: return K505DspParseReply;
+    case 53: case 57: return KenwoodParseReply;
+    case 61: return MicomParseReply;
+    case 62: return Sdr1000ParseReply;
+    case 63: return Sgc2000ParseReply;
+    case 67: return Ft757ParseReply;
+    case 68: return Ft767ParseReply;
+    case 69: return Ft600ParseReply;
+    case 70: case 71: case 132: return Ft817ParseReply;
+    case 73: return Ft890ParseReply;
+    case 74: case 75: return Ft920ParseReply;
+    case 76: return Ft980ParseReply;
+    case 77: return Ft990ParseReply;
+    case 78: case 79: case 131: return Ft1000MpParseReply;
+    case 82: return Ftdx9000ParseReply;
+    case 170: case 171: return Ftdx5000ParseReply;
+    case 83: return Frg100ParseReply;
+    case 84: return Frg8800ParseReply;
+    case 85: return Vr5000ParseReply;
+    case 86: return Hf2050ParseReply;
+    case 87: return Lcr2000ParseReply;
+    case 88: return Nrd345ParseReply;
+    case 89: return Nrd525ParseReply;
+    case 90: return Nrd535ParseReply;
+    case 91: return Nrd535DParseReply;
+    case 92: return Nrd545ParseReply;
+    case 93: case 94: return Wj8711ParseReply;
+    case 95: return Hf90MParseReply;
+    case 96: return Rf350ParseReply;
+    case 97: case 98: return Rf350AlkParseReply;
+    case 99: return Rf350KwtParseReply;
+    case 100: return Rf5022ParseReply;
+    case 101: return Tt516ParseReply;
+    case 102: return Tt538ParseReply;
+    case 103: case 104: return Tt550ParseReply;
+    case 105: return Tt565ParseReply;
+    case 106: return Tt585ParseReply;
+    case 108: return Ra6790ParseReply;
+    case 109: return Ra6830ParseReply;
+    case 110: case 111: return PcrParseReply;
+    case 112: return R3030Stx1ParseReply;
+    case 113: return R3030Stx2ParseReply;
+    case 114: return R3030Stx3ParseReply;
+    case 115: return Rx320ParseReply;
+    case 116: return Rx330ParseReply;
+    case 117: return Rx331ParseReply;
+    case 118: return Rx340ParseReply;
+    case 119: return Rx350ParseReply;
+    case 120: return Rf590ParseReply;
+    case 121: return Rf590AParseReply;
+    case 166: return Rf1310ParseReply;
+    case 122: case 123: return Ek890ParseReply;
+    case 124: return Trp8250ParseReply;
+    case 127: case 128: case 129: return DrakeR8ParseReply;
+    case 130: return Tci8174ParseReply;
+    case 137: case 138: return Vx1700ParseReply;
+    case 141: return Xk2100ParseReply;
+    case 142: return Tk80ParseReply;
+    case 143: case 144: return Tk90ParseReply;
+    case 145: case 160: return WjCsmaParseReply;
+    case 146: return Ar8600ParseReply;
+    case 147: return ArOneParseReply;
+    case 149: return Ek2000ParseReply;
+    case 150: return R2411ParseReply;
+    case 151: return Tt588RadParseReply;
+    case 152: return Tt588RemParseReply;
+    case 155: return AdatParseReply;
+    case 156: return Jsb196ParseReply;
+    case 157: return TBusParseReply;
+    case 161: case 162: return T4150ParseReply;
+    case 163: return Flex3000ParseReply;
+    case 164: return Flex5000ParseReply;
+    case 165: return Rf3200ParseReply;
+    case 167: return Jsb176ParseReply;
+    case 172: return Jsb196GmParseReply;
+    case 173: return FurunoParseReply;
+    default: return nullptr;  // dropped: the queue moves on by its timer
+  }
+}
+
+}  // namespace
+
+void DispatchRadioReply(const uint8_t* line, int length) {
+  if (line == nullptr || length <= 0) return;
+  const int t = GetRadioType();
+  if ((t == 53 || t == 57) && length >= 2 && line[0] == 'I' && line[1] == 'D') {
+    // The identification answer; its request leaves the queue by its timer.
+    KenwoodIdentification(line, length);
+    return;
+  }
+  if (t == 61) MicomFrame(line, length);
+  if (t == 134) {
+    CallRadioDll(7, reinterpret_cast<intptr_t>(line));
+    return;
+  }
+  if (ParseFn parse = ParserFor(t)) parse(line, length);
+}
+
+int32_t GetKenwoodModelId() { return RadioState().kenwood_model_id.load(); }
+void SetKenwoodModelId(int32_t id) { RadioState().kenwood_model_id.store(id); }
