@@ -134,4 +134,6 @@ void OnModemStatus(int32_t code, const void* arg) {
 void OnDataLinkParserReset() { StationModem().ResetReceiver(); }
 
 void SetModemTxMode(const char* name) { StationModem().SetTxModeByName(name); }
+
+// Not built yet: does nothing.
 void SetDataLinkAddresses() {}
