@@ -109,6 +109,7 @@ void WordAcquisition::Reset() {
   bit_counter_ = 0;
   last_word_ = 0;
   realigned_ = false;
+  searching_ = true;
 }
 
 bool WordAcquisition::AnyWordDetectorSynced() {
@@ -161,6 +162,13 @@ void WordAcquisition::AcquireWord(SymbolStream& detector) {
   }
 
   // Searching: every phase decodes every symbol.
+  if (!searching_) {
+    // The phases not fed while acquired still hold what they had then,
+    // often the frame's first word less its last symbol; one matching symbol
+    // would acquire that old word again as a phantom frame. Start clean.
+    for (auto& d : detectors_) d.Clear();
+    searching_ = true;
+  }
   bool candidate[kPhases] = {};
   uint32_t clear_word[kPhases] = {};
   float quality[kPhases] = {};
@@ -202,6 +210,7 @@ void WordAcquisition::AcquireWord(SymbolStream& detector) {
   if (!candidate[best]) return;
 
   detector.SetWordSync();
+  searching_ = false;
   selected_phase_ = best;
   RxWordRecord record;
   BuildRxWordRecord(record, clear_word[best], detector, t);

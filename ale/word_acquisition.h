@@ -116,6 +116,7 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   int32_t bit_counter_ = 0;
   uint32_t last_word_ = 0;
   bool realigned_ = false;
+  bool searching_ = true;
 };
 
 // ---- The station's acquisition and the plain entry points ----

@@ -67,6 +67,12 @@ const AleWord kTo = MakeAleWord(kPreambleTo, 'A', 'B', 'C');
 const AleWord kTis = MakeAleWord(kPreambleTis, 'X', 'Y', 'Z');
 const AleWord kFrom = MakeAleWord(kPreambleFrom, 'K', 'L', 'M');
 
+std::vector<uint8_t> Garbled(AleWord w) {
+  auto bits = CodedBits(w);
+  for (int i = 0; i < 40; ++i) bits[i] ^= 1;  // copy 1 ruined: 40 disagreements
+  return bits;
+}
+
 class AcquisitionTest : public ::testing::Test {
  protected:
   FakeStream stream;
@@ -210,12 +216,6 @@ TEST_F(AcquisitionTest, RefusedWordDoesNotAcquire) {
   EXPECT_TRUE(host.calls.empty());
 }
 
-std::vector<uint8_t> Garbled(AleWord w) {
-  auto bits = CodedBits(w);
-  for (int i = 0; i < 40; ++i) bits[i] ^= 1;  // copy 1 ruined: 40 disagreements
-  return bits;
-}
-
 TEST_F(AcquisitionTest, AcquiredPostsBadWordsToo) {
   Send(CodedBits(kTo), {0});
   Send(Garbled(kTis), {0});
@@ -268,6 +268,28 @@ TEST_F(AcquisitionTest, NoRealignInNormalMode) {
 TEST_F(AcquisitionTest, SilenceNeverShowsSync) {
   Silence(200);
   EXPECT_FALSE(acq.AnyWordDetectorSynced());
+}
+
+TEST_F(AcquisitionTest, SearchAfterAFrameDoesNotReacquireItsFirstWord) {
+  // Phase 0 hears the frame one symbol later than phase 1, so when phase 1
+  // acquires, phase 0 holds the first word less its last symbol.
+  auto first = Tribits(CodedBits(kTo));
+  uint32_t previous = 8;
+  for (uint8_t s : first) {
+    stream.tribit[acq.PhaseOffset(1)] = s;
+    stream.magnitude[acq.PhaseOffset(1)] = 1.0f;
+    stream.tribit[acq.PhaseOffset(0)] = previous;
+    stream.magnitude[acq.PhaseOffset(0)] = 0.9f;
+    previous = s;
+    acq.AcquireWord(stream);
+  }
+  ASSERT_EQ(acq.SelectedPhase(), 1);
+  Send(Garbled(kTis), {1});  // bad: the parser ends the frame
+  stream.sync = false;
+  // The next symbol at phase 0 happens to be the missing one.
+  Symbol(first.back(), {0});
+  EXPECT_FALSE(stream.sync);
+  EXPECT_EQ(host.posted.size(), 2u);
 }
 
 TEST_F(AcquisitionTest, AnyDetectorSyncedTakesTheFlags) {

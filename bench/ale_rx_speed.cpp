@@ -1,0 +1,109 @@
+// Receive speed of the ALE word modem: seconds of 8 kHz audio that the tone
+// detector and the word acquisition process per second of CPU on one core.
+// The audio is a minute of band noise with ALE frames in it (half of the time
+// a frame is on the air, at 10 dB SNR in 3 kHz), so the search over four
+// timing phases and word-by-word reception both take their share; the frame
+// parser's reset at a bad word is imitated.
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "ale/word_acquisition.h"
+#include "ale/word_coding.h"
+#include "dsp/tones/tone_detector.h"
+#include "dsp/tones/tone_transmitter.h"
+
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+class BenchHost : public AcquisitionHost {
+ public:
+  ToneDetector* detector = nullptr;
+  long words = 0;
+  long good = 0;
+  AcquisitionThresholds Thresholds() override { return {}; }
+  void Unprotect(RxWordRecord&) override {}
+  bool IsValidWord(uint32_t w) override {
+    for (uint32_t c : {(w >> 14) & 0x7F, (w >> 7) & 0x7F, w & 0x7F})
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+  }
+  bool IsAqcMode() override { return false; }
+  bool IsDbmReceiving() override { return false; }
+  void FrameBegin() override {}
+  void PostWord(const RxWordRecord& r) override {
+    ++words;
+    if (r.bad)
+      detector->ClearWordSync();  // the parser ends the frame and searching resumes
+    else
+      ++good;
+  }
+  void ShowWordLevels(int32_t, double) override {}
+};
+
+std::vector<int16_t> MakeAudio(int seconds) {
+  std::mt19937 rng(42);
+  std::normal_distribution<double> gauss(0.0, 1.0);
+  const double tone_amplitude = 0.25;
+  // 10 dB in 3 kHz: noise power in 4 kHz of white noise is 4/3 of that in 3 kHz.
+  const double signal_power = tone_amplitude * tone_amplitude / 2;
+  const double noise_sigma = std::sqrt(signal_power / 10.0 * 4.0 / 3.0);
+  std::vector<int16_t> out;
+  double phase = 0;
+  const size_t total = static_cast<size_t>(seconds) * 8000;
+  int word = 0;
+  while (out.size() < total) {
+    // 1.2 s frame of three words, then 1.2 s of noise only.
+    for (int w = 0; w < 3; ++w, ++word) {
+      SymbolBlock b;
+      CodeWordSymbols(MakeAleWord(w < 2 ? kPreambleTo : kPreambleTis, 'A' + word % 26, 'B', 'C'), &b);
+      for (uint8_t s : b.symbols)
+        for (int n = 0; n < 64; ++n) {
+          phase += 2 * M_PI * ToneBins[s] * 125.0 / 8000;
+          double v = tone_amplitude * std::cos(phase) + noise_sigma * gauss(rng);
+          out.push_back(static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 32767));
+        }
+    }
+    for (int n = 0; n < 3 * 49 * 64; ++n)
+      out.push_back(static_cast<int16_t>(std::clamp(noise_sigma * gauss(rng), -1.0, 1.0) * 32767));
+  }
+  out.resize(total);
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  const int seconds = 60;
+  const std::vector<int16_t> audio = MakeAudio(seconds);
+  BenchHost host;
+  ToneDetector detector;
+  WordAcquisition acquisition(&host);
+  host.detector = &detector;
+  detector.SetSymbolSink(&acquisition);
+
+  const int rounds = 10;
+  std::vector<double> speeds;
+  for (int r = 0; r < rounds; ++r) {
+    const double t0 = ThreadCpuSeconds();
+    for (size_t i = 0; i < audio.size(); i += 210)
+      detector.DetectTones(audio.data() + i, static_cast<int>(std::min<size_t>(210, audio.size() - i)));
+    const double cpu = ThreadCpuSeconds() - t0;
+    speeds.push_back(seconds / cpu);
+  }
+  std::sort(speeds.begin(), speeds.end());
+  std::printf("audio per round: %d s at 8000 Hz, %d rounds\n", seconds, rounds);
+  std::printf("words posted: %ld (%ld good)\n", host.words, host.good);
+  std::printf("slowest round: %.0f x realtime, fastest: %.0f x realtime\n", speeds.front(), speeds.back());
+  std::printf("ale_rx_speed: %.0f x realtime\n", speeds[speeds.size() / 2]);
+  return 0;
+}
