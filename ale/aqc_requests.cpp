@@ -2,3 +2,5 @@
 #include "ale/aqc_requests.h"
 
 void AccumulateChannelNoise(float) {}
+int BuildAqcFrequencyWords(const AqcFrequencySectionRecord*, uint32_t*) { return 0; }
+int BuildAqcSlotWord(const AqcSlotSectionRecord*, uint32_t*) { return 0; }

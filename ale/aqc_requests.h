@@ -1,5 +1,13 @@
 // AQC-ALE requests, command words and channel noise statistics.
 #pragma once
+#include <cstdint>
+
+struct AqcFrequencySectionRecord;
+struct AqcSlotSectionRecord;
 
 // One sample's in-band tone magnitude sum, from the tone detector.
 void AccumulateChannelNoise(float value);
+
+// Section emitter: the AQC command words of a section into out; their count.
+int BuildAqcFrequencyWords(const AqcFrequencySectionRecord* record, uint32_t* out);
+int BuildAqcSlotWord(const AqcSlotSectionRecord* record, uint32_t* out);

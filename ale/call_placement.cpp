@@ -8,3 +8,8 @@ void ToggleScanning() {}
 void InitiateTwsSounding(int) {}
 void InitiateTisSounding(int) {}
 void InitiateTwsReport(int) {}
+
+void SetDataFrameFlag() {}
+void ClearInLinkDataFrame() {}
+uint32_t GetInLinkDataFrame() { return 0; }
+void ClearLinkWithAddress(const char*, const char*) {}

@@ -12,3 +12,10 @@ void ToggleScanning();
 void InitiateTwsSounding(int channel);
 void InitiateTisSounding(int channel);
 void InitiateTwsReport(int channel);
+
+// The InLinkDataFrame flag: the pending frame is a data frame.
+void SetDataFrameFlag();
+void ClearInLinkDataFrame();
+uint32_t GetInLinkDataFrame();
+// ClearLink of one address.
+void ClearLinkWithAddress(const char* address, const char* message);

@@ -1,5 +1,9 @@
 // DTM data words and received-message delivery.
 #pragma once
+#include <cstdint>
+
+struct RxWordRecord;
+struct SectionRecord;
 
 void AllocDtmBuffers();
 void ResetMessageText();
@@ -8,3 +12,12 @@ void ResetMessageText();
 // of the collected text to the received-message pane.
 void PutMessageChar(char c);
 void FlushMessageText();
+
+// Receive side, called by the CMD decoder and the frame parser.
+void ReceiveDtmDbmWord(RxWordRecord& record);
+void OnDtmDataWord(RxWordRecord& record);
+void OnDtmCrcWord(RxWordRecord& record);
+void ClearDtmBuffer();
+// Transmit side, called by the section emitter: words into out, their count.
+int SendDtmAck(uint32_t toggle_bits, uint32_t* out);
+int SendDtmDbmBlock(SectionRecord* block, uint32_t* out);

@@ -8,3 +8,5 @@ void InitLinkProtection() {}
 void ProtectTxWord(uint32_t&) {}
 void UnprotectRxWord(RxWordRecord&) {}
 void ResetRxLp() {}
+
+void SetRxLpMessageSection() {}

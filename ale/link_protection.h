@@ -17,3 +17,6 @@ void ProtectTxWord(uint32_t& word);
 void UnprotectRxWord(RxWordRecord& record);
 // Restarts the receive seed search (word sync was reset).
 void ResetRxLp();
+
+// The CMD decoder: an AMD or QAMD message section begins.
+void SetRxLpMessageSection();

@@ -8,3 +8,7 @@ bool IsAlternateMode() { return false; }
 void PostLinkEvent(uint32_t /*event_id*/) {}
 void StartLinkController() {}
 bool IsAqcBurstAfterFrom() { return false; }
+
+uint32_t GetScanMode() { return 1; }
+void SetFrameMode(uint32_t) {}
+uint32_t GetCallClass() { return 0; }

@@ -2,3 +2,5 @@
 #include "ale/monitor_sm.h"
 
 void InitMonitorSm() {}
+
+void StepMonitorSm(EventId) {}

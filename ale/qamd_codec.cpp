@@ -7,3 +7,5 @@ const char* DecodeQamdText(const uint8_t*, char* out, int) {
 }
 
 void InitQamdDictionaries() {}
+
+int BuildQamdWords(const QamdSectionRecord*, uint32_t*) { return 0; }

@@ -10,3 +10,7 @@ constexpr int kQamdDecodedMax = 90 * 80 + 1;
 const char* DecodeQamdText(const uint8_t* codes, char* out, int count);
 
 void InitQamdDictionaries();
+
+struct QamdSectionRecord;
+// The words of a QAMD section into out; their count.
+int BuildQamdWords(const QamdSectionRecord* section, uint32_t* out);

@@ -1,8 +1,493 @@
-// Not built yet: does nothing.
+// Receive frame parser: word routing, the 19-state 2G frame parser, address
+// and message-text collection, frame statistics and the heard-address list.
 #include "ale/rx_frame_parser.h"
 
-void SetAqcReceiveMode(int) {}
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
-void OnAleWord(RxWordRecord* /*record*/) {}
-int RxFrameIsAqc() { return 0; }
-int IsDbmReceiving() { return 0; }
+#include "ale/aqc_receiver.h"
+#include "ale/cmd_decoder.h"
+#include "ale/dbm_coding.h"
+#include "ale/dtm_messages.h"
+#include "ale/event_ids.h"
+#include "ale/frame_composition.h"
+#include "ale/protocol_trace.h"
+#include "ale/rx_frame_handler.h"
+#include "ale/word_coding.h"
+#include "core/ale_utils.h"
+#include "core/crc16.h"
+
+namespace {
+
+// Parser state: the worker thread only.
+int state = kRxIdle;
+RxWordRecord current;
+int consecutive_bad = 0;
+char text[kRxTextBufferSize] = "";
+int text_length = 0;
+int address_words = 0;
+bool message_is_qamd = false;
+uint32_t word_crc = 0xFFFF;
+double quality_sum = 0.0;
+int disagreement_sum = 0;
+int word_count = 0;
+char heard[kHeardAddressSlots][16];
+bool heard_long_added = false;
+
+// Read by the audio thread (word acceptance, acquisition).
+std::atomic<int> frame_is_aqc{0};
+std::atomic<int> dbm_receiving{0};
+
+constexpr int kQamdOffset = 128;
+constexpr char kBadTextChar = static_cast<char>(149);
+
+void Raise(EventId event) { HandleRxFrameEvent(event); }
+
+void ResetFrameStats() {
+  quality_sum = 0.0;
+  disagreement_sum = 0;
+  word_count = 0;
+  consecutive_bad = 0;
+  ClearDtmBuffer();
+}
+
+void ReportParserError() {
+  ++consecutive_bad;
+  Raise(EV_PARSER_ERROR);
+}
+
+void AppendAddressWord() {
+  if (text_length >= kRxTextLimit) return;
+  const uint32_t w = current.word;
+  if (!IsValidReceivedWord(w)) ReportParserError();
+  text[text_length++] = static_cast<char>((w >> 14) & 0x7F);
+  text[text_length++] = static_cast<char>((w >> 7) & 0x7F);
+  text[text_length++] = static_cast<char>(w & 0x7F);
+  text[text_length] = '\0';
+  ++address_words;
+}
+
+void StartAddress() {
+  text[0] = '\0';
+  text_length = 0;
+  address_words = 0;
+  AppendAddressWord();
+}
+
+// Cuts the '@' fill unless the text is a special address.
+void TrimAddressFill() {
+  if (text[0] == '@' || strcmp(text, "?@?") == 0) return;
+  char* at = strchr(text, '@');
+  if (at != nullptr) *at = '\0';
+  text_length = static_cast<int>(strlen(text));
+}
+
+bool FinishAddress() {
+  if (!IsValidAddress(text)) return false;
+  TrimAddressFill();
+  return true;
+}
+
+void EndThru() {
+  if (!FinishAddress()) return;
+  TraceRxAddress(kPreambleThru, text);
+  Raise(EV_RX_THRU);
+}
+
+void EndFrom() {
+  if (FinishAddress()) {
+    TraceRxAddress(kPreambleFrom, text);
+    Raise(EV_RX_FROM);
+  }
+  ResetRxWordCrc();
+}
+
+void EndTis() {
+  if (!FinishAddress()) return;
+  TraceRxAddress(kPreambleTis, text);
+  Raise(EV_RX_THIS_IS);
+}
+
+void EndTwas() {
+  if (!FinishAddress()) return;
+  TraceRxAddress(kPreambleTwas, text);
+  Raise(EV_RX_THIS_WAS);
+}
+
+void FinishToAddress() {
+  if (!FinishAddress()) return;
+  TraceRxAddress(kPreambleTo, text);
+  AddHeardAddress(text);
+  switch (FrameComposer::ResolveCallAddress(text)) {
+    case 0: TrimAddressFill(); Raise(EV_RX_WILD); break;
+    case 1: TrimAddressFill(); Raise(EV_RX_WILD_NO_MATCH); break;
+    case 2: TrimAddressFill(); Raise(EV_RX_TO); break;
+    case 3: Raise(EV_RX_ALLCALL); break;
+    case 4: Raise(EV_RX_SELECTIVE_ALLCALL); break;
+    case 5: Raise(EV_RX_ANYCALL); break;
+    case 6: Raise(EV_RX_SELECTIVE_ANYCALL); break;
+    case 7: Raise(EV_RX_TO); break;
+    case 8: Raise(EV_RX_INLINK_ADDRESS); break;
+    default: break;
+  }
+  text_length = static_cast<int>(strlen(text));
+}
+
+void StartMessageSection() {
+  ResetRxWordCrc();
+  Raise(EV_RX_MESSAGE_SECTION);
+}
+
+void Command() { state = CommandWordDecoder::OnCommandWord(current); }
+void Text() { CommandWordDecoder::OnCommandWord(current); }
+void TextEnd() { EndMessageText(); }
+void RepCommand() { state = RepAsCommand(current); }
+
+void EndRxFrame() {
+  TraceEndOfFrame();
+  Raise(EV_RX_FRAME_END);
+  ResetWordSync();
+  ResetRxParser();
+}
+
+void Go(int next) { state = next; }
+
+// States 13-18 share their rows but for the words that continue the address.
+// data_next, rep_next: the state a DATA or REP word continues the address
+// into, -1 where the word is an error.
+void StepEnding(int p, bool tis, int data_next, int rep_next) {
+  auto end = [tis] { tis ? EndTis() : EndTwas(); };
+  switch (p) {
+    case kPreambleTwas: end(); StartAddress(); Go(kRxTwasAddress); break;
+    case kPreambleTis: end(); StartAddress(); Go(kRxTisAddress); break;
+    case kPreambleCmd: Command(); break;
+    case kPreambleData:
+      if (data_next >= 0) {
+        AppendAddressWord();
+        Go(data_next);
+      } else {
+        ReportParserError();
+      }
+      break;
+    case kPreambleRep:
+      if (rep_next >= 0) {
+        AppendAddressWord();
+        Go(rep_next);
+      } else {
+        ReportParserError();
+      }
+      break;
+    case kBadWordPreamble: end(); EndRxFrame(); break;
+    default: ReportParserError(); break;
+  }
+}
+
+// The message-text states 9 to 11: the rows that end the text.
+bool StepTextEnd(int p) {
+  switch (p) {
+    case kPreambleTwas: TextEnd(); StartAddress(); Go(kRxTwasAddress); return true;
+    case kPreambleTis: TextEnd(); StartAddress(); Go(kRxTisAddress); return true;
+    case kPreambleCmd: TextEnd(); Command(); return true;
+    case kBadWordPreamble: EndRxFrame(); return true;
+    default: return false;
+  }
+}
+
+// TO address states 2 to 4: the rows that end the address and go on.
+bool StepToEnd(int p) {
+  switch (p) {
+    case kPreambleTwas: FinishToAddress(); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); return true;
+    case kPreambleFrom: FinishToAddress(); StartMessageSection(); StartAddress(); Go(kRxFromAddress); return true;
+    case kPreambleTis: FinishToAddress(); StartMessageSection(); StartAddress(); Go(kRxTisAddress); return true;
+    case kPreambleCmd: FinishToAddress(); StartMessageSection(); Command(); return true;
+    case kBadWordPreamble: EndRxFrame(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void OnAleWord(RxWordRecord* record) {
+  if (record == nullptr) return;
+  if (IsDbmReceiving()) {
+    ReceiveDataBlockRow(record->raw_bits);
+  } else if (RxFrameIsAqc()) {
+    OnAqcWord(*record);
+  } else {
+    ParseRxWord(*record);
+  }
+}
+
+void ParseRxWord(const RxWordRecord& record) {
+  current = record;
+  int p = static_cast<int>(AlePreamble(record.word));
+  if (record.bad) {
+    if (state == kRxIdle || state >= kRxTisAddress) {
+      p = kBadWordPreamble;
+    } else if (++consecutive_bad > 5) {
+      p = kBadWordPreamble;
+    }
+  } else {
+    consecutive_bad = 0;
+  }
+  if (p != kBadWordPreamble) {
+    TraceRxWord(record.word);
+    StepRxParser(p);
+    AccumulateFrameStats(record);
+  } else {
+    StepRxParser(kBadWordPreamble);
+  }
+  Crc16Unit24(record.word & 0xFFFFFF, word_crc);
+}
+
+void StepRxParser(int p) {
+  if (state == kRxIdle) ResetRxParser();
+  switch (state) {
+    case kRxIdle:
+      switch (p) {
+        case kPreambleThru: ResetFrameStats(); StartAddress(); Go(kRxThruAddress); break;
+        case kPreambleTo: ResetFrameStats(); StartAddress(); Go(kRxToAddress); break;
+        case kPreambleTwas: ResetFrameStats(); StartAddress(); Go(kRxTwasAddress); break;
+        case kPreambleTis: ResetFrameStats(); StartAddress(); Go(kRxTisAddress); break;
+        case kBadWordPreamble: EndRxFrame(); break;
+        default: ResetFrameStats(); break;
+      }
+      break;
+    case kRxThruAddress:
+      switch (p) {
+        case kPreambleData: AppendAddressWord(); break;
+        case kPreambleThru: EndThru(); StartAddress(); break;
+        case kPreambleTo: EndThru(); StartAddress(); Go(kRxToAddress); break;
+        case kPreambleTwas: EndThru(); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); break;
+        case kPreambleFrom: EndThru(); StartMessageSection(); StartAddress(); Go(kRxFromAddress); break;
+        case kPreambleTis: EndThru(); StartMessageSection(); StartAddress(); Go(kRxTisAddress); break;
+        case kPreambleCmd: StartMessageSection(); Command(); break;
+        case kPreambleRep: EndThru(); StartAddress(); break;
+        default: EndRxFrame(); break;
+      }
+      break;
+    case kRxToAfterData:
+      if (StepToEnd(p)) break;
+      switch (p) {
+        case kPreambleTo: FinishToAddress(); StartAddress(); Go(kRxToAddress); break;
+        case kPreambleRep: AppendAddressWord(); Go(kRxToAfterRep); break;
+        default: ReportParserError(); break;  // DATA, THRU
+      }
+      break;
+    case kRxToAfterRep:
+      if (StepToEnd(p)) break;
+      switch (p) {
+        case kPreambleData: AppendAddressWord(); Go(kRxToAfterData); break;
+        // The address a THRU interrupts was introduced by TO: it ends as one.
+        case kPreambleThru: FinishToAddress(); StartAddress(); Go(kRxThruAddress); break;
+        case kPreambleTo: FinishToAddress(); StartAddress(); Go(kRxToAddress); break;
+        default: ReportParserError(); break;  // REP
+      }
+      break;
+    case kRxToAddress:
+      if (StepToEnd(p)) break;
+      switch (p) {
+        case kPreambleData: AppendAddressWord(); Go(kRxToAfterData); break;
+        case kPreambleThru: FinishToAddress(); StartAddress(); Go(kRxThruAddress); break;
+        case kPreambleTo: FinishToAddress(); StartAddress(); break;
+        case kPreambleRep: FinishToAddress(); StartAddress(); Go(kRxToAfterRep); break;
+        default: break;
+      }
+      break;
+    case kRxFromAddress:
+    case kRxFromAfterData:
+      switch (p) {
+        case kPreambleData:
+          AppendAddressWord();
+          Go(kRxFromAfterData);
+          break;
+        case kPreambleTwas: EndFrom(); StartAddress(); Go(kRxTwasAddress); break;
+        case kPreambleTis: EndFrom(); StartAddress(); Go(kRxTisAddress); break;
+        case kPreambleCmd: EndFrom(); Command(); break;
+        case kBadWordPreamble: EndRxFrame(); break;
+        default: ReportParserError(); break;
+      }
+      break;
+    case kRxCommand:
+      switch (p) {
+        case kPreambleData: Command(); break;
+        case kPreambleTwas: StartAddress(); Go(kRxTwasAddress); break;
+        case kPreambleTis: StartAddress(); Go(kRxTisAddress); break;
+        case kPreambleCmd: Command(); break;
+        case kPreambleRep: RepCommand(); break;
+        case kBadWordPreamble: EndRxFrame(); break;
+        default: ReportParserError(); break;
+      }
+      break;
+    case kRxMessageText:
+      if (StepTextEnd(p)) break;
+      if (p == kPreambleData) {
+        Text();
+        Go(kRxTextAfterData);
+      } else {
+        ReportParserError();
+      }
+      break;
+    case kRxTextAfterData:
+      if (StepTextEnd(p)) break;
+      if (p == kPreambleRep) {
+        Text();
+        Go(kRxTextAfterRep);
+      } else {
+        ReportParserError();
+        if (p == kPreambleThru) Go(kRxTextAfterRep);
+      }
+      break;
+    case kRxTextAfterRep:
+      if (StepTextEnd(p)) break;
+      if (p == kPreambleData) {
+        Text();
+        Go(kRxTextAfterData);
+      } else {
+        ReportParserError();
+      }
+      break;
+    case kRxDataBlock:
+      switch (p) {
+        case kPreambleTwas: StartAddress(); Go(kRxTwasAddress); break;
+        case kPreambleTis: StartAddress(); Go(kRxTisAddress); break;
+        case kPreambleCmd: Command(); break;
+        case kBadWordPreamble: EndRxFrame(); break;
+        default: Text(); break;
+      }
+      break;
+    case kRxTisAddress: StepEnding(p, true, kRxTisAfterData, -1); break;
+    case kRxTwasAddress: StepEnding(p, false, kRxTwasAfterData, -1); break;
+    case kRxTwasAfterData: StepEnding(p, false, -1, kRxTwasAfterRep); break;
+    case kRxTwasAfterRep: StepEnding(p, false, kRxTwasAfterData, -1); break;
+    case kRxTisAfterData: StepEnding(p, true, -1, kRxTisAfterRep); break;
+    case kRxTisAfterRep: StepEnding(p, true, kRxTisAfterData, -1); break;
+    default:
+      // A state the table does not know: start afresh.
+      ResetRxParser();
+      break;
+  }
+}
+
+void ResetRxParser() {
+  quality_sum = 0.0;
+  disagreement_sum = 0;
+  word_count = 0;
+  text[0] = '\0';
+  text_length = 0;
+  consecutive_bad = 0;
+  state = kRxIdle;
+  ClearDbmReceiving();
+  memset(heard, 0, sizeof heard);
+  heard_long_added = false;
+}
+
+int GetRxParserState() { return state; }
+const char* GetRxTextBuffer() { return text; }
+int GetRxTextLength() { return text_length; }
+
+int GetFrameMeanDisagreements() {
+  if (word_count == 0) return 30;
+  return static_cast<int>(static_cast<unsigned>(disagreement_sum) / static_cast<unsigned>(word_count));
+}
+
+double GetFrameSnrDb() {
+  if (word_count == 0) return -100.0;
+  double mean = quality_sum / word_count;
+  if (!(mean > 0.0)) mean = 1.0;
+  return 20.0 * std::log10(mean);
+}
+
+void AccumulateFrameStats(const RxWordRecord& record) {
+  quality_sum += record.quality;
+  disagreement_sum += record.disagreements;
+  ++word_count;
+}
+
+uint32_t GetRxWordCrc() { return word_crc; }
+void ResetRxWordCrc() { Crc16Init(word_crc); }
+
+const char* GetHeardAddressText() {
+  static char list[kHeardAddressSlots * 17 + 1];
+  size_t used = 0;
+  list[0] = '\0';
+  for (int i = 0; i < kHeardAddressSlots; ++i) {
+    if (heard[i][0] == '\0') continue;
+    used += static_cast<size_t>(snprintf(list + used, sizeof list - used, "%.15s ", heard[i]));
+  }
+  return list;
+}
+
+void AddHeardAddress(const char* address) {
+  char a[16];
+  strncpy(a, address, 15);
+  a[15] = '\0';
+  const size_t length = strlen(a);
+  bool present = false;
+  for (int i = 0; i < kHeardAddressSlots && !present; ++i) {
+    // The first word of a call heard in its scanning part grows into the
+    // whole address that follows.
+    if (strlen(heard[i]) == 3 && strncmp(heard[i], a, 3) == 0 && !heard_long_added) strcpy(heard[i], a);
+    present = strcmp(heard[i], a) == 0;
+  }
+  if (length > 3) heard_long_added = true;
+  if (present) return;
+  for (int i = 0; i < kHeardAddressSlots; ++i) {
+    if (heard[i][0] == '\0') {
+      strcpy(heard[i], a);
+      return;
+    }
+  }
+}
+
+int RxFrameIsAqc() { return frame_is_aqc; }
+void SetAqcReceiveMode(int value) { frame_is_aqc = value; }
+int IsDbmReceiving() { return dbm_receiving; }
+void SetDbmReceiving() { dbm_receiving = 1; }
+void ClearDbmReceiving() { dbm_receiving = 0; }
+
+void StartAmdText(uint32_t word) {
+  message_is_qamd = false;
+  text_length = 0;
+  text[0] = '\0';
+  AppendMessageChars(word);
+}
+
+void StartQamdText(uint32_t word) {
+  message_is_qamd = true;
+  text_length = 0;
+  text[0] = '\0';
+  AppendMessageChars(word);
+}
+
+void AppendMessageChars(uint32_t word) {
+  if (text_length >= kRxTextLimit) {
+    ReportParserError();
+    return;
+  }
+  const int c[3] = {static_cast<int>((word >> 14) & 0x7F), static_cast<int>((word >> 7) & 0x7F),
+                    static_cast<int>(word & 0x7F)};
+  if (message_is_qamd) {
+    for (int k = 0; k < 3; ++k) text[text_length++] = static_cast<char>(c[k] + kQamdOffset);
+  } else if (IsValidTextWord(word)) {
+    for (int k = 0; k < 3; ++k) text[text_length++] = static_cast<char>(c[k]);
+  } else {
+    ReportParserError();
+    for (int k = 0; k < 3; ++k) text[text_length++] = kBadTextChar;
+  }
+  text[text_length] = '\0';
+}
+
+void EndAmdText() {
+  if (text_length < 1 || text_length > 90) return;
+  if (message_is_qamd) {
+    Raise(EV_RX_QAMD);
+    return;
+  }
+  for (int i = 0; i < text_length; ++i)
+    if (!IsAleChar(static_cast<unsigned char>(text[i]))) text[i] = kBadTextChar;
+  TraceRxAmd(text);
+  Raise(EV_RX_AMD);
+}

@@ -4,4 +4,6 @@
 namespace TextApiServer {
 void Init() {}
 void Stop() {}
+void FlagAmdSent() {}
+void NotifyAmdReceived(const char*, const char*, const char*) {}
 }  // namespace TextApiServer

@@ -9,5 +9,6 @@ uint32_t TakeUpdate() { return 0; }
 uint32_t HasFix() { return 0; }
 void SetReportAddress(const char*) {}
 void SetReportText(const char*) {}
+const char* GetReport() { return ""; }
 
 }  // namespace GpsReceiver

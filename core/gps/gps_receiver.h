@@ -12,5 +12,7 @@ uint32_t TakeUpdate();
 uint32_t HasFix();
 void SetReportAddress(const char* text);
 void SetReportText(const char* text);
+// The position report text the report frames send as their AMD text.
+const char* GetReport();
 
 }  // namespace GpsReceiver

@@ -137,3 +137,5 @@ void SetModemTxMode(const char* name) { StationModem().SetTxModeByName(name); }
 
 // Not built yet: does nothing.
 void SetDataLinkAddresses() {}
+
+void SetDataLinkOwnAddress(const char*) {}

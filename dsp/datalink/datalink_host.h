@@ -27,3 +27,6 @@ void OnDataLinkParserReset();
 void SetModemTxMode(const char* name);
 // A link came up: the data link takes the linked stations' addresses.
 void SetDataLinkAddresses();
+
+// The own address of the frames the station sends (at most 15 characters).
+void SetDataLinkOwnAddress(const char* address);
