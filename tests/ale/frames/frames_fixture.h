@@ -1,0 +1,117 @@
+// A fresh station database with one own address (ABC), one other station
+// (XYZ) and channels 1..3 in scan group 0; the words every composer sends and
+// the events the received-frame handler hands on are recorded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ale/ale_timing.h"
+#include "ale/cmd_decoder.h"
+#include "ale/frame_builders.h"
+#include "ale/frame_composition.h"
+#include "ale/protocol_trace.h"
+#include "ale/rx_frame_handler.h"
+#include "ale/rx_frame_parser.h"
+#include "ale/word_coding.h"
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "core/database/database_fixture.h"
+
+inline std::vector<uint32_t> g_tx_words;
+inline std::vector<std::pair<EventId, int>> g_rx_events;
+inline void RecordTxWord(uint32_t w) { g_tx_words.push_back(w); }
+inline void RecordRxEvent(EventId e, int target) { g_rx_events.push_back({e, target}); }
+
+// A 2G word from a preamble and three characters.
+inline uint32_t W(uint32_t preamble, const char* chars) {
+  return MakeWord(preamble, chars[0], chars[1], chars[2]);
+}
+
+class FramesTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    LoadFresh();
+    AddOwn("ABC");
+    AddOtherAddress("XYZ", 0, 2048, 1045);
+    for (int n = 1; n <= 3; ++n) AddChannel(n, 7000000u + 1000000u * n);
+    SelectChannel(1);
+    InitFrameComposer();
+    ResetRxParser();
+    ResetSlotWidths();
+    ClearCommandCapture();
+    g_tx_words.clear();
+    g_rx_events.clear();
+    SetTxWordObserver(RecordTxWord);
+    SetRxEventObserver(RecordRxEvent);
+    // Start from a clean receive context.
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    g_rx_events.clear();
+  }
+  void TearDown() override {
+    SetTxWordObserver(nullptr);
+    SetRxEventObserver(nullptr);
+    FlushAllSections();
+    ResetRxParser();
+    DatabaseTest::TearDown();
+  }
+
+  static void AddOwn(const char* name) {
+    OwnAddressRecord r{};
+    strcpy(r.name, name);
+    ASSERT_NE(AddOwnAddress(&r), nullptr);
+  }
+  static void AddChannel(int n, uint32_t rx_hz, uint32_t permission = 3) {
+    ChannelRecord c{};
+    c.number = static_cast<uint8_t>(n);
+    c.used = 1;
+    c.permission = permission;
+    c.groups = 1;  // scan group 0
+    c.rx_frequency = rx_hz;
+    c.tx_frequency = rx_hz;
+    c.own_address = 0;
+    ASSERT_TRUE(StoreChannelRecord(&c));
+  }
+
+  // Feeds words to the receive parser as received records.
+  static void Feed(uint32_t word, int bad = 0) {
+    RxWordRecord r{};
+    r.word = word & 0xFFFFFF;
+    r.bad = bad;
+    r.quality = 10.0;
+    r.disagreements = 2;
+    ParseRxWord(r);
+  }
+  static void FeedFrame(const std::vector<uint32_t>& words, bool end_with_bad_word = true) {
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (uint32_t w : words) Feed(w);
+    if (end_with_bad_word) Feed(0, 1);
+  }
+
+  static std::vector<EventId> Posted() {
+    std::vector<EventId> out;
+    for (auto& e : g_rx_events)
+      if (e.second == 0) out.push_back(e.first);
+    return out;
+  }
+  static bool WasPosted(EventId id) {
+    for (auto& e : g_rx_events)
+      if (e.second == 0 && e.first == id) return true;
+    return false;
+  }
+  // The transmitted words without their kind bits.
+  static std::vector<uint32_t> TxWords() {
+    std::vector<uint32_t> out;
+    for (uint32_t w : g_tx_words) out.push_back(w & 0xFFFFFF);
+    return out;
+  }
+  static std::vector<uint32_t> TxKinds() {
+    std::vector<uint32_t> out;
+    for (uint32_t w : g_tx_words) out.push_back(WordKind(w));
+    return out;
+  }
+};

@@ -1,0 +1,102 @@
+// The received-frame handler: what each kind of frame posts to the link state
+// machine and leaves in the receive context.
+#include <gtest/gtest.h>
+
+#include "ale/ale_timing.h"
+#include "frames_fixture.h"
+
+namespace {
+
+using Words = std::vector<uint32_t>;
+
+class RxHandler : public FramesTest {};
+
+TEST_F(RxHandler, IndividualCallForThisStation) {
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+  EXPECT_EQ(Posted(), (std::vector<EventId>{EV_RX_FRAME_BEGIN, EV_FRAME_FOR_ME}));
+  EXPECT_EQ(GetRxCallType(), 1u);
+  ASSERT_NE(GetCalledOwnAddress(), nullptr);
+  EXPECT_STREQ(GetCalledOwnAddress()->name, "ABC");
+  EXPECT_EQ(GetCalledStation(), FindOtherAddress("XYZ"));
+  EXPECT_FALSE(IsFrameForMe());  // cleared once the frame is handed on
+}
+
+TEST_F(RxHandler, CallForAnotherStationIsRecognisedWhenItRepeats) {
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  Feed(W(kPreambleTo, "DEF"));
+  Feed(W(kPreambleTo, "DEF"));
+  Feed(W(kPreambleTis, "XYZ"));  // the second DEF address ends here
+  EXPECT_EQ(Posted().back(), EV_FRAME_NOT_FOR_ME);
+  g_rx_events.clear();
+  Feed(0, 1);
+  // At the end: the monitor first, then the link state machine.
+  ASSERT_EQ(g_rx_events.size(), 2u);
+  EXPECT_EQ(g_rx_events[0], std::make_pair(EV_FRAME_NOT_FOR_ME, 1));
+  EXPECT_EQ(g_rx_events[1], std::make_pair(EV_FRAME_NOT_FOR_ME, 0));
+  EXPECT_TRUE(front_.Printed("[TO ][DEF"));
+}
+
+TEST_F(RxHandler, TwasEndedAllcallIsAGlobalClear) {
+  EnableAllcalls();
+  FeedFrame({W(kPreambleTo, "@?@"), W(kPreambleTo, "@?@"), W(kPreambleTwas, "XYZ")});
+  EXPECT_EQ(Posted().back(), EV_FRAME_GLOBAL_CLEAR);
+  DisableAllcalls();
+  g_rx_events.clear();
+  FeedFrame({W(kPreambleTo, "@?@"), W(kPreambleTwas, "XYZ")});
+  EXPECT_TRUE(WasPosted(EV_FRAME_NOT_FOR_ME));
+}
+
+TEST_F(RxHandler, Ka1MakesTheResponseCarryLqa) {
+  const uint32_t lqa = LqaCommandWord(1, 10, 20, 0);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), lqa, W(kPreambleTis, "XYZ")});
+  EXPECT_EQ(Posted().back(), EV_FRAME_FOR_ME);
+  EXPECT_EQ(GetLqaInResponse(), 1u);
+  // The reported BER code (10) is stored as sent; SINAD 20.
+  const LqaEntry* e = FindLqaEntry("XYZ", 1);
+  EXPECT_EQ(LqaBer(e->reported), 10u);
+  EXPECT_EQ(LqaSinad(e->reported), 20u);
+}
+
+TEST_F(RxHandler, SecondFrameEndOnlyForwards) {
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+  g_rx_events.clear();
+  HandleRxFrameEvent(EV_RX_FRAME_END);
+  EXPECT_EQ(Posted(), (std::vector<EventId>{EV_RX_FRAME_END}));
+}
+
+TEST_F(RxHandler, CallerNotInTheDatabaseIsNeverANullRecord) {
+  SetRxAutoFill(0);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QQQ")});
+  EXPECT_EQ(Posted().back(), EV_FRAME_FOR_ME);
+  EXPECT_EQ(FindOtherAddress("QQQ"), nullptr);
+  OtherAddressRecord* s = GetCalledStation();
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->name, "QQQ");
+  EXPECT_EQ(s->twr, kDefaultTwr);
+  EXPECT_EQ(GetTwrtPeriod(), 3093);
+}
+
+TEST_F(RxHandler, NetCallComputesTheSlotWait) {
+  // Net NET1 of this station (own slot 0) and XYZ.
+  const char* names[] = {"NET1", "ABC", "XYZ"};
+  ASSERT_EQ(DefineNet(names, 3), 1);
+  NetRecord* net = FindNet("NET1");
+  ASSERT_NE(net, nullptr);
+  SetPttDelay(100);
+  FeedFrame({W(kPreambleTo, "NET"), W(kPreambleData, "1@@"), W(kPreambleTo, "NET"), W(kPreambleData, "1@@"),
+             W(kPreambleTis, "XYZ")});
+  EXPECT_EQ(Posted().back(), EV_FRAME_FOR_ME);
+  EXPECT_EQ(GetRxCallType(), 2u);
+  EXPECT_EQ(GetCurrentNet(), net);
+  // Own slot 0, 1-word caller, no LQA: FrameLengthTw(XYZ, XYZ) - 3 = 3 x 3 + 5 - 3 = 11 Tw.
+  ASSERT_EQ(net->own_slot_0, 0u);
+  EXPECT_EQ(SwtPeriod(), static_cast<int>(11 * kTw) - 100);
+}
+
+TEST_F(RxHandler, AmdForAnotherStationIsNotStored) {
+  FeedFrame({W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleCmd, "HI "), W(kPreambleTis, "XYZ")});
+  EXPECT_EQ(GetAmdStore()[0].used, 0u);
+  EXPECT_STREQ(GetLastRxText(), "HI ");
+}
+
+}  // namespace
