@@ -205,7 +205,9 @@ TEST_F(FrameWords, SlotWidthCodes) {
   } cases[] = {{15, 15}, {16, 34}, {135, 47}, {136, 65}, {20656, 97}, {31u * 82656u, 127}, {0xFFFFFFFFu, 127}};
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeSlotWidth(c.tw), c.code) << c.tw;
-    if (c.tw <= 31u * 82656u) EXPECT_GE(DecodeSlotWidth(c.code), c.tw) << c.tw;
+    if (c.tw <= 31u * 82656u) {
+      EXPECT_GE(DecodeSlotWidth(c.code), c.tw) << c.tw;
+    }
   }
   EXPECT_EQ(DecodeSlotWidth(34), 18u);
   SetCallSlotWidthFromCode(34);

@@ -40,6 +40,7 @@ class FramesTest : public DatabaseTest {
     AddOtherAddress("XYZ", 0, 2048, 1045);
     for (int n = 1; n <= 3; ++n) AddChannel(n, 7000000u + 1000000u * n);
     SelectChannel(1);
+    InitWordModem(20, 2000);  // a fresh transmit queue for every test
     InitFrameComposer();
     ResetRxParser();
     ResetSlotWidths();

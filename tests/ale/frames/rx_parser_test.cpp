@@ -169,7 +169,9 @@ TEST_F(RxParser, GarbledInputNeverOverruns) {
       }
       if (round % 2 == 0) Feed(0, 1);
       ASSERT_LE(Ring().size(), static_cast<size_t>(kToRingSlots)) << p.name;
-      if (const char* t = GetLastRxText()) ASSERT_LE(strlen(t), 90u) << p.name;
+      if (const char* t = GetLastRxText()) {
+        ASSERT_LE(strlen(t), 90u) << p.name;
+      }
     }
   }
   // A clean frame still works afterwards.
