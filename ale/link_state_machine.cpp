@@ -4,6 +4,7 @@
 uint32_t GetLinkState() { return 0; }
 bool IsScanningOrListening() { return false; }
 bool IsAlternateMode() { return false; }
+bool IsLinkedAndQuiet() { return false; }
 
 void PostLinkEvent(uint32_t /*event_id*/) {}
 void StartLinkController() {}

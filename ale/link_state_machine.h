@@ -6,6 +6,8 @@
 uint32_t GetLinkState();
 // States 1 to 4: scanning or listening, ready for a call.
 bool IsScanningOrListening();
+// LINKED IDLE and no word being received.
+bool IsLinkedAndQuiet();
 // Frame mode: true for AQC-ALE ("ALTERNATE"), false for 2G ("NORMAL").
 bool IsAlternateMode();
 

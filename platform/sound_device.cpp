@@ -71,6 +71,8 @@ struct ManualState {
   std::mutex m;
   bool installed = false;
   int in_result = kWaveOk, out_result = kWaveOk;
+  int device_count = 1;
+  std::vector<uint32_t> played_lengths;
   WaveIn* in = nullptr;
   WaveOut* out = nullptr;
   bool keyed = false;
@@ -199,6 +201,7 @@ int WaveInOpen(WaveIn** result, int device, const WaveFormat& format, WaveInCall
     {
       std::lock_guard<std::mutex> l(Manual().m);
       rc = Manual().in_result;
+      if (rc == kWaveOk && (device < -1 || device >= Manual().device_count)) rc = kWaveBadDeviceId;
       if (rc == kWaveOk && Manual().in) rc = kWaveAllocated;
     }
     if (rc == kWaveOk) in->driver = std::make_unique<ManualInput>(in.get());
@@ -300,6 +303,7 @@ int WaveOutOpen(WaveOut** result, int device, const WaveFormat& format, WaveOutC
     {
       std::lock_guard<std::mutex> l(Manual().m);
       rc = Manual().out_result;
+      if (rc == kWaveOk && (device < -1 || device >= Manual().device_count)) rc = kWaveBadDeviceId;
       if (rc == kWaveOk && Manual().out) rc = kWaveAllocated;
     }
     if (rc == kWaveOk) out->driver = std::make_unique<ManualOutput>(out.get());
@@ -418,11 +422,18 @@ void Install() {
   std::lock_guard<std::mutex> l(Manual().m);
   Manual().installed = true;
   Manual().in_result = Manual().out_result = kWaveOk;
+  Manual().device_count = 1;
+  Manual().played_lengths.clear();
 }
 
 void Uninstall() {
   std::lock_guard<std::mutex> l(Manual().m);
   Manual().installed = false;
+}
+
+void SetDeviceCount(int count) {
+  std::lock_guard<std::mutex> l(Manual().m);
+  Manual().device_count = count;
 }
 
 void SetOpenResult(bool input, int result) {
@@ -443,7 +454,28 @@ size_t Play(int16_t* out, size_t n) {
     if (out) std::memset(out, 0, n * 2);
     return 0;
   }
-  return PullPlayback(Manual().out, out, n);
+  // Note each buffer that finishes: the front buffer's length is known
+  // before the pull takes it away.
+  size_t done = 0;
+  while (done < n) {
+    uint32_t front_left = 0, front_len = 0;
+    {
+      std::lock_guard<std::mutex> l2(Manual().out->m);
+      if (!Manual().out->paused && !Manual().out->queue.empty()) {
+        front_len = Manual().out->queue.front()->buffer_length / 2;
+        front_left = front_len - Manual().out->position / 2;
+      }
+    }
+    if (front_left == 0) {
+      PullPlayback(Manual().out, out ? out + done : nullptr, n - done);
+      break;
+    }
+    const size_t k = std::min<size_t>(front_left, n - done);
+    PullPlayback(Manual().out, out ? out + done : nullptr, k);
+    if (k == front_left) Manual().played_lengths.push_back(front_len);
+    done += k;
+  }
+  return done;
 }
 
 bool IsKeyed() {
@@ -466,6 +498,18 @@ size_t QueuedOutputBuffers() {
   if (!Manual().out) return 0;
   std::lock_guard<std::mutex> l2(Manual().out->m);
   return Manual().out->queue.size();
+}
+
+size_t QueuedInputBuffers() {
+  std::lock_guard<std::mutex> l(Manual().m);
+  if (!Manual().in) return 0;
+  std::lock_guard<std::mutex> l2(Manual().in->m);
+  return Manual().in->queue.size();
+}
+
+std::vector<uint32_t> PlayedBufferLengths() {
+  std::lock_guard<std::mutex> l(Manual().m);
+  return Manual().played_lengths;
 }
 
 }  // namespace manual_sound

@@ -114,6 +114,8 @@ void Install();
 void Uninstall();
 // The next opens of that direction fail with result (kWaveOk: succeed again).
 void SetOpenResult(bool input, int result);
+// Devices 0..count-1 and -1 exist (default 1); others give kWaveBadDeviceId.
+void SetDeviceCount(int count);
 // Delivers capture samples into the queued buffers (while started); buffers
 // that fill are handed back. Returns the samples taken; the rest are lost,
 // as a sound card loses them with no buffer queued.
@@ -125,8 +127,11 @@ size_t Play(int16_t* out, size_t n);
 bool IsKeyed();
 bool IsInputOpen();
 bool IsOutputOpen();
-// Buffers now queued for playback.
+// Buffers now queued for playback and capture.
 size_t QueuedOutputBuffers();
+size_t QueuedInputBuffers();
+// Lengths in samples of the playback buffers finished since Install, in order.
+std::vector<uint32_t> PlayedBufferLengths();
 }  // namespace manual_sound
 
 }  // namespace platform

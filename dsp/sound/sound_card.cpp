@@ -1,5 +1,613 @@
-// Not built yet: does nothing.
+// The sound card engine and its two threads; see sound_card.h.
+//
+// Playback: ten 40000-byte buffers used in turn, two always with the device.
+// Every buffer that finishes playing makes the audio worker fill the next one
+// (FillOutputBuffer) and then judge whether a transmission has just ended.
+// Capture: ten 2520-byte buffers used in turn, four always with the device;
+// captured ones wait on ProcessingQueue for the audio worker.
 #include "dsp/sound/sound_card.h"
 
-void OpenSoundCard() {}
-void CloseSoundCard() {}
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "ale/link_state_machine.h"
+#include "ale/word_coding.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/front_end.h"
+#include "core/pointer_queue.h"
+#include "core/timer_service.h"
+#include "dsp/datalink/datalink_host.h"
+#include "dsp/datalink/datalink_protocol.h"
+#include "dsp/modem110/serial_tone_modem.h"
+#include "dsp/sound/audio_recorder.h"
+#include "dsp/sound/mixer.h"
+#include "dsp/tones/tone_detector.h"
+#include "dsp/tones/tone_transmitter.h"
+#include "dsp/tones/voice_activity_detector.h"
+#include "platform/clock.h"
+#include "platform/sound_device.h"
+#include "platform/thread.h"
+#include "radio/radio_keying.h"
+
+namespace {
+
+constexpr int kRingSize = 10;
+constexpr uint32_t kOutputBufferBytes = 40000;
+constexpr uint32_t kInputBufferBytes = 2520;
+constexpr int kInputBlockSamples = 1260;
+constexpr int kWordSymbols = 49;
+constexpr int kWordSamples = kWordSymbols * kToneSegmentSamples;  // 18816
+constexpr int kModemBlockSamples = 4000;                          // at 9600 Hz
+constexpr int kInputBuffersWithDevice = 4;
+constexpr int kQueueCapacity = 20;
+constexpr uint32_t kSymbolsIdle = 9;
+
+// The type sits in the low bits of a playback header's user word; this bit
+// marks an ALE word or burst whose type is 1 (the last of what was queued),
+// so that a one-word transmission is still seen as a transmission.
+constexpr uintptr_t kTypeMask = 0xF;
+constexpr uintptr_t kAleContent = 0x10;
+
+struct Ring {
+  platform::WaveHeader headers[kRingSize];
+  std::unique_ptr<char[]> buffers[kRingSize];
+  int next = 0;
+};
+
+// ---- Module state ----
+std::mutex g_open_close_mutex;   // OpenSoundCard / CloseSoundCard
+std::mutex g_fill_mutex;         // FillOutputBuffer: open thread and worker
+std::mutex g_input_ring_mutex;   // QueueInputBuffer: open thread and capture
+bool g_open = false;
+
+Ring g_out, g_in;
+PointerQueue* OutputDoneQueue = nullptr;
+PointerQueue* CaptureQueue = nullptr;
+PointerQueue* ProcessingQueue = nullptr;
+platform::WaveIn* g_wave_in = nullptr;
+platform::WaveOut* g_wave_out = nullptr;
+std::atomic<uint8_t> g_input_open{0}, g_output_open{0};
+std::atomic<uint32_t> AudioState{kAudioNotOpened};
+
+// Playback bookkeeping, audio worker (and the open thread under the fill
+// lock) only.
+uint32_t LastQueuedType = 0;
+uint32_t LastPlayedType = 0;
+bool g_keyed = false;     // the transmitter is keyed by this engine
+int g_pending_ale = 0;    // ALE word or burst buffers queued, not yet played
+int g_pending_modem = 0;  // modem buffers queued, not yet played
+
+// Buffers with the capture device; the capture thread and the open thread.
+std::atomic<int> g_input_with_device{0};
+
+std::atomic<uint64_t> g_queued{0}, g_played{0}, g_processed{0}, g_released{0}, g_dropped{0};
+uint64_t g_dropped_reported = 0;  // audio worker
+
+platform::StoppableThread g_audio_worker, g_capture_thread;
+
+SoundCardHooks g_hooks;
+Interpolator5 g_interpolator;
+
+// ---- Calls outside the engine, through the hooks ----
+void KeyOn() {
+  if (g_hooks.ptt_on) g_hooks.ptt_on();
+  else RadioPttOn();
+  platform::WaveOutSetKeyed(g_wave_out, true);
+}
+void KeyOff() {
+  if (g_hooks.ptt_off) g_hooks.ptt_off();
+  else RadioPttOff();
+  platform::WaveOutSetKeyed(g_wave_out, false);
+}
+uint8_t TakeTxSymbol() { return g_hooks.next_tx_symbol ? g_hooks.next_tx_symbol() : NextTxSymbol(); }
+uint32_t TxSymbolStatus() {
+  return g_hooks.tx_symbol_status ? g_hooks.tx_symbol_status() : GetTxSymbolStatus();
+}
+void TxUnderrun() {
+  if (g_hooks.tx_underrun) g_hooks.tx_underrun();
+  else PostTxUnderrun();
+}
+float* PopModemBlock() {
+  return g_hooks.pop_modem_block ? g_hooks.pop_modem_block() : StationModem().PopTxBuffer();
+}
+void FreeModemBlock(float* b) {
+  if (g_hooks.free_modem_block) g_hooks.free_modem_block(b);
+  else StationModem().FreeTxBuffer(b);
+}
+void ModemTxComplete() {
+  if (g_hooks.modem_tx_complete) g_hooks.modem_tx_complete();
+  else DataLinkProtocol::OnTransmissionComplete();
+}
+bool ModemActive() { return g_hooks.modem_active ? g_hooks.modem_active() : IsModemActive(); }
+
+// ---- Open failures ----
+const char* OpenErrorName(int result, bool input) {
+  switch (result) {
+    case platform::kWaveBadDeviceId: return "BADDEVICEID";
+    case platform::kWaveAllocated: return "ALLOCATED";
+    case platform::kWaveNoDriver: return "NODRIVER";
+    case platform::kWaveNoMem: return "NOMEM";
+    case platform::kWaveInvalParam: return "INVALID PARAM";
+    case platform::kWaveBadFormat: return "BADFORMAT";
+    case platform::kWaveSync: return input ? nullptr : "SYNC";
+    default: return nullptr;
+  }
+}
+
+void ReportOpenFailure(int result, bool input) {
+  const char* name = OpenErrorName(result, input);
+  if (!name) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "Unable to Open Soundcard %s %s", input ? "Input" : "Output",
+                name);
+  GetFrontEnd().MessageBox(text, "");
+}
+
+// ---- Callback (device thread): only hands the header on ----
+void WaveInCallback(platform::WaveIn*, platform::WaveMessage message, void*,
+                    platform::WaveHeader* h) {
+  if (message == platform::WaveMessage::kInData && h) QueuePush(CaptureQueue, h);
+}
+void WaveOutCallback(platform::WaveOut*, platform::WaveMessage message, void*,
+                     platform::WaveHeader* h) {
+  if (message == platform::WaveMessage::kOutDone && h) QueuePush(OutputDoneQueue, h);
+}
+
+// ---- Rings ----
+void AllocRing(Ring& r, uint32_t bytes) {
+  for (int i = 0; i < kRingSize; ++i) {
+    r.buffers[i] = std::make_unique<char[]>(bytes);
+    std::memset(r.buffers[i].get(), 0, bytes);
+    r.headers[i] = platform::WaveHeader{};
+    r.headers[i].data = r.buffers[i].get();
+    r.headers[i].buffer_length = bytes;
+  }
+  r.next = 0;
+}
+void AllocOutputBuffers() { AllocRing(g_out, kOutputBufferBytes); }
+void AllocInputBuffers() { AllocRing(g_in, kInputBufferBytes); }
+
+// The devices are closed by now: nothing holds a header.
+void FreeWaveBuffers() {
+  for (Ring* r : {&g_out, &g_in}) {
+    for (int i = 0; i < kRingSize; ++i) {
+      r->headers[i] = platform::WaveHeader{};
+      r->buffers[i].reset();
+    }
+  }
+}
+
+std::atomic_ref<uintptr_t> InputUser(platform::WaveHeader* h) {
+  return std::atomic_ref<uintptr_t>(h->user);
+}
+
+void ReleaseWaveHeader(platform::WaveHeader* h, bool input) {
+  if (input) InputUser(h).store(0);
+  else h->user = 0;
+}
+
+// ---- Playback ----
+
+// The ring's next header, unprepared when still prepared, with the default
+// length. Null when the device still holds it (it never should: only two are
+// in flight).
+platform::WaveHeader* NextOutputHeader() {
+  platform::WaveHeader* h = &g_out.headers[g_out.next];
+  if (h->flags & platform::kWhdrInQueue) return nullptr;
+  g_out.next = (g_out.next + 1) % kRingSize;
+  if (h->flags & platform::kWhdrPrepared) platform::WaveOutUnprepareHeader(g_wave_out, h);
+  h->buffer_length = kWordSamples * 2;
+  h->user = 1;
+  return h;
+}
+
+void WriteOutputHeader(platform::WaveHeader* h, uint32_t bytes, uintptr_t user) {
+  h->buffer_length = bytes;
+  h->user = user;
+  platform::WaveOutPrepareHeader(g_wave_out, h);
+  platform::WaveOutWrite(g_wave_out, h);
+  ++g_queued;
+}
+
+const int16_t* Segment(uint8_t symbol) {
+  if (symbol > 9) symbol = 9;  // only 0-9 have a tone segment
+  return ToneTable + symbol * kToneSegmentSamples;
+}
+
+// One ALE block starting with `first`: 49 tone segments, or the AQC burst.
+// Returns the type.
+uint32_t QueueAleBlock(platform::WaveHeader* h, uint8_t first) {
+  int16_t* out = reinterpret_cast<int16_t*>(h->data);
+  uint32_t bytes;
+  if (first == kSymbolAqcBurst) {
+    for (int i = 1; i < kWordSymbols; ++i) TakeTxSymbol();
+    std::memcpy(out, AqcBurstTable, sizeof(int16_t) * kAqcBurstSamples);
+    bytes = kAqcBurstSamples * 2;
+  } else {
+    std::memcpy(out, Segment(first), sizeof(int16_t) * kToneSegmentSamples);
+    for (int i = 1; i < kWordSymbols; ++i)
+      std::memcpy(out + i * kToneSegmentSamples, Segment(TakeTxSymbol()),
+                  sizeof(int16_t) * kToneSegmentSamples);
+    bytes = kWordSamples * 2;
+  }
+  const uint32_t type = TxSymbolStatus() == kSymbolsIdle ? kOutSilenceOrLast : kOutAleMore;
+  WriteOutputHeader(h, bytes, type | kAleContent);
+  return type;
+}
+
+void QueueModemOutputBuffer(platform::WaveHeader* h, const float* block) {
+  float wide[kModemBlockSamples * 5];
+  InterpolateByFive(block, wide, kModemBlockSamples);
+  int16_t* out = reinterpret_cast<int16_t*>(h->data);
+  for (int i = 0; i < kModemBlockSamples * 5; ++i) out[i] = FloatToPcm16(wide[i]);
+  WriteOutputHeader(h, kModemBlockSamples * 5 * 2, kOutModem);
+}
+
+void QueueSilence(platform::WaveHeader* h) {
+  std::memset(h->data, 0, kWordSamples * 2);
+  WriteOutputHeader(h, kWordSamples * 2, kOutSilenceOrLast);
+}
+
+bool IsAle(uintptr_t user) { return (user & kAleContent) != 0; }
+bool IsModem(uintptr_t user) { return (user & kTypeMask) == kOutModem; }
+
+// Queues the next playback buffer with whatever is due and keys the
+// transmitter when sound for the air begins.
+void FillOutputBuffer() {
+  std::lock_guard<std::mutex> l(g_fill_mutex);
+  if (g_output_open.load() != 1 || !g_wave_out) return;
+  platform::WaveHeader* h = NextOutputHeader();
+  if (!h) return;
+  uint32_t type;
+  if (TxSymbolStatus() != kSymbolsIdle) {
+    type = QueueAleBlock(h, TakeTxSymbol());
+  } else {
+    float* block = PopModemBlock();
+    if (block && ModemActive()) {
+      QueueModemOutputBuffer(h, block);
+      type = kOutModem;
+    } else {
+      QueueSilence(h);
+      type = kOutSilenceOrLast;
+    }
+    // A block popped while the modem may not send is dropped unplayed.
+    if (block) FreeModemBlock(block);
+  }
+  if (IsAle(h->user)) ++g_pending_ale;
+  if (IsModem(h->user)) ++g_pending_modem;
+  if ((IsAle(h->user) || IsModem(h->user)) && !g_keyed) {
+    g_keyed = true;
+    AudioState = kAudioTransmitting;
+    KeyOn();
+    ClearSpectrumPeaks();
+    ResetWordSync();
+  }
+  LastQueuedType = type;
+}
+
+// A played buffer. The ALE words have been sent when a type-1 buffer has
+// played after type 2, or is an ALE word itself (a one-word transmission),
+// with no further ALE sound queued; the modem sound when a type-1 buffer has
+// played after type 3 with no further modem block queued. The transmitter is
+// unkeyed when either ends and nothing for the air is queued behind.
+void HandlePlayedHeader(platform::WaveHeader* h) {
+  std::lock_guard<std::mutex> l(g_fill_mutex);
+  ++g_played;
+  const uintptr_t user = h->user;
+  const uint32_t type = user & kTypeMask;
+  if (IsAle(user)) --g_pending_ale;
+  if (IsModem(user)) --g_pending_modem;
+  if (type == kOutSilenceOrLast && g_keyed) {
+    const bool ale_end =
+        (IsAle(user) || LastPlayedType == kOutAleMore) && g_pending_ale == 0;
+    const bool modem_end = LastPlayedType == kOutModem && g_pending_modem == 0;
+    if (modem_end) ModemTxComplete();
+    if (ale_end) TxUnderrun();
+    if ((ale_end || modem_end) && g_pending_ale == 0 && g_pending_modem == 0) {
+      KeyOff();
+      g_keyed = false;
+      AudioState = kAudioReceiving;
+    }
+  }
+  LastPlayedType = type;
+  ReleaseWaveHeader(h, false);
+  PostTuneBarUpdate(1, 0);
+}
+
+// ---- Capture ----
+
+// Under the input ring lock. Gives the device one more buffer: the ring's next free header. A header
+// still waiting for processing is taken back from ProcessingQueue (its block
+// is dropped) rather than overwritten under the worker; one being processed
+// right now is passed over.
+bool QueueInputBuffer() {
+  if (g_input_open.load() != 1 || !g_wave_in) return false;
+  for (int tries = 0; tries < kRingSize; ++tries) {
+    platform::WaveHeader* h = &g_in.headers[g_in.next];
+    g_in.next = (g_in.next + 1) % kRingSize;
+    if (InputUser(h).load() != 0) {
+      const int32_t taken = QueueRemoveIf(
+          ProcessingQueue, [h](void* p) { return p != h; }, [](void*) {});
+      if (taken == 0) continue;
+      ++g_dropped;
+    }
+    InputUser(h).store(1);
+    if (h->flags & platform::kWhdrPrepared) platform::WaveInUnprepareHeader(g_wave_in, h);
+    platform::WaveInPrepareHeader(g_wave_in, h);
+    if (platform::WaveInAddBuffer(g_wave_in, h) != platform::kWaveOk) {
+      InputUser(h).store(0);
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Tops the device up to four buffers (the four QueueInputBuffer calls of an
+// open, and one per captured buffer after that).
+void TopUpInputBuffers() {
+  std::lock_guard<std::mutex> l(g_input_ring_mutex);
+  while (g_input_with_device.load() < kInputBuffersWithDevice && QueueInputBuffer())
+    ++g_input_with_device;
+}
+
+void CaptureThread() {
+  while (g_capture_thread.running()) {
+    while (auto* h = static_cast<platform::WaveHeader*>(QueuePop(CaptureQueue))) {
+      --g_input_with_device;
+      if (!QueuePush(ProcessingQueue, h)) {
+        ReleaseWaveHeader(h, true);
+        ++g_dropped;
+      }
+    }
+    TopUpInputBuffers();
+    platform::SleepMs(1);
+  }
+}
+
+void Process8kBlock(const int16_t* samples, int n) {
+  AudioRecorder::Append(samples, n);
+  if (g_hooks.detect_tones) g_hooks.detect_tones(samples, n);
+  else DetectTones(samples, n);
+  TimerService::ScanBlockTick();
+}
+
+void ProcessCapturedHeader(platform::WaveHeader* h) {
+  if (AudioState.load() == kAudioReceiving) {
+    const int n = std::min<int>(h->bytes_recorded / 2, kInputBlockSamples);
+    int16_t s8[kInputBlockSamples / 6 + 1], s96[kInputBlockSamples / 5 + 1];
+    int n8 = 0, n96 = 0;
+    SplitSampleStreams(reinterpret_cast<const int16_t*>(h->data), n, s8, &n8, s96, &n96);
+    Process8kBlock(s8, n8);
+    if (ModemActive()) {
+      if (g_hooks.modem_receive) g_hooks.modem_receive(s96, n96);
+      else StationModem().ReceiveSamples(s96, n96);
+    }
+    ++g_processed;
+  }
+  ++g_released;
+  ReleaseWaveHeader(h, true);
+  PostTuneBarUpdate(1, 0);
+}
+
+void AudioWorkerThread() {
+  while (g_audio_worker.running()) {
+    if (auto* h = static_cast<platform::WaveHeader*>(QueuePop(OutputDoneQueue))) {
+      FillOutputBuffer();
+      HandlePlayedHeader(h);
+    }
+    if (auto* h = static_cast<platform::WaveHeader*>(QueuePop(ProcessingQueue)))
+      ProcessCapturedHeader(h);
+    const uint64_t dropped = g_dropped.load();
+    if (dropped != g_dropped_reported) {
+      DisplayPrintf("[%s][SOUNDCARD INPUT OVERRUN: %llu BLOCKS DROPPED]\n", TimeStamp(),
+                    static_cast<unsigned long long>(dropped - g_dropped_reported));
+      g_dropped_reported = dropped;
+    }
+    platform::SleepMs(1);
+  }
+}
+
+// Opens one direction on the configured device, else on the default device
+// (which then becomes the configured one). Reports only the last failure.
+template <typename Device, typename Callback>
+int OpenDevice(Device** dev, int32_t* configured, bool input, Callback cb,
+               int (*open)(Device**, int, const platform::WaveFormat&, Callback, void*)) {
+  const platform::WaveFormat format;
+  int rc = open(dev, *configured, format, cb, nullptr);
+  if (rc != platform::kWaveOk) {
+    rc = open(dev, platform::kWaveMapper, format, cb, nullptr);
+    *configured = platform::kWaveMapper;
+  }
+  if (rc != platform::kWaveOk) ReportOpenFailure(rc, input);
+  return rc;
+}
+
+void CloseLocked() {
+  if (!g_open) return;
+  // Both threads are joined before anything they use goes away, so a reopen
+  // never meets an old thread.
+  g_audio_worker.Stop();
+  g_capture_thread.Stop();
+  StopDataLinkEventThread();
+  AudioState = kAudioClosed;
+  if (g_keyed) {
+    // Never leave the transmitter keyed when the sound stops.
+    KeyOff();
+    g_keyed = false;
+  }
+  if (g_wave_out) {
+    platform::WaveOutPause(g_wave_out);
+    platform::WaveOutReset(g_wave_out);
+    platform::WaveOutClose(g_wave_out);
+    g_wave_out = nullptr;
+  }
+  if (g_wave_in) {
+    platform::WaveInStop(g_wave_in);
+    platform::WaveInReset(g_wave_in);
+    platform::WaveInClose(g_wave_in);
+    g_wave_in = nullptr;
+  }
+  FreeWaveBuffers();
+  CloseMixers();
+  QueueDestroy(OutputDoneQueue);
+  QueueDestroy(ProcessingQueue);
+  QueueDestroy(CaptureQueue);
+  OutputDoneQueue = ProcessingQueue = CaptureQueue = nullptr;
+  g_open = false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+int16_t FloatToPcm16(float x) {
+  if (!(x == x)) return 0;  // NaN
+  x = std::clamp(x, -1.0f, 1.0f);
+  return static_cast<int16_t>(x * 32767.0f);
+}
+
+void SplitSampleStreams(const int16_t* samples, int n, int16_t* out8k, int* count8k,
+                        int16_t* out9k6, int* count9k6) {
+  int a = 0, b = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i % 6 == 0) out8k[a++] = samples[i];
+    if (i % 5 == 0) out9k6[b++] = samples[i];
+  }
+  *count8k = a;
+  *count9k6 = b;
+}
+
+const float Interpolator5::kFilter[kTaps] = {
+    0.000941f,  0.000852f,  0.000534f,  -0.000072f, -0.000965f, -0.001999f, -0.002839f,
+    -0.003012f, -0.002066f, 0.000206f,  0.003551f,  0.007157f,  0.009752f,  0.009923f,
+    0.006604f,  -0.000413f, -0.010100f, -0.020129f, -0.027208f, -0.027776f, -0.018944f,
+    0.000594f,  0.029931f,  0.065809f,  0.103079f,  0.135689f,  0.157963f,  0.165873f,
+    0.157963f,  0.135689f,  0.103079f,  0.065809f,  0.029931f,  0.000594f,  -0.018944f,
+    -0.027776f, -0.027208f, -0.020129f, -0.010100f, -0.000413f, 0.006604f,  0.009923f,
+    0.009752f,  0.007157f,  0.003551f,  0.000206f,  -0.002066f, -0.003012f, -0.002839f,
+    -0.001999f, -0.000965f, -0.000072f, 0.000534f,  0.000852f,  0.000941f};
+
+void Interpolator5::PushSample(float x) {
+  std::memmove(history_, history_ + 1, sizeof(float) * (kHistory - 1));
+  history_[kHistory - 1] = 5.0f * x;
+}
+
+// Output p of the five after the newest input is sum over j of h[5j + p]
+// times the input j samples back. With history[0] the oldest (j = 10 - t)
+// and the taps symmetric, that is h[5t + 4 - p]; pairing history[t] with
+// h[5t + p] instead would play each group of five backwards and leave images
+// only 6 dB down.
+float Interpolator5::ComputePhase(int p) const {
+  float acc = 0.0f;
+  for (int t = 0; t < kHistory; ++t) acc += history_[t] * kFilter[5 * t + 4 - p];
+  return acc;
+}
+
+void Interpolator5::Execute(const float* input, float* output, int n) {
+  for (int i = 0; i < n; ++i) {
+    PushSample(input[i]);
+    for (int p = 0; p < 5; ++p) output[5 * i + p] = ComputePhase(p);
+  }
+}
+
+void Interpolator5::Reset() { std::fill(history_, history_ + kHistory, 0.0f); }
+
+void InterpolateByFive(const float* input, float* output, int n) {
+  g_interpolator.Execute(input, output, n);
+}
+
+bool IsModemActive() {
+  switch (GetModemEnableMode()) {
+    case 0: return false;
+    case 2: return true;
+    case 1: return IsLinkedAndQuiet();
+    default: return false;
+  }
+}
+
+uint32_t GetAudioState() { return AudioState.load(); }
+bool IsSoundInputOpen() { return g_input_open.load() == 1; }
+bool IsSoundOutputOpen() { return g_output_open.load() == 1; }
+
+SoundCardCounters GetSoundCardCounters() {
+  return {g_queued.load(), g_played.load(), g_processed.load(), g_released.load(),
+          g_dropped.load()};
+}
+
+void SetSoundCardHooks(const SoundCardHooks* hooks) {
+  std::lock_guard<std::mutex> l(g_open_close_mutex);
+  g_hooks = hooks ? *hooks : SoundCardHooks{};
+}
+
+void OpenSoundCard() {
+  std::lock_guard<std::mutex> l(g_open_close_mutex);
+  CloseLocked();
+
+  OutputDoneQueue = QueueCreate(kQueueCapacity);
+  ProcessingQueue = QueueCreate(kQueueCapacity);
+  CaptureQueue = QueueCreate(kQueueCapacity);
+
+  VoiceActivityDetector::Init();
+  InitToneDetector();
+  BuildToneTable();
+  BuildAqcBurst(AqcBurstTable);
+  AllocOutputBuffers();
+  AllocInputBuffers();
+  LastQueuedType = LastPlayedType = 0;
+  g_keyed = false;
+  g_pending_ale = g_pending_modem = 0;
+  g_input_with_device = 0;
+  g_queued = g_played = g_processed = g_released = g_dropped = 0;
+  g_dropped_reported = 0;
+  g_open = true;
+
+  // The open bytes still say how the last open went: clear them before the
+  // threads can look.
+  g_input_open = 0;
+  g_output_open = 0;
+  g_audio_worker.Start(AudioWorkerThread);
+  g_capture_thread.Start(CaptureThread);
+
+  ConfigBlock* config = GetConfig();
+  platform::WaveIn* in = nullptr;
+  if (OpenDevice(&in, &config->wave_in_device, true, &WaveInCallback, &platform::WaveInOpen) ==
+      platform::kWaveOk) {
+    {
+      std::lock_guard<std::mutex> ring(g_input_ring_mutex);
+      g_wave_in = in;
+      g_input_open = 1;
+    }
+    platform::WaveInStart(g_wave_in);
+    TopUpInputBuffers();
+  }
+  platform::WaveOut* out = nullptr;
+  if (OpenDevice(&out, &config->wave_out_device, false, &WaveOutCallback,
+                 &platform::WaveOutOpen) == platform::kWaveOk) {
+    {
+      std::lock_guard<std::mutex> fill(g_fill_mutex);
+      g_wave_out = out;
+      g_output_open = 1;
+    }
+    FillOutputBuffer();
+    FillOutputBuffer();
+  }
+  InitModemAndDataLink();
+  if (g_wave_in && g_wave_out) OpenMixers(g_wave_in, g_wave_out);
+  // The worker may already have keyed for sound queued at open.
+  uint32_t receiving = kAudioNotOpened;
+  if (!AudioState.compare_exchange_strong(receiving, kAudioReceiving)) {
+    uint32_t closed = kAudioClosed;
+    AudioState.compare_exchange_strong(closed, kAudioReceiving);
+  }
+}
+
+void CloseSoundCard() {
+  std::lock_guard<std::mutex> l(g_open_close_mutex);
+  CloseLocked();
+}

@@ -1,5 +1,99 @@
-// The sound card engine and its threads.
+// The sound card engine: the station's only path to the radio's audio.
+// Opens one capture and one playback device at 48000 samples/s, mono, 16 bit;
+// keeps two playback buffers in flight, each filled with what is due (one
+// ALE word as 8-tone audio, the AQC burst, a 110A modem block, or silence);
+// keys the transmitter when sound for the air starts and unkeys it when that
+// sound has been played; and splits every 1260-sample captured block into an
+// 8000 Hz stream (recorder, ALE tone detector, scan dwell count) and a
+// 9600 Hz stream (110A modem receiver).
+//
+// Threads: the device's callback (only queues finished buffers), the capture
+// thread (hands captured buffers on, keeps four with the device) and the
+// audio worker (everything else). Open and close run on the caller's thread
+// and are serialised; close joins both threads before freeing anything.
 #pragma once
+#include <cstdint>
 
+// Brings the engine up; when it is already open it is closed first.
 void OpenSoundCard();
+// Stops the engine; does nothing when it is not open.
 void CloseSoundCard();
+
+// Whether the 110A modem may hear and send now: by the modem enable setting,
+// 0 never, 2 always, 1 while the ALE link is in LINKED IDLE and quiet.
+bool IsModemActive();
+
+// Float sample (-1.0..1.0; anything outside is clipped) to 16 bits:
+// x * 32767 truncated toward zero.
+int16_t FloatToPcm16(float x);
+
+// Plain decimation of a 48000 Hz block: sample i goes to the 8000 Hz output
+// when i % 6 == 0 and to the 9600 Hz output when i % 5 == 0. Outputs must
+// hold n / 6 + 1 and n / 5 + 1 samples.
+void SplitSampleStreams(const int16_t* samples, int n, int16_t* out8k, int* count8k,
+                        int16_t* out9k6, int* count9k6);
+
+// 9600 Hz to 48000 Hz: a 55-tap low-pass run as five 11-tap phases, gain 5.
+// A DSP block with its own history, so a test can run several.
+class Interpolator5 {
+ public:
+  static constexpr int kTaps = 55;
+  static constexpr int kHistory = 11;
+  // The filter's taps (symmetric, summing to 1.0).
+  static const float kFilter[kTaps];
+  // output gets 5 * n samples.
+  void Execute(const float* input, float* output, int n);
+  void Reset();
+
+ private:
+  void PushSample(float x);
+  float ComputePhase(int p) const;
+  float history_[kHistory] = {};  // [0] oldest
+};
+// The station's interpolator, whose history carries over between blocks and
+// opens.
+void InterpolateByFive(const float* input, float* output, int n);
+
+// AudioState: 0 before the first open, 1 receiving, 2 transmitting, 4 closed.
+constexpr uint32_t kAudioNotOpened = 0;
+constexpr uint32_t kAudioReceiving = 1;
+constexpr uint32_t kAudioTransmitting = 2;
+constexpr uint32_t kAudioClosed = 4;
+uint32_t GetAudioState();
+bool IsSoundInputOpen();
+bool IsSoundOutputOpen();
+
+// Output buffer types: 1 silence or the last ALE word queued, 2 an ALE word or
+// burst with more behind it, 3 a modem block.
+constexpr uint32_t kOutSilenceOrLast = 1;
+constexpr uint32_t kOutAleMore = 2;
+constexpr uint32_t kOutModem = 3;
+
+// Running counts since the last open, for the benchmark, tests and diagnosis.
+struct SoundCardCounters {
+  uint64_t queued_buffers;     // playback buffers queued
+  uint64_t played_buffers;     // played buffers handled by the audio worker
+  uint64_t processed_blocks;   // captured blocks detected (receiving only)
+  uint64_t released_blocks;    // captured blocks handled in any state
+  uint64_t dropped_blocks;     // captured blocks dropped: processing behind
+};
+SoundCardCounters GetSoundCardCounters();
+
+// What the engine calls outside itself. A test sets any of these to stand in
+// for the radio, the word modem or the 110A modem; null members (and a null
+// argument) mean the station's own functions.
+struct SoundCardHooks {
+  void (*ptt_on)() = nullptr;                  // RadioPttOn
+  void (*ptt_off)() = nullptr;                 // RadioPttOff
+  uint8_t (*next_tx_symbol)() = nullptr;       // NextTxSymbol
+  uint32_t (*tx_symbol_status)() = nullptr;    // GetTxSymbolStatus
+  void (*tx_underrun)() = nullptr;             // PostTxUnderrun
+  float* (*pop_modem_block)() = nullptr;       // station modem PopTxBuffer
+  void (*free_modem_block)(float*) = nullptr;  // station modem FreeTxBuffer
+  void (*modem_tx_complete)() = nullptr;       // DataLinkProtocol::OnTransmissionComplete
+  bool (*modem_active)() = nullptr;            // IsModemActive
+  void (*detect_tones)(const int16_t*, int) = nullptr;     // DetectTones
+  void (*modem_receive)(const int16_t*, int) = nullptr;    // station modem ReceiveSamples
+};
+// Only while the engine is closed.
+void SetSoundCardHooks(const SoundCardHooks* hooks);

@@ -112,6 +112,7 @@ TEST_F(ManualDevice, CaptureFillsBuffersInOrderAcrossBoundaries) {
 TEST_F(ManualDevice, PlaybackInOrderSilenceWhenEmptyResetHandsBackAll) {
   Notices n;
   platform::WaveOut* out = nullptr;
+  platform::manual_sound::SetDeviceCount(4);
   ASSERT_EQ(platform::WaveOutOpen(&out, 3, {}, OnOut, &n), platform::kWaveOk);
   Buffer a(4), b(6), c(8);
   for (size_t i = 0; i < 4; ++i) a.samples[i] = static_cast<int16_t>(1 + i);

@@ -1,0 +1,491 @@
+// The sound card engine on the manual sound device: keying and unkeying
+// around ALE frames (one word and several), the AQC burst, modem blocks with
+// the modem active and not, a failed output open, dropped input when
+// processing falls behind, and close/reopen. The test plays the output one
+// buffer at a time and waits for the audio worker to catch up, so nothing
+// depends on timing.
+#include "dsp/sound/sound_card.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/front_end.h"
+#include "platform/sound_device.h"
+
+namespace {
+
+namespace ms = platform::manual_sound;
+
+bool WaitFor(const std::function<bool()>& cond, double seconds = 30) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// ---- Fakes for the radio, the word modem's symbol queue and the modem ----
+
+struct Event {
+  std::string what;
+  uint64_t queued, played;
+};
+
+std::mutex g_m;
+std::vector<Event> g_events;
+std::deque<std::array<uint8_t, 49>> g_blocks;
+std::array<uint8_t, 49> g_current;
+int g_index = 49;
+std::atomic<int> g_modem_blocks_left{0}, g_modem_pops{0}, g_modem_frees{0};
+std::atomic<bool> g_modem_active{false};
+std::atomic<bool> g_stall{false}, g_in_detect{false};
+std::vector<int16_t> g_detected_values;
+
+void Record(const char* what) {
+  const SoundCardCounters c = GetSoundCardCounters();
+  std::lock_guard<std::mutex> l(g_m);
+  g_events.push_back({what, c.queued_buffers, c.played_buffers});
+}
+
+uint8_t FakeNextSymbol() {
+  std::lock_guard<std::mutex> l(g_m);
+  if (g_index < 49) return g_current[g_index++];
+  if (g_blocks.empty()) return 9;
+  g_current = g_blocks.front();
+  g_blocks.pop_front();
+  g_index = 1;
+  return g_current[0];
+}
+
+// As the word modem: idle as soon as the last symbol has been taken.
+uint32_t FakeSymbolStatus() {
+  std::lock_guard<std::mutex> l(g_m);
+  return g_index < 49 || !g_blocks.empty() ? 10 : 9;
+}
+
+float* FakePopModem() {
+  if (g_modem_blocks_left.load() <= 0) return nullptr;
+  --g_modem_blocks_left;
+  ++g_modem_pops;
+  float* b = new float[4000];
+  for (int i = 0; i < 4000; ++i) b[i] = (i % 2) ? 0.5f : -0.5f;
+  return b;
+}
+
+void FakeFreeModem(float* b) {
+  ++g_modem_frees;
+  delete[] b;
+}
+
+void FakeDetect(const int16_t* s, int n) {
+  g_in_detect = true;
+  while (g_stall.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::lock_guard<std::mutex> l(g_m);
+  if (n > 0) g_detected_values.push_back(s[0]);
+}
+
+class RecordingFrontEnd : public NullFrontEnd {
+ public:
+  void MessageBox(const char* text, const char*) override {
+    std::lock_guard<std::mutex> l(m);
+    boxes.push_back(text);
+  }
+  std::vector<std::string> Boxes() {
+    std::lock_guard<std::mutex> l(m);
+    return boxes;
+  }
+  std::mutex m;
+  std::vector<std::string> boxes;
+};
+
+void QueueWord(uint8_t first = 1) {
+  std::array<uint8_t, 49> b;
+  for (int i = 0; i < 49; ++i) b[i] = static_cast<uint8_t>((first + i) % 8);
+  std::lock_guard<std::mutex> l(g_m);
+  g_blocks.push_back(b);
+}
+
+void QueueBurst() {
+  std::array<uint8_t, 49> b;
+  b.fill(16);
+  std::lock_guard<std::mutex> l(g_m);
+  g_blocks.push_back(b);
+}
+
+class SoundCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ms::Install();
+    SetFrontEnd(&front_);
+    {
+      std::lock_guard<std::mutex> l(g_m);
+      g_events.clear();
+      g_blocks.clear();
+      g_index = 49;
+      g_detected_values.clear();
+    }
+    g_modem_blocks_left = g_modem_pops = g_modem_frees = 0;
+    g_modem_active = false;
+    g_stall = g_in_detect = false;
+    SoundCardHooks hooks;
+    hooks.ptt_on = [] { Record("ptt_on"); };
+    hooks.ptt_off = [] { Record("ptt_off"); };
+    hooks.next_tx_symbol = FakeNextSymbol;
+    hooks.tx_symbol_status = FakeSymbolStatus;
+    hooks.tx_underrun = [] { Record("underrun"); };
+    hooks.pop_modem_block = FakePopModem;
+    hooks.free_modem_block = FakeFreeModem;
+    hooks.modem_tx_complete = [] { Record("modem_done"); };
+    hooks.modem_active = [] { return g_modem_active.load(); };
+    hooks.detect_tones = FakeDetect;
+    hooks.modem_receive = [](const int16_t*, int) {};
+    SetSoundCardHooks(&hooks);
+    GetConfig()->wave_in_device = -1;
+    GetConfig()->wave_out_device = -1;
+  }
+  void TearDown() override {
+    g_stall = false;
+    CloseSoundCard();
+    SetSoundCardHooks(nullptr);
+    ms::Uninstall();
+    SetFrontEnd(nullptr);
+  }
+
+  // Opens, and counts played buffers from here.
+  void Open() {
+    OpenSoundCard();
+    base_ = ms::PlayedBufferLengths().size();
+  }
+
+  // The worker has handled every finished buffer and refilled the device.
+  void CatchUp() {
+    ASSERT_TRUE(WaitFor([this] {
+      const SoundCardCounters c = GetSoundCardCounters();
+      return c.played_buffers == ms::PlayedBufferLengths().size() - base_ &&
+             c.queued_buffers == c.played_buffers + 2 && ms::QueuedOutputBuffers() == 2;
+    }));
+  }
+
+  // Plays exactly the buffer at the front of the device, then catches up.
+  void PlayOneBuffer() {
+    CatchUp();
+    const size_t before = ms::PlayedBufferLengths().size();
+    while (ms::PlayedBufferLengths().size() == before) ms::Play(nullptr, 16);
+    CatchUp();
+  }
+
+  static std::vector<Event> Events() {
+    std::lock_guard<std::mutex> l(g_m);
+    return g_events;
+  }
+
+  static size_t CountEvents(const std::string& what) {
+    size_t n = 0;
+    for (const Event& e : Events()) n += e.what == what;
+    return n;
+  }
+
+  // One 1260-sample block of value v; waits until the device has four
+  // buffers again before delivering.
+  static void CaptureBlock(int16_t v) {
+    ASSERT_TRUE(WaitFor([] { return ms::QueuedInputBuffers() == 4; }));
+    std::vector<int16_t> s(1260, v);
+    ASSERT_EQ(ms::Capture(s.data(), s.size()), s.size());
+  }
+
+  RecordingFrontEnd front_;
+  size_t base_ = 0;
+};
+
+// ---- Keying around ALE frames ----
+
+struct FrameCase {
+  const char* name;
+  int words;
+  bool burst_first;
+};
+
+class AleFrames : public SoundCard, public ::testing::WithParamInterface<FrameCase> {};
+
+// Open queues two silence buffers (#1, #2). The frame is queued before #1
+// finishes, so its first buffer is #3: keyed when #3 is queued; unkeyed, with
+// one underrun notice, when the frame's last buffer has played.
+TEST_P(AleFrames, KeyedFromFirstBufferToLastPlayedWithOneUnderrun) {
+  const FrameCase c = GetParam();
+  Open();
+  CatchUp();
+  EXPECT_EQ(GetAudioState(), kAudioReceiving);
+  if (c.burst_first) QueueBurst();
+  for (int i = 0; i < c.words; ++i) QueueWord(static_cast<uint8_t>(i));
+  const int blocks = c.words + (c.burst_first ? 1 : 0);
+  const uint64_t last = 2 + static_cast<uint64_t>(blocks);
+
+  PlayOneBuffer();  // #1 done: #3 (the first of the frame) queued, keyed
+  EXPECT_EQ(GetAudioState(), kAudioTransmitting);
+  EXPECT_TRUE(ms::IsKeyed());
+  // Captured while transmitting: released unseen.
+  const SoundCardCounters before = GetSoundCardCounters();
+  CaptureBlock(100);
+  ASSERT_TRUE(WaitFor([&] { return GetSoundCardCounters().released_blocks == before.released_blocks + 1; }));
+  EXPECT_EQ(GetSoundCardCounters().processed_blocks, before.processed_blocks);
+
+  for (uint64_t played = 1; played < last + 2; ++played) PlayOneBuffer();
+
+  const std::vector<Event> ev = Events();
+  ASSERT_EQ(ev.size(), 3u) << c.name;
+  EXPECT_EQ(ev[0].what, "ptt_on");
+  EXPECT_EQ(ev[0].queued, 3u);
+  EXPECT_EQ(ev[1].what, "underrun");
+  EXPECT_EQ(ev[1].played, last);
+  EXPECT_EQ(ev[2].what, "ptt_off");
+  EXPECT_EQ(ev[2].played, last);
+  EXPECT_EQ(GetAudioState(), kAudioReceiving);
+  EXPECT_FALSE(ms::IsKeyed());
+
+  const std::vector<uint32_t> lengths = ms::PlayedBufferLengths();
+  EXPECT_EQ(lengths[2], c.burst_first ? 2688u : 18816u) << "the AQC burst plays 56 ms";
+  for (size_t i = 3; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], 18816u);
+
+  // Receiving again: captured blocks are processed.
+  CaptureBlock(200);
+  ASSERT_TRUE(WaitFor([&] { return GetSoundCardCounters().processed_blocks == before.processed_blocks + 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, AleFrames,
+                         ::testing::Values(FrameCase{"one word", 1, false},
+                                           FrameCase{"three words", 3, false},
+                                           FrameCase{"burst and a word", 1, true}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n) if (ch == ' ') ch = '_';
+                           return n;
+                         });
+
+// ---- Modem blocks ----
+
+TEST_F(SoundCard, ModemBlocksAreNotPlayedWhileTheModemIsNotActive) {
+  Open();
+  CatchUp();
+  g_modem_blocks_left = 2;
+  PlayOneBuffer();
+  PlayOneBuffer();
+  PlayOneBuffer();
+  EXPECT_EQ(g_modem_pops.load(), 2);
+  EXPECT_EQ(g_modem_frees.load(), 2) << "popped blocks are released";
+  for (uint32_t n : ms::PlayedBufferLengths()) EXPECT_EQ(n, 18816u) << "only silence";
+  EXPECT_TRUE(Events().empty()) << "nothing keyed";
+}
+
+// Active: each block plays as 20000 samples; the transmission ends when the
+// first silence after the last block has played.
+TEST_F(SoundCard, ModemTransmissionEndsAfterTheFirstSilenceBehindIt) {
+  g_modem_active = true;
+  Open();
+  CatchUp();
+  g_modem_blocks_left = 2;
+  for (int i = 0; i < 6; ++i) PlayOneBuffer();  // #3, #4 are the blocks; #5 silence
+  const std::vector<uint32_t> lengths = ms::PlayedBufferLengths();
+  EXPECT_EQ(lengths[2], 20000u);
+  EXPECT_EQ(lengths[3], 20000u);
+  EXPECT_EQ(lengths[4], 18816u);
+  const std::vector<Event> ev = Events();
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0].what, "ptt_on");
+  EXPECT_EQ(ev[0].queued, 3u);
+  EXPECT_EQ(ev[1].what, "modem_done");
+  EXPECT_EQ(ev[1].played, 5u);
+  EXPECT_EQ(ev[2].what, "ptt_off");
+  EXPECT_EQ(g_modem_frees.load(), 2);
+}
+
+// ---- Device failures ----
+
+TEST_F(SoundCard, FailedOutputOpenQueuesNothingAndInputStillWorks) {
+  ms::SetOpenResult(false, platform::kWaveBadDeviceId);
+  GetConfig()->wave_out_device = 0;
+  QueueWord();
+  OpenSoundCard();
+  EXPECT_EQ(front_.Boxes(), std::vector<std::string>{"Unable to Open Soundcard Output BADDEVICEID"});
+  EXPECT_FALSE(IsSoundOutputOpen());
+  EXPECT_TRUE(IsSoundInputOpen());
+  EXPECT_EQ(GetConfig()->wave_out_device, -1);
+  for (int16_t v = 1; v <= 3; ++v) CaptureBlock(v);
+  ASSERT_TRUE(WaitFor([] { return GetSoundCardCounters().processed_blocks == 3; }));
+  EXPECT_EQ(GetSoundCardCounters().queued_buffers, 0u);
+  EXPECT_EQ(ms::QueuedOutputBuffers(), 0u);
+  EXPECT_TRUE(Events().empty()) << "never keyed";
+  EXPECT_EQ(FakeSymbolStatus(), 10u) << "the queued word was not taken";
+}
+
+TEST_F(SoundCard, MissingConfiguredDeviceFallsBackToTheDefaultSilently) {
+  GetConfig()->wave_in_device = 5;
+  OpenSoundCard();
+  EXPECT_TRUE(IsSoundInputOpen());
+  EXPECT_TRUE(IsSoundOutputOpen());
+  EXPECT_EQ(GetConfig()->wave_in_device, -1);
+  EXPECT_TRUE(front_.Boxes().empty());
+}
+
+TEST_F(SoundCard, OpenFailureMessagesByResult) {
+  const struct {
+    int result;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {platform::kWaveAllocated, "Unable to Open Soundcard Input ALLOCATED", "Unable to Open Soundcard Output ALLOCATED"},
+      {platform::kWaveNoDriver, "Unable to Open Soundcard Input NODRIVER", "Unable to Open Soundcard Output NODRIVER"},
+      {platform::kWaveNoMem, "Unable to Open Soundcard Input NOMEM", "Unable to Open Soundcard Output NOMEM"},
+      {platform::kWaveInvalParam, "Unable to Open Soundcard Input INVALID PARAM", "Unable to Open Soundcard Output INVALID PARAM"},
+      {platform::kWaveBadFormat, "Unable to Open Soundcard Input BADFORMAT", "Unable to Open Soundcard Output BADFORMAT"},
+      {platform::kWaveSync, nullptr, "Unable to Open Soundcard Output SYNC"},
+  };
+  for (const auto& c : cases) {
+    ms::SetOpenResult(true, c.result);
+    ms::SetOpenResult(false, c.result);
+    front_.boxes.clear();
+    OpenSoundCard();
+    std::vector<std::string> want;
+    if (c.input) want.push_back(c.input);
+    want.push_back(c.output);
+    EXPECT_EQ(front_.Boxes(), want);
+    CloseSoundCard();
+  }
+}
+
+// ---- Input that falls behind ----
+
+// The worker stalls inside the detector while blocks keep arriving: the
+// oldest waiting blocks are dropped (and the console says so) instead of
+// being overwritten under the worker; what is processed comes in order,
+// once each.
+TEST_F(SoundCard, CaptureFallingBehindDropsOldBlocksInsteadOfOverwriting) {
+  OpenSoundCard();
+  g_stall = true;
+  CaptureBlock(1);
+  ASSERT_TRUE(WaitFor([] { return g_in_detect.load(); }));
+  for (int16_t v = 2; v <= 16; ++v) CaptureBlock(v);
+  g_stall = false;
+  ASSERT_TRUE(WaitFor([] {
+    const SoundCardCounters c = GetSoundCardCounters();
+    return c.processed_blocks + c.dropped_blocks == 16;
+  }));
+  std::vector<int16_t> seen;
+  {
+    std::lock_guard<std::mutex> l(g_m);
+    seen = g_detected_values;
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 1);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]) << "order or duplicate";
+  EXPECT_EQ(seen.back(), 16) << "the newest block survives";
+  EXPECT_GT(GetSoundCardCounters().dropped_blocks, 0u);
+  ASSERT_TRUE(WaitFor([] { return GetConsoleText().find("SOUNDCARD INPUT OVERRUN") != std::string::npos; }));
+}
+
+// ---- Close and reopen ----
+
+TEST_F(SoundCard, CloseWhileKeyedUnkeysAndReopenStartsAfresh) {
+  CloseSoundCard();  // not open: nothing happens
+  Open();
+  QueueWord();
+  QueueWord();
+  PlayOneBuffer();
+  ASSERT_TRUE(ms::IsKeyed());
+  {
+    std::lock_guard<std::mutex> l(g_m);
+    g_blocks.clear();
+  }
+  // Reopen closes first: threads joined, the transmitter unkeyed.
+  Open();
+  EXPECT_EQ(CountEvents("ptt_off"), 1u);
+  EXPECT_FALSE(ms::IsKeyed());
+  EXPECT_EQ(GetAudioState(), kAudioReceiving);
+  for (int i = 0; i < 20; ++i) {
+    OpenSoundCard();
+    ms::Play(nullptr, 5000);
+    std::vector<int16_t> s(3000, 1);
+    ms::Capture(s.data(), s.size());
+  }
+  CloseSoundCard();
+  EXPECT_EQ(GetAudioState(), kAudioClosed);
+  EXPECT_FALSE(ms::IsInputOpen());
+  EXPECT_FALSE(ms::IsOutputOpen());
+  Open();
+  PlayOneBuffer();
+  EXPECT_EQ(GetSoundCardCounters().played_buffers, 1u);
+}
+
+// ---- Sample conversions ----
+
+TEST(SoundSamples, FloatToPcm16ClipsAndTruncates) {
+  const struct {
+    float in;
+    int16_t out;
+  } cases[] = {{0.0f, 0},       {0.5f, 16383},    {-0.5f, -16383}, {1.0f, 32767},
+               {-1.0f, -32767}, {1.7f, 32767},    {-3.0f, -32767}, {0.99999f, 32766},
+               {1e-5f, 0},      {std::nanf(""), 0}};
+  for (const auto& c : cases) EXPECT_EQ(FloatToPcm16(c.in), c.out) << c.in;
+}
+
+TEST(SoundSamples, SplitTakesEverySixthAndFifthSample) {
+  int16_t in[1260];
+  for (int i = 0; i < 1260; ++i) in[i] = static_cast<int16_t>(i);
+  int16_t a[211], b[253];
+  int na = 0, nb = 0;
+  SplitSampleStreams(in, 1260, a, &na, b, &nb);
+  EXPECT_EQ(na, 210);
+  EXPECT_EQ(nb, 252);
+  EXPECT_EQ(a[1], 6);
+  EXPECT_EQ(a[209], 1254);
+  EXPECT_EQ(b[1], 5);
+  EXPECT_EQ(b[251], 1255);
+}
+
+// Unity gain for a tone in the modem's band; the images the zero-stuffing
+// makes (at 9600 - f) are well down.
+TEST(SoundSamples, InterpolateByFiveKeepsToneAndRejectsImage) {
+  Interpolator5 interp;
+  const int n = 9600;
+  std::vector<float> in(n), out(5 * n);
+  for (int i = 0; i < n; ++i) in[i] = 0.5f * std::cos(2 * M_PI * 1800.0 * i / 9600.0);
+  interp.Execute(in.data(), out.data(), n);
+  auto level = [&](double f) {
+    double re = 0, im = 0;
+    for (int i = 1000; i < 5 * n; ++i) {
+      re += out[i] * std::cos(2 * M_PI * f * i / 48000.0);
+      im += out[i] * std::sin(2 * M_PI * f * i / 48000.0);
+    }
+    return 2 * std::hypot(re, im) / (5 * n - 1000);
+  };
+  EXPECT_NEAR(level(1800), 0.5, 0.02);
+  EXPECT_LT(level(9600 - 1800), 0.5 * 0.05);
+  EXPECT_LT(level(9600 + 1800), 0.5 * 0.05);
+  float sum = 0;
+  for (float t : Interpolator5::kFilter) sum += t;
+  EXPECT_NEAR(sum, 1.0f, 1e-3f);
+}
+
+TEST(SoundSamples, ModemActiveFollowsTheEnableMode) {
+  SetModemEnableMode(0);
+  EXPECT_FALSE(IsModemActive());
+  SetModemEnableMode(2);
+  EXPECT_TRUE(IsModemActive());
+  SetModemEnableMode(1);  // while linked: not linked here
+  EXPECT_FALSE(IsModemActive());
+  SetModemEnableMode(0);
+}
+
+}  // namespace
