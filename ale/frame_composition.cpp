@@ -2,6 +2,7 @@
 // composers of every frame kind and the resolution of received call addresses.
 #include "ale/frame_composition.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -33,11 +34,11 @@ std::recursive_mutex composer_lock;
 char call_list[kCallListSlots][kAddressSize];
 int call_count = 0;
 char frame_own_address[kAddressSize] = "";
-uint32_t frame_ending = kFrameEndTis;
-uint32_t lqa_in_response = 0;
+std::atomic<uint32_t> frame_ending{kFrameEndTis};
+std::atomic<uint32_t> lqa_in_response{0};
 char data_message_address[kAddressSize] = "";
-uint8_t no_reply_awaited = 0;
-uint8_t return_to_scan_after_send = 0;
+std::atomic<uint8_t> no_reply_awaited{0};
+std::atomic<uint8_t> return_to_scan_after_send{0};
 
 PointerQueue* call_queue = nullptr;
 PointerQueue* traffic_queue = nullptr;
@@ -454,8 +455,7 @@ void ComposeResponse() {
   } else {
     SetAqcInlinkFlag(1);
     SendTuneBlocks();
-    const bool lqa = lqa_in_response != 0;
-    lqa_in_response = 0;
+    const bool lqa = lqa_in_response.exchange(0) != 0;
     Send2gFrame({response_queue}, lqa, 1);
   }
   TraceTxEnd();
