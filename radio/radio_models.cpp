@@ -267,7 +267,9 @@ void ShowSerialPortError(int port, const char* what) {
 // The log lines of a row: the next one at each kLog step, or all at the end.
 class RowLog {
  public:
-  explicit RowLog(const RadioModel& m) : m_(m) {}
+  explicit RowLog(const RadioModel& m) : m_(m) {
+    for (const Step& s : m.steps) placed_ = placed_ || s.kind == Step::kLog;
+  }
   void Next() {
     if (next_ >= m_.logs.size()) return;
     const char* text = m_.logs.begin()[next_];
@@ -275,13 +277,16 @@ class RowLog {
     ++next_;
     RadioSetupLog(text);
   }
+  // The lines no step has placed come last.
   void Rest() {
+    if (placed_) return;
     while (next_ < m_.logs.size()) Next();
   }
 
  private:
   const RadioModel& m_;
   size_t next_ = 0;
+  bool placed_ = false;
 };
 
 void RunStep(const Step& s, RowLog& log) {
