@@ -469,6 +469,7 @@ void TuneNowCommands(int t, const ChannelRecord& rec) {
     case 51: K505DspSetFrequency(rx); K505DspSetMode(rm); K505DspSetTxFrequency(tx); return;
     case 61: MicomSetChannel(&rec); MicomSetMode(rm); return;
     case 63: {
+      std::lock_guard<std::recursive_mutex> g(WorkChannelLock());
       ChannelRecord& w = WorkChannelRecord();
       w.rx_frequency = rx;
       w.tx_frequency = tx;
@@ -548,6 +549,11 @@ ChannelRecord& WorkChannelRecord() {
   return rec;
 }
 
+std::recursive_mutex& WorkChannelLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 uint32_t GetCommandedRxFrequency() { return RadioState().commanded_rx_frequency.load(); }
 uint32_t GetCommandedRxMode() { return RadioState().commanded_rx_mode.load(); }
 
@@ -584,6 +590,7 @@ void RadioSetFrequency(uint32_t f) {
   const int t = GetRadioType();
   RadioState().commanded_rx_frequency.store(f);
   if (TakesWholeChannel(t)) {
+    std::lock_guard<std::recursive_mutex> g(WorkChannelLock());
     SendWholeChannel(t, FillWork(f, RadioState().commanded_rx_mode.load()));
     return;
   }
@@ -643,6 +650,7 @@ void RadioSetMode(uint32_t m) {
   // The emulation changes the radio's mode behind the tuning's back.
   ClearModeCache();
   if (TakesWholeChannel(t)) {
+    std::lock_guard<std::recursive_mutex> g(WorkChannelLock());
     SendWholeChannel(t, FillWork(RadioState().commanded_rx_frequency.load(), m));
     return;
   }

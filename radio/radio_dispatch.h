@@ -13,6 +13,7 @@
 // Control panel, the CAT emulation, a new radio type or port) clears it.
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 #include "core/database/ale_database.h"
 
@@ -39,5 +40,8 @@ void RadioScanStop();
 // The receive frequency and mode last put on the radio.
 uint32_t GetCommandedRxFrequency();
 uint32_t GetCommandedRxMode();
-// The record that carries a frequency and mode to whole-channel radios.
+// The record that carries a frequency and mode to whole-channel radios. Its
+// users (the emulation, the panel, manual keying, the SGC-2000 timers) hold
+// WorkChannelLock while they fill, store and send it.
 ChannelRecord& WorkChannelRecord();
+std::recursive_mutex& WorkChannelLock();

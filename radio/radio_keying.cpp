@@ -64,6 +64,7 @@ bool IsCivPlain(int t) {
 // FT817DIG and VX1700J2B change mode by a whole channel on the commanded
 // frequency.
 void WholeChannelMode(int t, uint32_t mode) {
+  std::lock_guard<std::recursive_mutex> g(WorkChannelLock());
   ChannelRecord& w = WorkChannelRecord();
   w.rx_mode = mode;
   w.tx_mode = mode;

@@ -549,6 +549,7 @@ void Sgc2000SetBreakOn() {
 void Sgc2000SetBreakOff() {
   CatPort().SetBreak(false);
   RadioSleep(100);
+  std::lock_guard<std::recursive_mutex> g(WorkChannelLock());
   Sgc2000SetChannel(&WorkChannelRecord());
 }
 
