@@ -110,7 +110,10 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
         lockedPosition = det.position;
         frequency = 0.5f * (frequency + det.correction);
       }
-      if ((found && det.count == 0) || expectedCount <= 0) StartData();
+      // Data starts when the count-down reaches 0. A single block whose
+      // detection says count 0 against the count-down is a misread (noise,
+      // a fade) and would start the data window whole repetitions early.
+      if (expectedCount <= 0) StartData();
       break;
     }
     case 2:

@@ -192,3 +192,20 @@ TEST(Transmitter, NothingToSendOrDisabledReturnsAtOnce) {
   EXPECT_FALSE(m.TransmitBytes(&byte, 0));
   EXPECT_EQ(m.PopTxBuffer(), nullptr);
 }
+
+// A preamble repetition misread as count 0 in the middle of the count-down
+// (here: repetition 18 of a long preamble replaced by the last one) must not
+// start the data window early; the count-down goes on to 0.
+TEST(Receiver, FalseCountZeroDoesNotStartDataEarly) {
+  auto tx = MakeTransmitter(kModem600L);
+  const auto msg = Message(80, 21);
+  auto audio = Transmit(*tx, msg);
+  // Repetition r (count 23 - r) occupies 1920 samples after the 44-sample
+  // flush; whole repetitions keep the carrier phase.
+  const size_t rep = 1920, first = 44;
+  std::copy(audio.begin() + first + 23 * rep, audio.begin() + first + 24 * rep,
+            audio.begin() + first + 18 * rep);
+  Receiver rx;
+  Feed(*rx.modem, OnAir(audio, kModem600L, 500));
+  EXPECT_TRUE(Delivered(rx.bytes, msg));
+}
