@@ -2,6 +2,9 @@
 // machine and leaves in the receive context.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ale/ale_timing.h"
 #include "frames_fixture.h"
 
@@ -97,6 +100,31 @@ TEST_F(RxHandler, AmdForAnotherStationIsNotStored) {
   FeedFrame({W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleCmd, "HI "), W(kPreambleTis, "XYZ")});
   EXPECT_EQ(GetAmdStore()[0].used, 0u);
   EXPECT_STREQ(GetLastRxText(), "HI ");
+}
+
+}  // namespace
+
+namespace {
+
+// Frame begins arrive on the audio thread while the worker parses; run under
+// ThreadSanitizer this shows any unguarded part of the receive context.
+TEST_F(RxHandler, FrameBeginFromAnotherThreadWhileParsing) {
+  SetRxEventObserver(nullptr);
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    while (!stop) HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  });
+  for (int i = 0; i < 200; ++i) {
+    for (uint32_t w : {W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleCmd, "HI "), W(kPreambleTis, "XYZ")})
+      Feed(w);
+    Feed(0, 1);
+    (void)GetRxCallType();
+    (void)GetCalledStation();
+    (void)GetRxCallerAddress();
+  }
+  stop = true;
+  audio.join();
+  EXPECT_EQ(GetRxParserState(), kRxIdle);
 }
 
 }  // namespace
