@@ -4,6 +4,7 @@
 #include "dsp/datalink/datalink_host.h"
 
 #include <atomic>
+#include <chrono>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -79,13 +80,21 @@ void StartModemTransmit(const uint8_t* bytes, int32_t length) {
 }
 
 void StopModemTransmitThreads() {
-  StationModem().CancelTx();
   std::list<TxThread> threads;
   {
     std::lock_guard<std::mutex> lock(g_txThreadsMutex);
     threads.swap(g_txThreads);
   }
-  for (TxThread& t : threads) t.thread.join();
+  for (TxThread& t : threads) {
+    // Cancel until it has ended: a thread that had not yet reached the
+    // modem when the first cancel came would otherwise start its
+    // transmission and wait for blocks nobody takes.
+    while (!t.done->load()) {
+      StationModem().CancelTx();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    t.thread.join();
+  }
 }
 
 void OnModemRxByte(uint8_t byte) {

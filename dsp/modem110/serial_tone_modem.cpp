@@ -64,7 +64,21 @@ void SerialToneModem::StatusText(const char* text) { Status(kModemStatusText, te
 
 void SerialToneModem::SetTxBlockSize(int32_t samples) {
   samples = std::clamp(samples, 1, 1000000);
-  std::lock_guard<std::mutex> tx(txMutex);
+  // The sound card sets the size at every open, possibly while a
+  // transmission started before a close still waits for its blocks to be
+  // taken: never wait for it; a new size then applies from the next
+  // transmission on.
+  std::unique_lock<std::mutex> tx(txMutex, std::try_to_lock);
+  if (!tx.owns_lock()) {
+    pendingTxBlockSize = samples;
+    return;
+  }
+  ApplyTxBlockSize(samples);
+}
+
+void SerialToneModem::ApplyTxBlockSize(int32_t samples) {
+  pendingTxBlockSize = 0;
+  if (samples == txBlockSize && txBlock != nullptr) return;
   delete[] txBlock;
   txBlockSize = samples;
   txBlock = new float[static_cast<size_t>(txBlockSize)]();
@@ -147,6 +161,7 @@ bool SerialToneModem::TransmitBytes(const uint8_t* bytes, int32_t count) {
   const uint32_t generation = txGeneration;
   std::unique_lock<std::mutex> tx(txMutex);  // one transmission at a time
   if (generation != txGeneration) return false;
+  if (const int32_t pending = pendingTxBlockSize.load(); pending > 0) ApplyTxBlockSize(pending);
   const int32_t limit = MaxMessageBytes(txMode);
   if (count > limit) {
     char text[160];

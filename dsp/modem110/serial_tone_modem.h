@@ -116,7 +116,9 @@ class SerialToneModem {
   SerialToneModem& operator=(const SerialToneModem&) = delete;
 
   // --- Interface -----------------------------------------------------------
-  void SetTxBlockSize(int32_t samples);  // 1 .. 1000000
+  // Samples per transmit block, 1 .. 1000000. Never waits for a running
+  // transmission: then the size applies from the next one.
+  void SetTxBlockSize(int32_t samples);
   void SetRxByteCallback(ByteCallback cb);
   void SetStatusCallback(StatusCallback cb);
   void EnableTx();
@@ -208,6 +210,7 @@ class SerialToneModem {
   void ModulateSymbol(Cpx x);
   void FlushModulator();
   void QueueTxBlock();
+  void ApplyTxBlockSize(int32_t samples);
   void ConfigureTxBanks();
   size_t QueuedTxBlocks();
 
@@ -325,6 +328,7 @@ class SerialToneModem {
   float* txBlock = nullptr;
   int32_t txBlockFill = 0;
   int32_t txBlockSize = 4000;
+  std::atomic<int32_t> pendingTxBlockSize{0};
   std::atomic<int32_t> txPollMs{50};
   std::atomic<uint32_t> txGeneration{0};  // CancelTx counts it up
 

@@ -209,3 +209,27 @@ TEST(Receiver, FalseCountZeroDoesNotStartDataEarly) {
   Feed(*rx.modem, OnAir(audio, kModem600L, 500));
   EXPECT_TRUE(Delivered(rx.bytes, msg));
 }
+
+// The sound card re-initialises the modem at every open, possibly while a
+// transmission begun before a close still waits for its blocks: nothing of
+// that waits for the transmission, and CancelTx ends it.
+TEST(Transmitter, SetUpDuringAStalledTransmission) {
+  auto tx = MakeTransmitter(kModem600S);
+  const auto msg = Message(200, 4);
+  std::atomic<bool> returned{false}, result{true};
+  std::thread t([&] {
+    result = tx->TransmitBytes(msg.data(), static_cast<int32_t>(msg.size()));
+    returned = true;
+  });
+  while (tx->TxState() == 0) std::this_thread::yield();
+  tx->SetTxBlockSize(4000);
+  tx->SetTxBlockSize(2000);  // applies from the next transmission
+  tx->StartTxMode(kModem2400S);  // ignored while one runs
+  EXPECT_EQ(tx->TxMode(), kModem600S);
+  EXPECT_FALSE(returned.load());
+  tx->CancelTx();
+  t.join();
+  EXPECT_FALSE(result.load());
+  EXPECT_EQ(tx->TxState(), 0);
+  EXPECT_EQ(tx->PopTxBuffer(), nullptr);
+}
