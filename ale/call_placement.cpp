@@ -5,6 +5,8 @@ void PlaceCall(char** /*addresses*/, int32_t /*count*/, const char* /*message*/)
 void ClearLink(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
 void StartCall(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
 void ToggleScanning() {}
+void KillLink() {}
+void PrintLinkedStations() {}
 void InitiateTwsSounding(int) {}
 void InitiateTisSounding(int) {}
 void InitiateTwsReport(int) {}

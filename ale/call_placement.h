@@ -7,6 +7,10 @@ void PlaceCall(char** addresses, int32_t count, const char* message);
 void ClearLink(char** addresses, int32_t count, const char* message);
 void StartCall(char** addresses, int32_t count, const char* message);
 void ToggleScanning();
+// Drops the link at once: transmissions, queued sections, linked stations.
+void KillLink();
+// The command LINKED: the stations this station is linked with.
+void PrintLinkedStations();
 
 // Soundings started by the channel minute tick (only while scanning).
 void InitiateTwsSounding(int channel);

@@ -3,6 +3,7 @@
 
 uint32_t GetLinkState() { return 0; }
 bool IsScanningOrListening() { return false; }
+bool IsLinkedIdle() { return false; }
 bool IsAlternateMode() { return false; }
 bool IsLinkedAndQuiet() { return false; }
 

@@ -8,6 +8,8 @@ uint32_t GetLinkState();
 bool IsScanningOrListening();
 // LINKED IDLE and no word being received.
 bool IsLinkedAndQuiet();
+// State 11: LINKED IDLE.
+bool IsLinkedIdle();
 // Frame mode: true for AQC-ALE ("ALTERNATE"), false for 2G ("NORMAL").
 bool IsAlternateMode();
 

@@ -11,6 +11,7 @@
 #include "core/database/ale_database.h"
 #include "core/display/display.h"
 #include "core/event_queue.h"
+#include "core/mmi/command_interpreter.h"
 #include "core/special_calls.h"
 #include "core/station_clock.h"
 #include "core/timer_service.h"
@@ -189,6 +190,9 @@ void DispatchTimerEvent(uint32_t id) {
       return;
     case EV_VOICE_ID_TIMER:
       SetVoiceIdDue();
+      return;
+    case EV_TRANSPARENT_ESCAPE_TIMER:
+      OnEscapeGuardTimer();
       return;
     case EV_RADIO_TIMEOUT:
     case EV_RADIO_CONFIG_TIMER:

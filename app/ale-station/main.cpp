@@ -3,6 +3,10 @@
 // addresses, runs CONFIG.DAT, then hands every line of standard input to the
 // command interpreter. End of input, SIGINT or SIGTERM runs the shutdown
 // order; the exit code is 0.
+//
+// ale-station --dump FILE writes the database dump of the station folder's
+// ALE.DAT to FILE (a .qrg command file) and exits, without starting the
+// engine: 0 when written, 1 when not.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -16,10 +20,13 @@
 #include "core/display/display.h"
 #include "core/display/reports.h"
 #include "core/engine_startup.h"
+#include "core/event_queue.h"
 #include "core/front_end.h"
 #include "core/mmi/command_files.h"
 #include "core/mmi/command_interpreter.h"
+#include "core/pointer_queue.h"
 #include "headless_front_end.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -94,6 +101,25 @@ void CommandLoop(int signal_fd) {
   if (!pending.empty()) ExecuteLine(pending);
 }
 
+// Commands posted by the last lines (channel edits, calls) still waiting for
+// the worker are run before the shutdown stops it, so a script fed on
+// standard input takes effect to its end.
+void WaitForPostedCommands() {
+  for (int waited = 0; waited < 5000; waited += 10) {
+    PointerQueue* q = EventQueue();
+    if (q == nullptr || QueueCount(q) == 0) return;
+    platform::SleepMs(10);
+  }
+}
+
+int DumpAndExit(HeadlessFrontEnd& front_end, const char* path) {
+  LoadAleDatabase();
+  const bool ok = DumpDatabaseFile(path);
+  SetFrontEnd(nullptr);
+  front_end.StopOutput();
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +139,16 @@ int main(int argc, char** argv) {
   SetFrontEnd(&front_end);
   g_front_end = &front_end;
 
+  if (argc >= 2 && std::string(argv[1]) == "--dump") {
+    if (argc != 3) {
+      std::fprintf(stderr, "usage: ale-station --dump FILE\n");
+      SetFrontEnd(nullptr);
+      front_end.StopOutput();
+      return 2;
+    }
+    return DumpAndExit(front_end, argv[2]);
+  }
+
   AleCommandLineInfo command_line;
   ParseAleCommandLine(argc, argv, &command_line);
   SetAppCommandLine(command_line);
@@ -123,6 +159,7 @@ int main(int argc, char** argv) {
   RunCommandFile("CONFIG.DAT");
 
   CommandLoop(signal_fd);
+  WaitForPostedCommands();
 
   RunShutdownSequence();
   SetFrontEnd(nullptr);

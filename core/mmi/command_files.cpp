@@ -1,4 +1,200 @@
-// Not built yet: does nothing.
+// Command files, macros, help files and the database dump.
 #include "core/mmi/command_files.h"
 
-void RunCommandFile(const char* /*path*/) {}
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/display/event_lines.h"
+#include "core/mmi/command_interpreter.h"
+#include "core/mmi/mmi_internal.h"
+
+namespace {
+
+// Pieces handed to the interpreter: 799 characters and the NUL.
+constexpr int kLinePiece = 800;
+// Pieces of a help file printed at once: 255 characters and the NUL.
+constexpr int kHelpPiece = 256;
+
+// Files being run on this thread, the outermost included.
+thread_local int t_depth = 0;
+
+void ShowInvalidFileName(const char* name) { DisplayPrintf("* INVALID FILE NAME %s\n", name); }
+
+// MACRO and HELP names: a plain file name, never a path.
+bool IsPlainName(const char* name) {
+  const size_t n = std::strlen(name);
+  if (n == 0 || n > static_cast<size_t>(kMaxCommandFileName)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c) && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+// A relative path that stays inside the station folder.
+bool IsInsideStationFolder(const char* name) {
+  if (name[0] == '\0') return false;
+  const std::filesystem::path p(name);
+  if (p.has_root_path()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+// A name as the dump writes it: quoted when reading it back unquoted would
+// change it (blanks, lower case, nothing at all).
+std::string DumpName(const char* field, size_t size) {
+  std::string name(field, strnlen(field, size));
+  bool plain = !name.empty();
+  for (char c : name)
+    if (std::isspace(static_cast<unsigned char>(c)) || std::islower(static_cast<unsigned char>(c)))
+      plain = false;
+  return plain ? name : "\"" + name + "\"";
+}
+
+std::string OwnName(uint32_t index) {
+  const OwnAddressRecord* own = index < uint32_t(kOwnAddressSlots) ? GetOwnAddressRecord(int(index)) : nullptr;
+  if (own == nullptr || own->used != 1) return std::string();
+  return DumpName(own->name, sizeof own->name);
+}
+
+std::string OtherName(uint32_t index) {
+  const OtherAddressRecord* other =
+      index < uint32_t(kOtherAddressSlots) ? GetOtherAddressRecord(int(index)) : nullptr;
+  if (other == nullptr || other->used != 1) return std::string();
+  return DumpName(other->name, sizeof other->name);
+}
+
+std::string ModeField(uint32_t code) {
+  const char* name = ModeNameOfCode(code);
+  return name ? std::string(name) : std::to_string(code);
+}
+
+void Append(std::string& out, const char* format, ...) ALE_PRINTF_FORMAT(2, 3);
+void Append(std::string& out, const char* format, ...) {
+  char buf[1024];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  if (n > 0) out.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+std::string DumpText() {
+  DatabaseLock lock;
+  std::string out;
+  out += "#\n# ALE Database Dump File (Automatically Generated)\n#\n#\n";
+  out += "# Add OWN addresses\n#\nRESET OWN\n";
+  for (int i = 0; i < kOwnAddressSlots; ++i)
+    if (GetOwnAddressRecord(i)->used == 1) out += "ADD OWN " + OwnName(uint32_t(i)) + "\n";
+  out += "#\n# Add OTHER addresses\n#\nRESET OTHER\n";
+  for (int i = 0; i < kOtherAddressSlots; ++i) {
+    const OtherAddressRecord* o = GetOtherAddressRecord(i);
+    if (o->used == 1 && o->dynamic != 1) out += "ADD OTHER " + OtherName(uint32_t(i)) + "\n";
+  }
+  out += "#\n# Add NET Addresses\n#\nRESET NET\n";
+  for (int i = 0; i < kNetSlots; ++i) {
+    const NetRecord* net = GetNetRecord(i);
+    if (net->used != 1) continue;
+    out += "ADD NET " + DumpName(net->name, sizeof net->name) + " ";
+    const int members = net->member_count < kNetMembers ? net->member_count : kNetMembers;
+    for (int j = 0; j < members; ++j) {
+      const std::string name = uint32_t(j) == net->own_slot_0 ? OwnName(net->own_address) : OtherName(net->member[j]);
+      // A member whose slot is no longer in use has no name to write.
+      if (!name.empty()) out += name + " ";
+    }
+    out += "\n";
+  }
+  out += "#\n# Add CHANNELS\n#\nRESET CHANNELS\n";
+  for (int n = 1; n <= kMaxChannel; ++n) {
+    const ChannelRecord* c = GetChannelRecord(n);
+    if (c->used != 1) continue;
+    // An own-address index that names no address in use is written as a
+    // word that names none, so the fields after it keep their places.
+    std::string own = OwnName(c->own_address);
+    if (own.empty()) own = "-";
+    Append(out, "ADD CHANNEL %u %s %u %s %u %u %s %u %u %u %u %u %u\n", c->rx_frequency,
+           ModeField(c->rx_mode).c_str(), c->tx_frequency, ModeField(c->tx_mode).c_str(), c->groups,
+           c->permission, own.c_str(), c->antenna, c->power, c->usage, c->lp_key, c->flags,
+           c->associated_channel);
+  }
+  const ConfigBlock* config = GetConfig();
+  for (int g = 1; g <= kScanGroups; ++g) {
+    const char* label = config->group_labels[g - 1];
+    out += "SCANGROUP " + std::to_string(g) + " LABEL \"" + std::string(label, strnlen(label, kGroupLabelSize)) +
+           "\"\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+void RunCommandFile(const char* path) {
+  if (path == nullptr) return;
+  if (t_depth >= kMaxCommandFileDepth) {
+    DisplayPrintf("* COMMAND FILES NESTED MORE THAN %d DEEP: %s NOT RUN\n", kMaxCommandFileDepth, path);
+    return;
+  }
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr || std::filesystem::is_directory(path)) {
+    if (f) std::fclose(f);
+    ShowFileNotFound(path);
+    return;
+  }
+  ++t_depth;
+  char piece[kLinePiece];
+  while (std::fgets(piece, sizeof piece, f) != nullptr) ExecuteCommandLine(piece);
+  --t_depth;
+  std::fclose(f);
+}
+
+void RunMacro(const char* name) {
+  if (!IsPlainName(name)) return ShowInvalidFileName(name);
+  const std::filesystem::path path = std::filesystem::path("MACRO") / (std::string(name) + ".MAC");
+  RunCommandFile(path.c_str());
+}
+
+void LoadConfigFile(const char* name) {
+  if (!IsInsideStationFolder(name)) return ShowInvalidFileName(name);
+  RunCommandFile(name);
+}
+
+void ShowHelpTopic(const char* topic) {
+  if (!IsPlainName(topic)) return ShowInvalidFileName(topic);
+  const std::filesystem::path path = std::filesystem::path("help") / (std::string(topic) + ".hlp");
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr || std::filesystem::is_directory(path)) {
+    if (f) std::fclose(f);
+    DisplayPrintf("* Help on %s not found\n\r", topic);
+    return;
+  }
+  char piece[kHelpPiece];
+  while (std::fgets(piece, sizeof piece, f) != nullptr) DisplayPrintf("%s", piece);
+  std::fclose(f);
+}
+
+bool DumpDatabaseFile(const char* path) {
+  if (path == nullptr) return false;
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) {
+    ShowFileNotFound(path);
+    return false;
+  }
+  const std::string text = DumpText();
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    DisplayPrintf("ERROR %s NOT WRITTEN (%s)\n", path, std::strerror(written ? errno : err));
+    return false;
+  }
+  return true;
+}

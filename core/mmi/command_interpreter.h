@@ -1,5 +1,59 @@
-// The command language interpreter.
+// The command language interpreter. Every command line, whatever its source
+// (console entry, standard input of the headless station, command files,
+// macros, .qrg loads, the TCP/IP interface's CMD line), goes through
+// ExecuteCommandLine: it splits the line into tokens, looks the first one up
+// in the keyword table (unique prefix), runs the command and prints the error
+// the command left ("SYNTAX ERROR -%s-", "NOT ENOUGH PARAMETERS\n",
+// "AMBIGUOUS COMMAND -%s-").
+//
+// Text-entry mode: after DTM or DBM every line is sent as a data message
+// instead of being interpreted, until a line holding only "+++" (scripts, the
+// TCP/IP interface, typed lines) or the guard-time escape on typed characters
+// ("+++" and then one second without a keystroke) leaves the mode.
+//
+// Runs on the caller's thread; the error of a line belongs to that call, so
+// two threads never report each other's errors.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
+// Interprets one NUL-terminated line, which it changes in place (upper case
+// outside quotes, NUL terminators between tokens).
 void ExecuteCommandLine(char* line);
+
+// The keyword code of a token: the code of the one keyword the token is a
+// prefix of; kKeywordAmbiguous when it is a prefix of several, kKeywordNone
+// when of none. Case-sensitive (tokens outside quotes are upper case).
+constexpr uint32_t kKeywordNone = 0;
+constexpr uint32_t kKeywordAmbiguous = 39;
+uint32_t LookupKeyword(const char* token);
+
+// Most tokens the interpreter takes from one line; a line with more is
+// refused as a syntax error naming the first token too many.
+constexpr int kMaxTokens = 50;
+
+// Text-entry mode: 0 command lines, 1 DTM text, 2 DBM text.
+uint32_t GetMmiTextMode();
+// At start-up: command lines, escape collector empty.
 void ResetMmiTextMode();
+// Back to command lines; empties the escape collector. Prints a confirmation
+// when the mode was on.
+void LeaveMmiTextMode();
+// The line that ends text entry from any source.
+constexpr const char kEndTextEntryLine[] = "+++";
+
+// The guard-time escape, fed one typed character at a time while in text
+// entry: "+++" starts a one-second guard timer (EV_TRANSPARENT_ESCAPE_TIMER);
+// a fourth '+' or any other character empties the collector and stops it.
+void CheckEscapeSequence(char c);
+// The guard timer expired: leaves text entry when "+++" is still pending.
+void OnEscapeGuardTimer();
+
+// Wraps a text into a DTM (mode 1) or DBM (mode 2) send request and posts it;
+// in mode 0 does nothing.
+void PostMmiText(const char* text, size_t length);
+
+// The data-message ARQ flag of SET DTM MODE and SET DBM MODE (1 ARQ, 0
+// broadcast); one flag serves both; not saved.
+uint8_t GetDataMessageArq();
+void SetDataMessageArq(uint8_t arq);

@@ -4,3 +4,4 @@
 void OpenMixers(platform::WaveIn* /*input*/, platform::WaveOut* /*output*/) {}
 void CloseMixers() {}
 void SetSpeakerLevel(int32_t) {}
+void SetRecordLevel(int32_t) {}

@@ -12,3 +12,5 @@ void OpenMixers(platform::WaveIn* input, platform::WaveOut* output);
 void CloseMixers();
 // The wave-out volume (the drive into the transmitter).
 void SetSpeakerLevel(int32_t level);
+// The wave-in recording level.
+void SetRecordLevel(int32_t level);

@@ -1,0 +1,215 @@
+// Commands that edit the address books and the channel table and that save
+// and load the station database: ADD, DELETE, RESET, SAVE, LOAD. Address
+// book edits act at once on the caller's thread; channel additions and
+// deletions are posted, so the worker stores them in queue order.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ale_utils.h"
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/display/event_lines.h"
+#include "core/event_queue.h"
+#include "core/mmi/command_files.h"
+#include "core/mmi/command_interpreter.h"
+#include "core/mmi/mmi_internal.h"
+
+namespace {
+
+struct ModeNameRow {
+  const char* name;
+  uint32_t code;
+};
+constexpr ModeNameRow kModeNames[] = {
+    {"LSB", 0},  {"USB", 1},  {"CW", 2},   {"FM", 3},    {"FMW", 4},    {"AM", 5},     {"FSK", 6},
+    {"RTTY", 7}, {"CW_R", 8}, {"TUNE", 9}, {"FSK_R", 10}, {"LSB-D", 21}, {"USB-D", 22},
+};
+
+uint32_t Number(const char* token) { return static_cast<uint32_t>(std::atol(token)); }
+
+// Fields of ADD CHANNELS after the receive frequency, from token 3 on.
+void AddChannel(MmiLine& line) {
+  char** tok = line.tokens;
+  const int n = line.count;
+  if (n < 3) return line.Fail(kMmiNotEnough);
+  ChannelRecord c{};
+  c.rx_frequency = Number(tok[2]);
+  c.rx_mode = 1;
+  if (n > 3 && !ModeCodeFromToken(tok[3], &c.rx_mode)) return line.Fail(kMmiSyntaxError, tok[3]);
+  c.tx_frequency = c.rx_frequency;
+  if (n > 4) {
+    c.tx_frequency = Number(tok[4]);
+    if (c.tx_frequency == 0) return line.Fail(kMmiSyntaxError, tok[4]);
+  }
+  c.tx_mode = c.rx_mode;
+  if (n > 5 && !ModeCodeFromToken(tok[5], &c.tx_mode)) return line.Fail(kMmiSyntaxError, tok[5]);
+  c.groups = n > 6 ? Number(tok[6]) : 1;
+  c.permission = n > 7 ? Number(tok[7]) : 3;
+  if (n > 8) {
+    const OwnAddressRecord* own = FindOwnAddress(tok[8]);
+    c.own_address = own ? static_cast<uint32_t>(own - GetOwnAddressTable()) : 0;
+  }
+  if (n > 9) c.antenna = Number(tok[9]);
+  if (n > 10) c.power = Number(tok[10]);
+  if (n > 11) c.usage = Number(tok[11]);
+  if (n > 12) c.lp_key = Number(tok[12]);
+  if (n > 13) c.flags = Number(tok[13]);
+  if (n > 14) c.associated_channel = Number(tok[14]);
+  EventRecord* r = NewEventRecord(sizeof c);
+  if (r == nullptr) return;
+  std::memcpy(r->data, &c, sizeof c);
+  r->length = sizeof c;
+  r->type = kEventChannelEdit;
+  r->subtype = kEventSubtypeAdd;
+  PostEvent(r);
+}
+
+void DeleteChannelLater(const char* number) {
+  EventRecord* r = NewEventRecord(0);
+  if (r == nullptr) return;
+  r->type = kEventChannelEdit;
+  r->subtype = kEventSubtypeDelete;
+  r->param = static_cast<uint32_t>(std::atoi(number));
+  PostEvent(r);
+}
+
+// Deleting an address that a channel or net still names would leave it
+// pointing at a slot a later address takes over; the station warns instead,
+// as the address-book dialogs do.
+void DeleteOwn(const char* name) {
+  const OwnAddressRecord* own = FindOwnAddress(name);
+  if (own == nullptr) return;
+  const int i = static_cast<int>(own - GetOwnAddressTable());
+  if (IsOwnAddressInUse(i)) return WarnOwnAddressInUse();
+  DeleteOwnAddress(i);
+}
+
+void DeleteOther(const char* name) {
+  const OtherAddressRecord* other = FindOtherAddress(name);
+  if (other == nullptr) return;
+  const int i = static_cast<int>(other - GetOtherAddressTable());
+  if (IsOtherAddressInUse(i)) return WarnOtherAddressInUse();
+  DeleteOtherAddress(i);
+}
+
+}  // namespace
+
+bool ModeCodeFromToken(const char* token, uint32_t* code) {
+  for (const ModeNameRow& m : kModeNames) {
+    if (std::strcmp(token, m.name) == 0) {
+      *code = m.code;
+      return true;
+    }
+  }
+  const size_t n = std::strlen(token);
+  if (n == 0 || n > 3 || std::strspn(token, "0123456789") != n) return false;
+  const uint32_t v = static_cast<uint32_t>(std::atoi(token));
+  if (v > 255) return false;
+  *code = v;
+  return true;
+}
+
+const char* ModeNameOfCode(uint32_t code) {
+  for (const ModeNameRow& m : kModeNames)
+    if (m.code == code) return m.name;
+  return nullptr;
+}
+
+void RunAddCommand(MmiLine& line) {
+  char** tok = line.tokens;
+  const int n = line.count;
+  if (n < 2) return line.Fail(kMmiNotEnough);
+  const uint32_t what = LookupKeyword(tok[1]);
+  switch (what) {
+    case kKwOwn: {
+      if (n != 3 || !IsValidAddress(tok[2])) return line.Fail(kMmiNotEnough);
+      OwnAddressRecord own{};
+      std::strncpy(own.name, tok[2], sizeof own.name - 1);
+      AddOwnAddress(&own);
+      return;
+    }
+    case kKwOther: {
+      if (n < 3) return line.Fail(kMmiNotEnough);
+      if (!IsValidAddress(tok[2])) return;
+      if (n == 3) {
+        AddOtherAddress(tok[2], 0, 0, 0);
+      } else if (n == 5) {
+        AddOtherAddress(tok[2], 0, Number(tok[3]), Number(tok[4]));
+      } else {
+        line.Fail(kMmiNotEnough);
+      }
+      return;
+    }
+    case kKwChannels:
+      return AddChannel(line);
+    case kKwNet:
+      if (n < 4) return line.Fail(kMmiNotEnough);
+      DefineNet(tok + 2, n - 2);
+      return;
+    default:
+      return line.BadWord(1, what);
+  }
+}
+
+void RunDeleteCommand(MmiLine& line) {
+  char** tok = line.tokens;
+  if (line.count < 3) return line.Fail(kMmiNotEnough);
+  const uint32_t what = LookupKeyword(tok[1]);
+  switch (what) {
+    case kKwOwn:
+    case kKwSelf:
+      return DeleteOwn(tok[2]);
+    case kKwOther:
+      return DeleteOther(tok[2]);
+    case kKwNet:
+      if (const NetRecord* net = FindNet(tok[2])) DeleteNet(static_cast<int>(net - GetNetTable()));
+      return;
+    case kKwChannels:
+      return DeleteChannelLater(tok[2]);
+    default:
+      return line.BadWord(1, what);
+  }
+}
+
+void RunResetCommand(MmiLine& line) {
+  if (line.count < 2) return line.Fail(kMmiNotEnough);
+  const uint32_t what = LookupKeyword(line.tokens[1]);
+  switch (what) {
+    case kKwOwn:
+    case kKwSelf: ClearOwnAddresses(); return;
+    case kKwOther: ResetDynamicOtherAddresses(); return;
+    case kKwChannels: ClearChannels(); return;
+    case kKwNet: ClearNets(); return;
+    case kKwAmd: ClearAmds(); return;
+    case kKwOptions: SetDefaultConfig(); return;
+    case kKwLqa: ResetAllLqa(); return;
+    case kKwDisplay: InitTcpEcho(); return;
+    default: return line.BadWord(1, what);
+  }
+}
+
+void RunSaveCommand(MmiLine& line) {
+  if (line.count < 2) return line.Fail(kMmiNotEnough);
+  const uint32_t what = LookupKeyword(line.tokens[1]);
+  if (what != kKwDatabase) return line.BadWord(1, what);
+  SaveDatabaseFromCommand();
+}
+
+void RunLoadCommand(MmiLine& line) {
+  if (line.count < 2) return line.Fail(kMmiNotEnough);
+  const uint32_t what = LookupKeyword(line.tokens[1]);
+  switch (what) {
+    case kKwDatabase:
+      // Replaces the tables only with a whole file whose CRC holds; a missing
+      // or damaged file is reported and the station keeps what it has.
+      ReadAleDatabase();
+      return;
+    case kKwConfig:
+      if (line.count < 3) return line.Fail(kMmiNotEnough);
+      LoadConfigFile(line.tokens[2]);
+      return;
+    default:
+      return line.BadWord(1, what);
+  }
+}

@@ -1,0 +1,34 @@
+// Commands that control the flow of a session: HELP, MACRO, DELAY, EXIT.
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/display/display.h"
+#include "core/display/reports.h"
+#include "core/mmi/command_files.h"
+#include "core/mmi/mmi_internal.h"
+#include "platform/clock.h"
+
+void RunHelpCommand(MmiLine& line) {
+  if (line.count == 1)
+    ShowHelp();
+  else
+    ShowHelpTopic(line.tokens[1]);
+}
+
+void RunMacroCommand(MmiLine& line) {
+  if (line.count == 1) return line.Fail(kMmiNotEnough);
+  if (line.count > 2) return line.Fail(kMmiSilent);
+  RunMacro(line.tokens[1]);
+}
+
+void RunDelayCommand(MmiLine& line) {
+  if (line.count == 1) return line.Fail(kMmiNotEnough);
+  if (line.count > 2) return line.Fail(kMmiSilent);
+  const int ms = std::clamp(std::atoi(line.tokens[1]), 10, 1000);
+  platform::SleepMs(static_cast<uint32_t>(ms));
+}
+
+void RunExitCommand(MmiLine&) {
+  SaveDatabaseFromCommand();
+  ExitProgram();
+}

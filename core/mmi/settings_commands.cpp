@@ -1,0 +1,345 @@
+// Commands that change settings and options and release and reclaim the
+// station's resources: SET, ENABLE, DISABLE, SCANGROUP. Settings change in
+// memory only; SAVE DATABASE and EXIT save them.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "ale/ale_timing.h"
+#include "ale/event_ids.h"
+#include "ale/frame_composition.h"
+#include "ale/link_state_machine.h"
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/display/event_lines.h"
+#include "core/display/reports.h"
+#include "core/mmi/command_interpreter.h"
+#include "core/mmi/mmi_internal.h"
+#include "dsp/sound/mixer.h"
+#include "dsp/sound/sound_card.h"
+#include "platform/serial_port.h"
+#include "radio/cat_transport.h"
+#include "radio/drivers/other/tk90.h"
+#include "radio/radio_dispatch.h"
+#include "radio/radio_keying.h"
+#include "radio/radio_muting.h"
+
+namespace {
+
+// The inactivity time put aside by a resource release, -1 while none is.
+// Memory only: the saved configuration keeps the real time (see
+// SaveDatabaseFromCommand).
+std::atomic<int> g_released_twa{-1};
+
+int Int(const char* token) { return std::atoi(token); }
+
+// "[time][channel][MMI CHANGE: <what> ENABLED]" or the DISABLED form.
+void ShowChange(const char* what, bool enable) {
+  DisplayPrintf("[%s][%s][MMI CHANGE: %s %s]\n", TimeStamp(), ChannelTag(GetCurrentChannel()), what,
+                enable ? "ENABLED" : "DISABLED");
+}
+
+void ShowOptionsLine(const char* what) {
+  DisplayPrintf("[%s][%s][OPTIONS: %s]\n", TimeStamp(), ChannelTag(GetCurrentChannel()), what);
+}
+
+void RestartTwaWhenLinkedIdle() {
+  if (IsLinkedIdle()) StartTwaTimer();
+}
+
+// ENABLE RESOURCES and DISABLE RESOURCES: release the selected resources
+// when the station holds them, take them back when it does not.
+void ToggleResources() {
+  ConfigBlock* c = GetConfig();
+  const bool sound = IsReleaseSoundDeviceEnabled();
+  const bool cat = IsReleaseCatPortEnabled();
+  const bool ptt = IsReleasePttPortEnabled();
+  if (c->resources_held == 1) {
+    if (sound || cat || ptt) {
+      {
+        DatabaseLock lock;
+        c->resources_held = 0;
+      }
+      ShowOptionsLine("Varnel RESOURCES RELEASED");
+      // No inactivity time-out while another program has the radio.
+      g_released_twa.store(GetTwa());
+      SetTwa(0);
+      RestartTwaWhenLinkedIdle();
+    } else {
+      ShowOptionsLine("NO Varnel RESOURCES SELECTED TO RELEASE");
+    }
+    if (sound) CloseSoundCard();
+    if (cat) CatPort().Close();
+    if (ptt && PttPort().IsOpen()) PttPort().Close();
+    return;
+  }
+  {
+    DatabaseLock lock;
+    c->resources_held = 1;
+  }
+  if (sound) OpenSoundCard();
+  if (cat || ptt) RadioInit();
+  if (sound || cat || ptt) {
+    const int twa = g_released_twa.exchange(-1);
+    if (twa >= 0) SetTwa(twa);
+    RestartTwaWhenLinkedIdle();
+    ShowOptionsLine("Varnel RESOURCES RECLAIMED");
+  }
+}
+
+void SetRelease(void (*set)(int), const char* what, bool enable) {
+  set(enable ? 1 : 0);
+  ShowChange(what, enable);
+}
+
+void Transmit(MmiLine& line) {
+  const uint32_t word = LookupKeyword(line.tokens[2]);
+  if (word == kKwOn) {
+    if (IsRadioLinked()) StartTwaTimer();
+    RadioPttOnManual();
+  } else if (word == kKwOff) {
+    RadioPttOffManual();
+  }
+}
+
+// SET CHANNELS field n value.
+void EditChannel(MmiLine& line) {
+  char** tok = line.tokens;
+  const int n = Int(tok[3]);
+  if (!IsChannelInUse(n)) return ShowChannelNotInUse();
+  const char* value = tok[4];
+  uint32_t mode = 0;
+  switch (LookupKeyword(tok[2])) {
+    case kKwGroup:
+      AddChannelGroups(n, static_cast<uint32_t>(std::atol(value)));
+      return;
+    case kKwKeys:
+      SetChannelLpKey(n, Int(value));
+      return;
+    case kKwSelf:
+      if (const OwnAddressRecord* own = FindOwnAddress(value))
+        SetChannelOwnAddress(n, static_cast<int>(own - GetOwnAddressTable()));
+      return;
+    case kKwRxmode:
+      if (!ModeCodeFromToken(value, &mode)) return line.Fail(kMmiSyntaxError, value);
+      SetChannelRxMode(n, mode);
+      return;
+    case kKwTxmode:
+      if (!ModeCodeFromToken(value, &mode)) return line.Fail(kMmiSyntaxError, value);
+      SetChannelTxMode(n, mode);
+      return;
+    case kKwRxfreq:
+      SetChannelRxFrequency(n, static_cast<uint32_t>(std::atol(value)));
+      return;
+    case kKwTxfreq:
+      SetChannelTxFrequency(n, static_cast<uint32_t>(std::atol(value)));
+      return;
+    default:
+      return;
+  }
+}
+
+void SetChannels(MmiLine& line) {
+  if (line.count == 3) {
+    const int n = Int(line.tokens[2]);
+    if (!IsChannelInCurrentGroup(n)) return ShowChannelNotInUse();
+    RadioTuneChannel(GetChannelRecord(n));
+    PostLinkEvent(EV_STOP_SCAN);
+    return;
+  }
+  if (line.count < 5) return line.Fail(kMmiNotEnough);
+  EditChannel(line);
+}
+
+// SET DTM ... and SET DBM ...: RETRIES n or MODE word.
+void SetDataMessage(MmiLine& line, void (*set_retries)(int)) {
+  const uint32_t what = LookupKeyword(line.tokens[2]);
+  if (what == kKwRetries) {
+    set_retries(Int(line.tokens[3]));
+  } else if (what == kKwMode) {
+    SetDataMessageArq(LookupKeyword(line.tokens[3]) == kKwArq ? 1 : 0);
+  } else {
+    line.BadWord(2, what);
+  }
+}
+
+// Channels per second to the scan-rate code: 1 -> 0, 2 -> 1, 5 -> 2.
+void SetScanning(MmiLine& line) {
+  switch (Int(line.tokens[2])) {
+    case 1: SetScanRate(0); return;
+    case 2: SetScanRate(1); return;
+    case 5: SetScanRate(2); return;
+    default: return line.Fail(kMmiSyntaxError, line.tokens[2]);
+  }
+}
+
+void SetSounding(MmiLine& line) {
+  const char* value = line.tokens[2];
+  if (const int minutes = Int(value)) return SetSoundingPeriod(minutes);
+  const uint32_t word = LookupKeyword(value);
+  switch (word) {
+    case kKwOff: SetSoundingMode(0); return;
+    case kKwTws: SetSoundingMode(1); return;
+    case kKwTis: SetSoundingMode(2); return;
+    case kKwRpt: SetSoundingMode(3); return;
+    default: return line.BadWord(2, word);
+  }
+}
+
+// Addresses longer than a slot of the call list are refused, not cut.
+void SetOther(MmiLine& line) {
+  for (int i = 2; i < line.count; ++i)
+    if (std::strlen(line.tokens[i]) > 15) return line.Fail(kMmiSyntaxError, line.tokens[i]);
+  SetCallAddressList(line.tokens + 2, line.count - 2);
+}
+
+}  // namespace
+
+void RunSetCommand(MmiLine& line) {
+  char** tok = line.tokens;
+  const int n = line.count;
+  if (n < 3) return line.Fail(kMmiNotEnough);
+  const uint32_t what = LookupKeyword(tok[1]);
+  switch (what) {
+    case kKwOther: return SetOther(line);
+    case kKwChannels: return SetChannels(line);
+    case kKwGroup: SetCurrentGroup(Int(tok[2])); return;
+    case kKwMyaddress:
+      if (SetMyAddress(tok[2]) == nullptr) ShowUnknownOwnAddress(tok[2]);
+      return;
+    case kKwSerrors: SetSyncErrors(Int(tok[2])); return;
+    case kKwSvotes: SetSyncVotes(Int(tok[2])); return;
+    case kKwFerrors: SetFrameErrors(Int(tok[2])); return;
+    case kKwFvotes: SetFrameVotes(Int(tok[2])); return;
+    case kKwScanning: return SetScanning(line);
+    case kKwInactivity: SetTwa(Int(tok[2])); return;
+    case kKwLqa:
+      if (n < 4) return line.Fail(kMmiNotEnough);
+      if (LookupKeyword(tok[2]) != kKwTimeout) return line.Fail(kMmiSyntaxError, tok[3]);
+      SetLqaTimeout(Int(tok[3]));
+      return;
+    case kKwSounding: return SetSounding(line);
+    case kKwPttd: SetPttDelay(Int(tok[2])); return;
+    case kKwMotd: SetMotdText(tok[2]); return;
+    case kKwScl: SetScanCallLength(Int(tok[2])); return;
+    case kKwResound: SetResoundPeriod(Int(tok[2])); return;
+    case kKwTxal:
+      SetTxAudioLevel(Int(tok[2]));
+      SetSpeakerLevel(Int(tok[2]));
+      return;
+    case kKwRxal:
+      SetRxAudioLevel(Int(tok[2]));
+      SetRecordLevel(Int(tok[2]));
+      return;
+    case kKwMxal: SetMxAudioLevel(Int(tok[2])); return;
+    case kKwDtm:
+      if (n < 4) return;
+      return SetDataMessage(line, SetDtmRetries);
+    case kKwDbm:
+      if (n < 4) return line.Fail(kMmiNotEnough);
+      return SetDataMessage(line, SetDbmRetries);
+    case kKwReport: {
+      if (n < 4) return line.Fail(kMmiNotEnough);
+      const uint32_t word = LookupKeyword(tok[2]);
+      if (word == kKwText)
+        SetReportManualText(tok[3]);
+      else if (word == kKwAdr)
+        SetReportAddress(tok[3]);
+      else
+        line.Fail(kMmiSyntaxError, tok[3]);
+      return;
+    }
+    case kKwTransmit: return Transmit(line);
+    case kKwStatus:
+      if (n < 5) line.Fail(kMmiNotEnough);
+      return;
+    case kKwDate:
+    case kKwTimeout:
+      return;
+    default:
+      return line.BadWord(1, what);
+  }
+}
+
+void RunEnableCommand(MmiLine& line, bool on) {
+  if (line.count < 2) return line.Fail(kMmiNotEnough);
+  const uint32_t what = LookupKeyword(line.tokens[1]);
+  switch (what) {
+    case kKwScanning: PostLinkEvent(on ? EV_START_SCAN : EV_STOP_SCAN); return;
+    case kKwLqa: on ? EnableLqa() : DisableLqa(); return;
+    case kKwSounding: SetSoundingMode(on ? 1 : 0); return;
+    case kKwIs: SetSoundingMode(on ? 2 : 0); return;
+    case kKwAllcall: on ? EnableAllcalls() : DisableAllcalls(); return;
+    case kKwAnycall: on ? EnableAnycalls() : DisableAnycalls(); return;
+    case kKwVoice: on ? EnableVoiceDetect() : DisableVoiceDetect(); return;
+    case kKwPoll: on ? EnablePolling() : DisablePolling(); return;
+    case kKwGps: on ? EnableGpsOption() : DisableGpsOption(); return;
+    case kKwEcho: on ? EnableEcho() : DisableEcho(); return;
+    case kKwBells: on ? EnableBells() : DisableBells(); return;
+    case kKwMotd: on ? EnableMotd() : DisableMotd(); return;
+    case kKwLp: on ? EnableLp() : DisableLp(); return;
+    case kKwTcpecho: on ? EnableTcpEcho() : DisableTcpEcho(); return;
+    case kKwAuto:
+      if (on) {
+        SetDisplayModeAuto();
+        ShowAll();
+      } else {
+        SetDisplayModeManual();
+      }
+      return;
+    case kKwChannels: {
+      const int type = GetRadioType();
+      if (on) {
+        EnableRadioMemoryChannels();
+        DisplayPrintf("[%s][%s][MMI CHANGE: RADIO MEMORY CHANNEL SUPPORT ENABLED]\n", TimeStamp(),
+                      ChannelTag(GetCurrentChannel()));
+      } else {
+        DisableRadioMemoryChannels();
+        DisplayPrintf("[%s][%s][MMI CHANGE: RADIO MEMORY CHANNEL SUPPORT DISALBED]\n", TimeStamp(),
+                      ChannelTag(GetCurrentChannel()));
+      }
+      if (type == 143 || type == 144) Tk90SelectVfo(NextCatSlot(), on ? 2 : 0);
+      return;
+    }
+    case kKwRmsblock:
+      on ? EnableEmulationRmsBlock() : DisableEmulationRmsBlock();
+      ShowChange("RADIO EMULATION PORT RMS BLOCK", on);
+      return;
+    case kKwRadioserver:
+      on ? EnableEmulationServerMode() : DisableEmulationServerMode();
+      ShowChange("RADIO EMULATION PORT RADIO SERVER MODE", on);
+      return;
+    case kKwReleaseradio1: return SetRelease(SetReleaseCatPort, "RELEASE OF RADIO 1 RESOURCES", on);
+    case kKwReleaseradio2: return SetRelease(SetReleaseRadio2, "RELEASE OF RADIO 2 RESOURCES", on);
+    case kKwReleasealtptt:
+      return SetRelease(SetReleasePttPort, "RELEASE OF RADIO 1 ALT PTT RESOURCES", on);
+    case kKwReleaseorvex: return SetRelease(SetReleaseSoundDevice, "RELEASE OF ORVEX RESOURCES", on);
+    case kKwResources: return ToggleResources();
+    case kKwTrace: return;
+    default: return line.BadWord(1, what);
+  }
+}
+
+void RunScangroupCommand(MmiLine& line) {
+  if (line.count < 4) return line.Fail(kMmiNotEnough);
+  const int group = std::atoi(line.tokens[1]);
+  const char* label = line.tokens[3];
+  // Group n is label n - 1: the labels are kept for groups 0 to 15.
+  if (group < 1 || group > kScanGroups || std::strlen(label) >= 40) return;
+  DatabaseLock lock;
+  char* field = GetConfig()->group_labels[group - 1];
+  std::memset(field, 0, kGroupLabelSize);
+  std::strcpy(field, label);
+}
+
+bool SaveDatabaseFromCommand() {
+  const int twa = g_released_twa.load();
+  if (twa < 0 || GetTwa() != 0) return SaveAleDatabase();
+  // The release's TWA of 0 is a state of this run; the file keeps the
+  // operator's inactivity time so a restart does not lose it.
+  SetTwa(twa);
+  const bool ok = SaveAleDatabase();
+  SetTwa(0);
+  return ok;
+}

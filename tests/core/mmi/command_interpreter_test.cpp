@@ -1,0 +1,149 @@
+// The interpreter: comments, prefixes and ambiguity, quoting, the token
+// limit, the error report of each line, and text-entry mode with its ways out.
+#include <string>
+
+#include "ale/event_ids.h"
+#include "core/database/config_block.h"
+#include "core/timer_service.h"
+#include "mmi_fixture.h"
+
+namespace {
+
+std::string Words(int n) {
+  std::string s = "QUIT";
+  for (int i = 1; i < n; ++i) s += " W" + std::to_string(i);
+  return s;
+}
+
+struct LineCase {
+  const char* line;
+  std::string printed;
+};
+
+TEST_F(MmiTest, EdgeCasesOfTheInterpreter) {
+  const LineCase cases[] = {
+      {"# a comment", ""},
+      {"", ""},
+      {"   \t ", ""},
+      {" #x", "SYNTAX ERROR -#X-"},
+      {"S", "AMBIGUOUS COMMAND -S-"},
+      {"STA", "AMBIGUOUS COMMAND -STA-"},
+      {"STAT", ""},                         // STATUS: the status bar only
+      {"myaddress", "* MY ADDRESS NOT SET\n"},  // lower case reads as upper
+      {"MYADDR", "* MY ADDRESS NOT SET\n"},
+      {"DATE", "SYNTAX ERROR -DATE-"},      // a second word only
+      {"LIST", "SYNTAX ERROR -LIST-"},      // in the table, opens no command
+      {"END", "SYNTAX ERROR -END-"},        // the last row never matches
+      {"xyzzy", "SYNTAX ERROR -XYZZY-"},
+      {"\"\"", "AMBIGUOUS COMMAND --"},      // empty: a prefix of every keyword
+      {"\"myaddress\"", "SYNTAX ERROR -myaddress-"},  // quotes keep the case
+      {"SET RADIO 5", "AMBIGUOUS COMMAND -RADIO-"},
+      {"SET RADIOSERVER 5", "SYNTAX ERROR -RADIOSERVER-"},
+      {"NET NONE", "* UNKNOWN NET ADDRESS NONE\n"},
+      {"ADD", "NOT ENOUGH PARAMETERS\n"},
+      {"ADD BOGUS X", "SYNTAX ERROR -BOGUS-"},
+      {"ADD O X", "AMBIGUOUS COMMAND -O-"},   // OWN, OTHER, OPTIONS...
+      {"MACRO", "NOT ENOUGH PARAMETERS\n"},
+      {"MACRO A B", ""},                     // surplus words: silent
+      {"DELAY", "NOT ENOUGH PARAMETERS\n"},
+      {"DELAY 5 6", ""},
+      {"QUIT", ""},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(Run(c.line), c.printed) << c.line;
+
+  // 50 tokens are taken; a 51st refuses the line, naming it.
+  EXPECT_EQ(Run(Words(50)), "");
+  EXPECT_EQ(Run(Words(51)), "SYNTAX ERROR -W50-");
+  EXPECT_EQ(Run(Words(60)), "SYNTAX ERROR -W50-");
+}
+
+TEST_F(MmiTest, QuotedTokensKeepCaseAndBlanksAndEndAtTheQuote) {
+  EXPECT_EQ(Run("scangroup 2 label \"Low band  Net\""), "");
+  EXPECT_STREQ(GetConfig()->group_labels[1], "Low band  Net");
+  // A letter right after the closing quote belongs to no token.
+  EXPECT_EQ(Run("SCANGROUP 3 LABEL \"ab\"cd"), "");
+  EXPECT_STREQ(GetConfig()->group_labels[2], "ab");
+  // A quote left open runs to the end of the line.
+  EXPECT_EQ(Run("SCANGROUP 4 LABEL \"open to the end"), "");
+  EXPECT_STREQ(GetConfig()->group_labels[3], "open to the end");
+}
+
+TEST_F(MmiTest, ChannelsPrefixWithANumberShowsTheTable) {
+  const std::string out = Run("CH 1");
+  EXPECT_EQ(out.rfind("ID RX FREQ", 0), 0u) << out;
+}
+
+TEST_F(MmiTest, TextEntryPostsLinesUntilTheEndLine) {
+  EXPECT_EQ(Run("DTM"), "");
+  EXPECT_EQ(GetMmiTextMode(), 1u);
+  // Not executed: sent as the text of a data message.
+  EXPECT_EQ(Run("ADD OWN ABC"), "");
+  EXPECT_EQ(FindOwnAddress("ABC"), nullptr);
+  auto posted = TakePosted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0]->type, uint32_t(kEventDtmText));
+  EXPECT_EQ(posted[0]->subtype, 1u);  // broadcast
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(posted[0]->data), posted[0]->length), "ADD OWN ABC");
+  FreeAll(posted);
+
+  const std::string out = Run(" +++ \r\n");
+  EXPECT_NE(out.find("[MMI CHANGE: TEXT ENTRY ENDED]\n"), std::string::npos) << out;
+  EXPECT_EQ(GetMmiTextMode(), 0u);
+  EXPECT_TRUE(TakePosted().empty());
+  Run("ADD OWN ABC");
+  EXPECT_NE(FindOwnAddress("ABC"), nullptr);
+
+  // DBM with ARQ: type 9, sub-type 0.
+  Run("SET DBM MODE ARQ");
+  Run("DBM");
+  Run("HELLO");
+  posted = TakePosted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0]->type, uint32_t(kEventDbmText));
+  EXPECT_EQ(posted[0]->subtype, 0u);
+  FreeAll(posted);
+  Run("+++");
+  EXPECT_EQ(GetMmiTextMode(), 0u);
+  // "+++" as a command line is no command.
+  EXPECT_EQ(Run("+++"), "SYNTAX ERROR -+++-");
+}
+
+TEST_F(MmiTest, GuardTimeEscapeOnTypedCharacters) {
+  Run("DTM");
+  for (char c : std::string("+++")) CheckEscapeSequence(c);
+  EXPECT_TRUE(TimerService::IsRunning(EV_TRANSPARENT_ESCAPE_TIMER));
+  // A keystroke within the guard time cancels the escape.
+  CheckEscapeSequence('x');
+  EXPECT_FALSE(TimerService::IsRunning(EV_TRANSPARENT_ESCAPE_TIMER));
+  OnEscapeGuardTimer();
+  EXPECT_EQ(GetMmiTextMode(), 1u);
+  // So does a fourth '+'.
+  for (char c : std::string("++++")) CheckEscapeSequence(c);
+  EXPECT_FALSE(TimerService::IsRunning(EV_TRANSPARENT_ESCAPE_TIMER));
+  EXPECT_EQ(GetMmiTextMode(), 1u);
+  // "+++" and a quiet second: the timer's expiry leaves text entry.
+  for (char c : std::string("+++")) CheckEscapeSequence(c);
+  EXPECT_TRUE(TimerService::IsRunning(EV_TRANSPARENT_ESCAPE_TIMER));
+  TimerService::Stop(EV_TRANSPARENT_ESCAPE_TIMER);
+  DispatchTimerEvent(EV_TRANSPARENT_ESCAPE_TIMER);
+  EXPECT_EQ(GetMmiTextMode(), 0u);
+  EXPECT_NE(console_.Take().find("TEXT ENTRY ENDED"), std::string::npos);
+}
+
+TEST_F(MmiTest, LookupKeywordReservesItsTwoAnswers) {
+  EXPECT_EQ(LookupKeyword("ZZZ"), kKeywordNone);
+  EXPECT_EQ(LookupKeyword("S"), kKeywordAmbiguous);
+  EXPECT_EQ(LookupKeyword("VSWR"), kKeywordAmbiguous);  // VSWR11..VSWR30 too
+  // Every keyword that is a prefix of no other one finds a code of its own.
+  const char* unique[] = {"LIST", "XCVR=SWITCH:TX", "RADIOSERVER", "REQ_MEM_DUMP", "VSWR30", "AL4"};
+  std::vector<uint32_t> codes;
+  for (const char* k : unique) {
+    const uint32_t c = LookupKeyword(k);
+    EXPECT_NE(c, kKeywordNone) << k;
+    EXPECT_NE(c, kKeywordAmbiguous) << k;
+    for (uint32_t other : codes) EXPECT_NE(c, other) << k;
+    codes.push_back(c);
+  }
+}
+
+}  // namespace
