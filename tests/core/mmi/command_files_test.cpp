@@ -1,0 +1,191 @@
+// Command files, macros, help files, LOAD CONFIG, the database dump and its
+// read-back, and EXIT.
+#include <cstring>
+#include <sstream>
+
+#include "core/database/config_block.h"
+#include "core/mmi/command_files.h"
+#include "mmi_fixture.h"
+
+namespace {
+
+// The tables a command file builds, as bytes, for comparison.
+struct Tables {
+  std::vector<uint8_t> own, other_names, nets, channels, labels;
+};
+
+Tables Snapshot() {
+  Tables t;
+  AleDatabase* db = GetAleDatabase();
+  auto bytes = [](const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return std::vector<uint8_t>(b, b + n);
+  };
+  t.own = bytes(db->own, sizeof db->own);
+  for (const OtherAddressRecord& o : db->other) {
+    auto v = bytes(&o, offsetof(OtherAddressRecord, heard_age));  // LQA tables aside
+    t.other_names.insert(t.other_names.end(), v.begin(), v.end());
+  }
+  t.nets = bytes(db->nets, sizeof db->nets);
+  t.channels = bytes(db->channels, sizeof db->channels);
+  t.labels = bytes(db->config.group_labels, sizeof db->config.group_labels);
+  return t;
+}
+
+const char kStationScript[] =
+    "# a small station\n"
+    "ADD OWN HOME\n"
+    "ADD OWN ALT\n"
+    "add other k1abc\n"
+    "ADD OTHER K2ABC 3000 1200\n"
+    "ADD NET NET1 HOME K1ABC K2ABC K3ABC\n"
+    "ADD CHANNEL 7102000 USB 7102000 USB 3 3 HOME\n"
+    "ADD CHANNEL 10145500 LSB-D 10146000 CW_R 2 1 ALT 1 50 2 0 1 0\n"
+    "SCANGROUP 2 LABEL \"Night Band\"\n";
+
+TEST_F(MmiTest, ConfigFileBuildsTheSameStationAsTypedCommands) {
+  WriteFile("CONFIG.DAT", kStationScript);
+  RunCommandFile("CONFIG.DAT");
+  RunPosted();
+  EXPECT_EQ(console_.Take(), "");
+  const Tables from_file = Snapshot();
+  ASSERT_NE(FindNet("NET1"), nullptr);
+  ASSERT_TRUE(IsChannelInUse(2));
+
+  ResetAleDatabase();
+  std::istringstream lines(kStationScript);
+  for (std::string line; std::getline(lines, line);) Run(line);
+  RunPosted();
+  const Tables typed = Snapshot();
+  EXPECT_EQ(from_file.own, typed.own);
+  EXPECT_EQ(from_file.other_names, typed.other_names);
+  EXPECT_EQ(from_file.nets, typed.nets);
+  EXPECT_EQ(from_file.channels, typed.channels);
+  EXPECT_EQ(from_file.labels, typed.labels);
+}
+
+TEST_F(MmiTest, CommandFileLinesAndFailures) {
+  // A 1,000-character line runs as 799 characters and then the rest.
+  WriteFile("LONG.DAT", "QUIT" + std::string(795, ' ') + "XYZZY" + std::string(196, ' ') + "\nMYADDRESS\n");
+  RunCommandFile("LONG.DAT");
+  EXPECT_EQ(console_.Take(), "SYNTAX ERROR -XYZZY-* MY ADDRESS NOT SET\n");
+
+  // An error on one line does not stop the file.
+  WriteFile("ERR.DAT", "BOGUS\nADD OWN AFTER\n");
+  RunCommandFile("ERR.DAT");
+  EXPECT_EQ(console_.Take(), "SYNTAX ERROR -BOGUS-");
+  EXPECT_NE(FindOwnAddress("AFTER"), nullptr);
+
+  RunCommandFile("MISSING.DAT");
+  EXPECT_EQ(console_.Take(), " FILE NOT FOUND MISSING.DAT\n");
+}
+
+TEST_F(MmiTest, MacrosAndLoadedFilesNestToABoundedDepth) {
+  WriteFile("MACRO/TWO.MAC", "ADD OTHER FROMMAC\n");
+  EXPECT_EQ(Run("MACRO two"), "");
+  EXPECT_NE(FindOtherAddress("FROMMAC"), nullptr);
+
+  // A macro that runs itself stops at the limit with one message.
+  WriteFile("MACRO/LOOP.MAC", "MACRO LOOP\n");
+  EXPECT_EQ(Run("MACRO LOOP"), "* COMMAND FILES NESTED MORE THAN 8 DEEP: MACRO/LOOP.MAC NOT RUN\n");
+  WriteFile("SELF.DAT", "LOAD CONFIG SELF.DAT\n");
+  EXPECT_EQ(Run("LOAD CONFIG self.dat"), "* COMMAND FILES NESTED MORE THAN 8 DEEP: SELF.DAT NOT RUN\n");
+
+  EXPECT_EQ(Run("MACRO NONE"), " FILE NOT FOUND MACRO/NONE.MAC\n");
+  // Names never leave their folders.
+  EXPECT_EQ(Run("MACRO \"../SELF\""), "* INVALID FILE NAME ../SELF\n");
+  EXPECT_EQ(Run("MACRO A/B"), "* INVALID FILE NAME A/B\n");
+}
+
+TEST_F(MmiTest, LoadConfigStaysInsideTheStationFolder) {
+  WriteFile("SUB/SETUP.DAT", "ADD OWN LOADED\n");
+  EXPECT_EQ(Run("LOAD CONFIG sub/setup.dat"), "");
+  EXPECT_NE(FindOwnAddress("LOADED"), nullptr);
+  EXPECT_EQ(Run("LOAD CONFIG /etc/passwd"), "* INVALID FILE NAME /ETC/PASSWD\n");
+  EXPECT_EQ(Run("LOAD CONFIG \"../x.dat\""), "* INVALID FILE NAME ../x.dat\n");
+  EXPECT_EQ(Run("LOAD CONFIG SUB/../../X"), "* INVALID FILE NAME SUB/../../X\n");
+  EXPECT_EQ(Run("LOAD CONFIG NONE.DAT"), " FILE NOT FOUND NONE.DAT\n");
+  EXPECT_EQ(Run("LOAD CONFIG"), "NOT ENOUGH PARAMETERS\n");
+}
+
+TEST_F(MmiTest, HelpTopics) {
+  WriteFile("help/ADD.hlp", "ADD adds\nan entry\n");
+  EXPECT_EQ(Run("HELP add"), "ADD adds\nan entry\n");
+  EXPECT_EQ(Run("HELP nothing"), "* Help on NOTHING not found\n\r");
+  EXPECT_EQ(Run("HELP \"../help/ADD\""), "* INVALID FILE NAME ../help/ADD\n");
+  EXPECT_EQ(Run("HELP").rfind("ADD     {CHANNEL}", 0), 0u);
+}
+
+TEST_F(MmiTest, DumpReadsBackToTheSameTables) {
+  Run("ADD OWN HOME");
+  Run("ADD OTHER K1ABC");
+  AddOtherAddress("HEARD", 1, 0, 0);  // dynamic: not dumped
+  Run("ADD NET NET1 K1ABC HOME");
+  Run("ADD CHANNEL 7102000 CW_R 7103000 USB-D 6 1 HOME 2 40 1 3 4 9");
+  Run("ADD CHANNEL 14000000 14");  // a mode code that has no name
+  Run("SCANGROUP 16 LABEL \"Sixteen\"");
+  RunPosted();
+  // An own-address index that names an unused slot.
+  GetChannelRecord(2)->own_address = 7;
+
+  ASSERT_TRUE(DumpDatabaseFile("station.qrg"));
+  const std::string dump = ReadText("station.qrg");
+  EXPECT_EQ(dump.rfind("#\n# ALE Database Dump File (Automatically Generated)\n#\n#\n"
+                       "# Add OWN addresses\n#\nRESET OWN\nADD OWN HOME\n"
+                       "#\n# Add OTHER addresses\n#\nRESET OTHER\nADD OTHER K1ABC\n"
+                       "#\n# Add NET Addresses\n#\nRESET NET\nADD NET NET1 K1ABC HOME \n"
+                       "#\n# Add CHANNELS\n#\nRESET CHANNELS\n"
+                       "ADD CHANNEL 7102000 CW_R 7103000 USB-D 6 1 HOME 2 40 1 3 4 9\n"
+                       "ADD CHANNEL 14000000 14 14000000 14 1 3 - 0 0 0 0 0 0\n"
+                       "SCANGROUP 1 LABEL \"NO LABEL 0\"\n",
+                       0),
+            0u)
+      << dump;
+  EXPECT_NE(dump.find("SCANGROUP 16 LABEL \"Sixteen\"\n"), std::string::npos);
+  const Tables before = Snapshot();
+
+  ResetAleDatabase();
+  Run("ADD OWN STALE");
+  RunCommandFile("station.qrg");
+  RunPosted();
+  EXPECT_EQ(console_.Take(), "");
+  const Tables after = Snapshot();
+  EXPECT_EQ(after.own, before.own);
+  EXPECT_EQ(after.nets, before.nets);
+  EXPECT_EQ(after.labels, before.labels);
+  EXPECT_EQ(FindOtherAddress("HEARD"), nullptr);
+  ASSERT_NE(FindOtherAddress("K1ABC"), nullptr);
+  const ChannelRecord* a = GetChannelRecord(1);
+  EXPECT_EQ(a->rx_mode, 8u);
+  EXPECT_EQ(a->tx_mode, 22u);
+  EXPECT_EQ(a->flags, 4u);
+  EXPECT_EQ(a->associated_channel, 9u);
+  const ChannelRecord* b = GetChannelRecord(2);
+  ASSERT_EQ(b->used, 1u);
+  EXPECT_EQ(b->rx_mode, 14u);
+  EXPECT_EQ(b->groups, 1u);
+  EXPECT_EQ(b->permission, 3u);
+  // Written again, the dump is the same but for the unused own slot, which
+  // reads back as slot 0.
+  ASSERT_TRUE(DumpDatabaseFile("again.qrg"));
+  std::string expected = dump;
+  const std::string unused = "14 1 3 - 0";
+  expected.replace(expected.find(unused), unused.size(), "14 1 3 HOME 0");
+  EXPECT_EQ(ReadText("again.qrg"), expected);
+
+  EXPECT_FALSE(DumpDatabaseFile("no/such/folder/x.qrg"));
+  EXPECT_EQ(console_.Take(), " FILE NOT FOUND no/such/folder/x.qrg\n");
+}
+
+using MmiDeathTest = MmiTest;
+
+TEST_F(MmiDeathTest, ExitSavesTheDatabaseAndEndsTheProcess) {
+  Run("ADD OWN SAVED");
+  EXPECT_EXIT(Run("EXIT"), ::testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(std::filesystem::exists("ALE.DAT"));
+  ResetAleDatabase();
+  ASSERT_TRUE(ReadAleDatabase());
+  EXPECT_NE(FindOwnAddress("SAVED"), nullptr);
+}
+
+}  // namespace
