@@ -11,3 +11,4 @@ void OnAqcWord(RxWordRecord&) {}
 const AqcCallRecord& GetAqcCallRecord() { return call_record; }
 const AqcInlinkRecord& GetAqcInlinkRecord() { return inlink_record; }
 const AqcSoundRecord& GetAqcSoundRecord() { return sound_record; }
+int HandleAqcInlinkFrame(const AqcInlinkRecord&) { return 0; }

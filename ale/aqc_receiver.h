@@ -38,3 +38,8 @@ void OnAqcWord(RxWordRecord& record);
 const AqcCallRecord& GetAqcCallRecord();
 const AqcInlinkRecord& GetAqcInlinkRecord();
 const AqcSoundRecord& GetAqcSoundRecord();
+
+// Answers an AQC in-link frame for the link state machine: 0 no reply, 1 a
+// reply, 2 a reply in this station's slot. May return to scanning when the
+// sender left the link or terminated it.
+int HandleAqcInlinkFrame(const AqcInlinkRecord& record);

@@ -4,3 +4,5 @@
 void AccumulateChannelNoise(float) {}
 int BuildAqcFrequencyWords(const AqcFrequencySectionRecord*, uint32_t*) { return 0; }
 int BuildAqcSlotWord(const AqcSlotSectionRecord*, uint32_t*) { return 0; }
+void CloseChannelNoise(int) {}
+void SendOperatorNak() {}

@@ -11,3 +11,8 @@ void AccumulateChannelNoise(float value);
 // Section emitter: the AQC command words of a section into out; their count.
 int BuildAqcFrequencyWords(const AqcFrequencySectionRecord* record, uint32_t* out);
 int BuildAqcSlotWord(const AqcSlotSectionRecord* record, uint32_t* out);
+
+// Ends the noise average of a scan dwell on channel (-1: discarded).
+void CloseChannelNoise(int channel);
+// The automatic operator NAK when the operator did not acknowledge in time.
+void SendOperatorNak();

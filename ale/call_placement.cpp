@@ -1,17 +1,828 @@
-// Not built yet: does nothing.
+// Call placement: the entry points that prepare calls, polls, soundings,
+// clears and kills for the link state machine, the linked-station table and
+// the common actions of the machine (return to scan, link up, back to idle,
+// link down, next call channel, call failed, the link-up and link-down
+// hooks).
 #include "ale/call_placement.h"
 
-void PlaceCall(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
-void ClearLink(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
-void StartCall(char** /*addresses*/, int32_t /*count*/, const char* /*message*/) {}
-void ToggleScanning() {}
-void KillLink() {}
-void PrintLinkedStations() {}
-void InitiateTwsSounding(int) {}
-void InitiateTisSounding(int) {}
-void InitiateTwsReport(int) {}
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
-void SetDataFrameFlag() {}
-void ClearInLinkDataFrame() {}
-uint32_t GetInLinkDataFrame() { return 0; }
-void ClearLinkWithAddress(const char*, const char*) {}
+#include "ale/ale_timing.h"
+#include "ale/aqc_requests.h"
+#include "ale/aqc_words.h"
+#include "ale/data_message_queues.h"
+#include "ale/dbm_coding.h"
+#include "ale/dtm_messages.h"
+#include "ale/frame_composition.h"
+#include "ale/link_sm_internal.h"
+#include "ale/link_state_machine.h"
+#include "ale/lqa_channel_choice.h"
+#include "ale/monitor_sm.h"
+#include "ale/protocol_trace.h"
+#include "ale/rx_frame_handler.h"
+#include "ale/rx_frame_parser.h"
+#include "ale/word_acquisition.h"
+#include "ale/word_coding.h"
+#include "core/ale_utils.h"
+#include "core/api/text_api_server.h"
+#include "core/call_classification.h"
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/display/event_lines.h"
+#include "core/event_queue.h"
+#include "core/front_end.h"
+#include "core/mmi/command_files.h"
+#include "core/timer_service.h"
+#include "dsp/datalink/datalink_host.h"
+#include "dsp/tones/tone_detector.h"
+#include "platform/shell.h"
+#include "radio/at200pc_tuner.h"
+#include "radio/radio_dispatch.h"
+#include "radio/radio_muting.h"
+
+using namespace linksm;
+
+namespace {
+
+constexpr uint32_t kInitiateDelayMs = 100;
+constexpr int kListSlots = kEventAddressSlots;  // room the classification may use
+
+LinkHookRunner g_hook_runner = nullptr;
+
+void StartInitiate(EventId id) { TimerService::StartOneShot(id, kInitiateDelayMs); }
+
+size_t TextLength(const char* s) { return s ? std::strlen(s) : 0; }
+
+// The scratch record the special addresses make CalledStation point at.
+OtherAddressRecord* SpecialAddress(const char* name, uint32_t twr, uint32_t tt) {
+  OtherAddressRecord& r = C().special;
+  r = OtherAddressRecord{};
+  r.used = 1;
+  std::snprintf(r.name, sizeof r.name, "%s", name);
+  r.twr = twr;
+  r.tt = tt;
+  return &r;
+}
+
+// A message of a call: only up to 90 characters fit an AMD section.
+bool MessageFits(const char* message) {
+  if (TextLength(message) <= size_t(kMaxCallMessage)) return true;
+  DisplayPrintf("[%s][FAILED  ] - MESSAGE OVER %d CHARACTERS\n", TimeStamp(), kMaxCallMessage);
+  return false;
+}
+
+// Copies the caller's list (the classification rewrites pointers) and checks
+// the first address: a list without one fails the call, an empty or over-long
+// one is no address of any list. False when the call cannot go on.
+bool TakeAddressList(char** addresses, int32_t count, char** list, int32_t* n) {
+  *n = count < 0 ? 0 : (count > kListSlots ? kListSlots : count);
+  for (int32_t i = 0; i < *n; ++i) list[i] = addresses ? addresses[i] : nullptr;
+  const char* first = *n > 0 ? list[0] : nullptr;
+  if (!first) {
+    SetCallAddress("");
+    CallFailed();
+    return false;
+  }
+  const size_t len = TextLength(first);
+  if (len == 0 || len >= size_t(kAddressSize)) {
+    char shown[kAddressSize] = {};
+    std::snprintf(shown, sizeof shown, "%s", first);
+    ShowUnknownAddressError(shown);
+    return false;
+  }
+  return true;
+}
+
+// "Allow any address": a first address that is neither a station nor a net
+// goes into the address book. Special forms and wildcards never do.
+void AllowAnyAddress(const char* first) {
+  if (!GetConfig()->allow_any_address) return;
+  if (!IsValidAddress(first) || first[0] == '@' || std::strchr(first, '?')) return;
+  if (FindOtherAddress(first) || FindNet(first)) return;
+  AddOtherAddress(first, 1, kDefaultTwr, kDefaultTt);
+}
+
+// The message goes with the frame that ends the exchange's first leg: the
+// call itself when it ends TWAS, the acknowledgement when it ends TIS.
+void QueueMessageByEnding(const char* message) {
+  QueueCallMessage(message, GetFrameEnding() == kFrameEndTwas ? PushCallSection : PushAckSection);
+}
+
+void EmptyChannelList() {
+  C().channel_list_index = 0;
+  C().channel_list_count = 0;
+}
+
+bool RankForStations(char** list, int32_t n) {
+  CallSetup& c = C();
+  int ranked = 0;
+  const int r = n == 1 ? RankChannelsForStation(list[0], c.channel_list, &ranked)
+                       : RankChannelsForStations(list, n, c.channel_list, &ranked);
+  c.channel_list_count = ranked < 0 ? 0u : std::min(uint32_t(ranked), uint32_t(kCallChannelListSlots));
+  return r == 0;
+}
+
+int LqaFlag() { return IsLqaEnabled() ? 1 : 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Calls.
+
+void PlaceCall(char** addresses, int32_t count, const char* message) {
+  LinkStepGuard guard;
+  char* list[kListSlots] = {};
+  int32_t n = 0;
+  if (!TakeAddressList(addresses, count, list, &n)) return;
+  if (!MessageFits(message)) return;
+  if (!IsReadyForCall()) {
+    const uint32_t s = GetLinkState();
+    if (s >= 11 && s <= 27) {
+      ShowNotWhileConnected();
+    } else {
+      ShowCallInProgress();
+    }
+    return;
+  }
+  char first[kAddressSize];
+  std::snprintf(first, sizeof first, "%s", list[0]);
+  const char* text = message ? message : "";
+
+  AllowAnyAddress(first);
+  const int klass = ClassifyCallAddresses(&n, list);
+  if (klass != kCallIndividual && klass != kCallNet && klass != kCallGroup && klass != kCallAnycall &&
+      klass != kCallAllcall && klass != kCallAllStations) {
+    ShowUnknownAddressError(first);
+    return;
+  }
+
+  CallSetup& c = C();
+  EmptyChannelList();
+  const int passes = GetAllChannelsCallAttempts();
+  c.call_passes_left = passes > 0 ? uint32_t(passes) : 1u;
+  SetOwnAddressFromChannel();
+  ClearCallSlotWidth();
+  SetCallClass(uint32_t(klass));
+
+  switch (klass) {
+    case kCallIndividual: {
+      OtherAddressRecord* station = FindOtherAddress(list[0]);
+      SetCallAddress(list[0]);
+      if (!station) {
+        CallFailed();
+        return;
+      }
+      SetCalledStation(station);
+      // One walk of the list: its first usable channel is the one called.
+      if (!RankForStations(list, 1) || NextCallChannel() != 0) {
+        CallFailed();
+        return;
+      }
+      TimerService::Stop(EV_DWELL_TIMER);
+      QueueMessageByEnding(text);
+      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      return;
+    }
+    case kCallNet: {
+      NetRecord* net = FindNet(first);
+      SetCallAddress(first);
+      if (!net || n < 1) {
+        CallFailed();
+        return;
+      }
+      SetCurrentNet(net);
+      if (!RankForStations(list, n) || NextCallChannel() != 0) {
+        CallFailed();
+        return;
+      }
+      if (const OwnAddressRecord* own = GetOwnAddressRecord(net->own_address)) {
+        if (own->used) SetFrameOwnAddress(own->name);
+      }
+      QueueMessageByEnding(text);
+      SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
+      TimerService::Stop(EV_DWELL_TIMER);
+      StartInitiate(EV_INITIATE_NET_CALL);
+      return;
+    }
+    case kCallGroup: {
+      if (!SetCallAddressList(list, n)) return;  // too many addresses: said why
+      SetGroupSlotWidth(GetFrameOwnAddress(), list, n);
+      if (!RankForStations(list, n) || NextCallChannel() != 0) {
+        CallFailed();
+        return;
+      }
+      SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
+      QueueMessageByEnding(text);
+      TimerService::Stop(EV_DWELL_TIMER);
+      StartInitiate(EV_INITIATE_GROUP_CALL);
+      return;
+    }
+    case kCallAnycall:
+    case kCallAllcall: {
+      const bool any = klass == kCallAnycall;
+      if (any) SetAnycallTwrn(IsAlternateMode());
+      const char* name = any ? "@@?" : "@?@";
+      SetCalledStation(SpecialAddress(name, kDefaultTwr, kDefaultTt));
+      SetCallAddress(name);
+      QueueCallMessage(text, PushCallSection);
+      if (const ChannelRecord* rec = GetChannelRecord(BestChannelOverall())) {
+        RadioTuneChannel(rec);
+        RadioLinkHook();
+      }
+      SetOwnAddressFromChannel();
+      TimerService::Stop(EV_DWELL_TIMER);
+      StartInitiate(any ? EV_INITIATE_ANYCALL : EV_INITIATE_ALLCALL);
+      return;
+    }
+    case kCallAllStations:
+      SetCalledStation(SpecialAddress("@@@", kDefaultTwr, kDefaultTt));
+      SetCallAddress("@@@");
+      QueueCallMessage(text, PushCallSection);
+      TimerService::Stop(EV_DWELL_TIMER);
+      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      return;
+    default:
+      return;
+  }
+}
+
+void PlaceCallToAddress(const char* address, const char* message) {
+  char buffer[kAddressSize] = {};
+  if (address) std::snprintf(buffer, sizeof buffer, "%s", address);
+  if (TextLength(address) >= size_t(kAddressSize)) {
+    ShowUnknownAddressError(buffer);
+    return;
+  }
+  char* list[1] = {buffer};
+  PlaceCall(list, 1, message);
+}
+
+void PlaceRapidCall() { PlaceCallToAddress(GetConfig()->rapid_call_address, ""); }
+
+int CallWhileLinked(char** addresses, int32_t count, const char* message) {
+  LinkStepGuard guard;
+  char* list[kListSlots] = {};
+  int32_t n = 0;
+  if (!TakeAddressList(addresses, count, list, &n)) return 0;
+  if (!MessageFits(message)) return 0;
+  if (GetLinkState() < LS_LINKED_IDLE) {
+    DisplayPrintf("* SORRY NOT LINKED\n");
+    return 0;
+  }
+  char first[kAddressSize];
+  std::snprintf(first, sizeof first, "%s", list[0]);
+  const char* text = message ? message : "";
+
+  SetOwnAddressFromChannel();
+  SetFrameEndTis();
+  AllowAnyAddress(first);
+  const int klass = ClassifyCallAddresses(&n, list);
+  switch (klass) {
+    case kCallIndividual:
+      if (!FindOtherAddress(list[0])) break;
+      SetCallClass(uint32_t(klass));
+      SetCallAddress(list[0]);
+      QueueCallMessage(text, PushClearSection);
+      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      return 1;
+    case kCallNet:
+      if (NetRecord* net = FindNet(first)) {
+        SetCallClass(uint32_t(klass));
+        if (const OwnAddressRecord* own = GetOwnAddressRecord(net->own_address)) {
+          if (own->used) SetFrameOwnAddress(own->name);
+        }
+        SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
+        QueueCallMessage(text, PushClearSection);
+        StartInitiate(EV_INITIATE_NET_CALL);
+        return 1;
+      }
+      break;
+    case kCallGroup:
+      SetCallClass(uint32_t(klass));
+      SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
+      QueueCallMessage(text, PushClearSection);
+      StartInitiate(EV_INITIATE_GROUP_CALL);
+      return 1;
+    case kCallAnycall:
+    case kCallAllcall:
+    case kCallAllStations:
+    case kCallInLink: {
+      SetCallClass(uint32_t(klass));
+      const char* name = klass == kCallAnycall ? "@@?" : klass == kCallAllcall ? "@?@"
+                         : klass == kCallAllStations ? "@@@" : "?@?";
+      if (klass == kCallAnycall) SetAnycallTwrn(IsAlternateMode());
+      SetCalledStation(SpecialAddress(name, kDefaultTwr, kDefaultTt));
+      QueueCallMessage(text, PushClearSection);
+      SetCallAddress(name);
+      StartInitiate(klass == kCallAnycall    ? EV_INITIATE_ANYCALL
+                    : klass == kCallAllcall  ? EV_INITIATE_ALLCALL
+                    : klass == kCallInLink   ? EV_INITIATE_INLINKCALL
+                                             : EV_INITIATE_INDIVIDUAL_CALL);
+      return 1;
+    }
+    default:
+      break;
+  }
+  ShowUnknownAddressError(first);
+  return 0;
+}
+
+int CallAddressWhileLinked(const char* address, const char* message) {
+  char buffer[kAddressSize] = {};
+  if (address) std::snprintf(buffer, sizeof buffer, "%s", address);
+  if (TextLength(address) >= size_t(kAddressSize)) {
+    ShowUnknownAddressError(buffer);
+    return 0;
+  }
+  char* list[1] = {buffer};
+  return CallWhileLinked(list, 1, message);
+}
+
+void StartCall(char** addresses, int32_t count, const char* message) {
+  LinkStepGuard guard;
+  L().data_block_in_frame = 0;
+  if (GetLinkState() < LS_LINKED_IDLE) {
+    PlaceCall(addresses, count, message);
+  } else {
+    CallWhileLinked(addresses, count, message);
+  }
+}
+
+void StartCallToAddress(const char* address, const char* message) {
+  char buffer[kAddressSize] = {};
+  if (address) std::snprintf(buffer, sizeof buffer, "%s", address);
+  char* list[1] = {buffer};
+  if (TextLength(address) >= size_t(kAddressSize)) {
+    ShowUnknownAddressError(buffer);
+    return;
+  }
+  StartCall(list, 1, message);
+}
+
+void ClearLink(char** addresses, int32_t count, const char* message) {
+  LinkStepGuard guard;
+  if (!MessageFits(message)) return;
+  char* list[kListSlots] = {};
+  int32_t n = count < 0 ? 0 : (count > kListSlots ? kListSlots : count);
+  for (int32_t i = 0; i < n; ++i) list[i] = addresses ? addresses[i] : nullptr;
+  char first[kAddressSize] = {};
+  if (n > 0 && list[0]) std::snprintf(first, sizeof first, "%s", list[0]);
+  const char* text = message ? message : "";
+
+  SetOwnAddressFromChannel();
+  TimerService::Stop(EV_SM_POLL_TIMER);
+  AllowAnyAddress(first);
+  const int klass = ClassifyCallAddresses(&n, list);
+  SetCallClass(uint32_t(klass));
+  switch (klass) {
+    case kCallIndividual:
+      if (FindOtherAddress(list[0])) {
+        RemoveLinkedStation(list[0]);
+        SetCallAddress(list[0]);
+      }
+      break;
+    case kCallNet:
+      if (NetRecord* net = FindNet(first)) {
+        if (const OwnAddressRecord* own = GetOwnAddressRecord(net->own_address)) {
+          if (own->used) SetFrameOwnAddress(own->name);
+        }
+        SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
+        SetCallAddress(first);
+        QueueCallMessage(text, PushClearSection);
+        ClearLinkedStations();
+      }
+      break;
+    case kCallGroup:
+      SetCallAddressList(list, n);
+      for (int32_t i = 0; i < n; ++i) RemoveLinkedStation(list[i]);
+      break;
+    case kCallAnycall:
+    case kCallAllcall:
+    case kCallAllStations:
+    case kCallInLink: {
+      const char* name = klass == kCallAnycall ? "@@?" : klass == kCallAllcall ? "@?@"
+                         : klass == kCallAllStations ? "@@@" : "?@?";
+      if (klass == kCallAnycall) SetAnycallTwrn(IsAlternateMode());
+      SetCalledStation(SpecialAddress(name, kDefaultTwr, kDefaultTt));
+      QueueCallMessage(text, PushClearSection);
+      SetCallAddress(name);
+      ClearLinkedStations();
+      break;
+    }
+    default:
+      break;
+  }
+  StartInitiate(EV_INITIATE_CLEAR);
+  // With no link up there is nothing to bring down, and no link-down report
+  // would ever follow; whoever waits for one (the modem message queue after
+  // a failed call) gets it now.
+  if (IsReadyForCall()) PostLinkDownEvent();
+}
+
+void ClearLinkWithAddress(const char* address, const char* message) {
+  char buffer[kAddressSize] = {};
+  if (address) std::snprintf(buffer, sizeof buffer, "%s", address);
+  char* list[1] = {buffer};
+  ClearLink(list, 1, message);
+}
+
+void StartPoll(const char* address, int channel) {
+  LinkStepGuard guard;
+  if (TextLength(address) == 0 || TextLength(address) >= size_t(kAddressSize)) return;
+  if (!IsChannelInUse(channel)) return;
+  // A poll moves the radio: only while nothing else is under way.
+  if (!IsReadyForCall()) return;
+  CallSetup& c = C();
+  std::snprintf(c.poll_address, sizeof c.poll_address, "%s", address);
+  SetCallAddress(c.poll_address);
+  SetOwnAddressFromChannel();
+  SetLqaInResponse(1);
+  // The poll is for this channel only; the wait times are the station's.
+  EmptyChannelList();
+  c.call_passes_left = 1;
+  if (OtherAddressRecord* station = FindOtherAddress(address)) SetCalledStation(station);
+  TimerService::Stop(EV_DWELL_TIMER);
+  SelectChannel(channel);
+  StartInitiate(EV_INITIATE_POLL);
+}
+
+void QueuePollAck() {
+  SectionRecord* r = NewLqaSection(C().poll_address, 0);
+  if (r && !PushAckSection(r)) FreeSectionRecord(r);
+  SetCallAddress(C().poll_address);
+  SetLqaInResponse(0);
+}
+
+void StartAmbushCall(const char* address) {
+  LinkStepGuard guard;
+  OtherAddressRecord* station = address ? FindOtherAddress(address) : nullptr;
+  if (!station) {
+    ReturnToScan();
+    return;
+  }
+  SetCalledStation(station);
+  SetCallAddress(station->name);
+  SetOwnAddressFromChannel();
+  SetFrameEndTis();
+  const char* text = GetAmbushText(station->name);
+  if (text && text[0]) QueueCallMessage(text, PushAckSection);
+  StartInitiate(EV_INITIATE_AMBUSH_CALL);
+}
+
+// ---------------------------------------------------------------------------
+// Soundings.
+
+namespace {
+
+void InitiateSounding(int channel, EventId id) {
+  LinkStepGuard guard;
+  if (GetLinkState() != LS_SCANNING) return;
+  TimerService::Stop(EV_DWELL_TIMER);
+  L().sounding_channel = channel > 0 ? uint32_t(channel) : 0u;
+  StartInitiate(id);
+}
+
+}  // namespace
+
+void InitiateTwsSounding(int channel) { InitiateSounding(channel, EV_INITIATE_THIS_WAS_SOUND); }
+void InitiateTisSounding(int channel) { InitiateSounding(channel, EV_INITIATE_THIS_IS_SOUND); }
+void InitiateTwsReport(int channel) { InitiateSounding(channel, EV_INITIATE_TWS_REPORT); }
+
+void StartManualSounding() {
+  LinkStepGuard guard;
+  const int mode = GetSoundingMode();
+  if (mode < 1 || mode > 3) return;
+  const uint32_t s = GetLinkState();
+  if (s == LS_SCANNING) {
+    DisplayPrintf("[%s][%s][MANUAL SOUNDING: NOT ALLOWED DURING SCANNING] \n", TimeStamp(),
+                  ChannelTag(GetCurrentChannel()));
+    return;
+  }
+  // Only from an idle station: the sounding's return to scan restores
+  // ReturnState, and a call or link state restored without its timers
+  // would wait for ever.
+  if (s < LS_SCANNING_STOPPED || s > LS_PAUSE_SCAN_AFTER_WORD_SYNC) {
+    if (s >= LS_LINKED_IDLE && s <= 27) {
+      ShowNotWhileConnected();
+    } else {
+      ShowCallInProgress();
+    }
+    return;
+  }
+  if (GetConfig()->resources_held != 1) return;
+  TimerService::Stop(EV_DWELL_TIMER);
+  StartInitiate(EV_INITIATE_THIS_IS_SOUND);
+  ResetVoiceDetector();
+  StartLbt();
+  // From a pause the state to come back to is the one the pause returns to.
+  if (s == LS_SCANNING_STOPPED) SetReturnState(s);
+  SetState(LS_LISTEN_BEFORE_THIS_WAS_SOUND + uint32_t(mode) - 1);
+  static const char* const kWhat[] = {"SENDING TWS SOUNDING", "SENDING TIS SOUNDING",
+                                      "SENDING TWS REPORT"};
+  DisplayPrintf("[%s][%s][MANUAL SOUNDING: %s] \n", TimeStamp(), ChannelTag(GetCurrentChannel()),
+                kWhat[mode - 1]);
+  if (State() != L().shown_state) {
+    ShowLinkStatus();
+    L().shown_state = State();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Kill, scan, modem reset.
+
+void KillLink() {
+  LinkStepGuard guard;
+  FlushTxSymbolQueue();
+  FlushAllSections();
+  RadioScanMute();
+  ClearLinkedStations();
+  PostLinkEvent(EV_INITIATE_KILL);
+  StepMonitorSm(EV_INITIATE_KILL);
+  OnLinkDown();
+  KillDataLink();
+  if (State() != L().shown_state) {
+    ShowLinkStatus();
+    L().shown_state = State();
+  }
+}
+
+void ToggleScanning() { PostLinkEvent(EV_TOGGLE_SCANNING); }
+
+void ResetAleModem() {
+  ResetWordSync();
+  AbandonInFlightBlocks();
+  PostLinkEvent(EV_RESET_MODEM);
+}
+
+// ---------------------------------------------------------------------------
+// Message sections.
+
+void SetQamdMode(uint32_t flag) { C().qamd_mode = flag ? 1 : 0; }
+uint32_t GetQamdMode() { return C().qamd_mode; }
+
+void QueueCallMessage(const char* text, SectionPush push) {
+  const size_t len = TextLength(text);
+  if (len == 0 || !push) return;  // nothing to send, in either mode
+  SectionRecord* r = nullptr;
+  if (C().qamd_mode) {
+    r = NewQamdSection(reinterpret_cast<const uint8_t*>(text), int(len));
+    if (r) SetAqcMessageType(6);
+  } else {
+    r = NewAmdSection(text);
+    if (r) SetAqcMessageType(1);
+  }
+  if (!r) {
+    DisplayPrintf("[%s][FAILED  ] - MESSAGE OVER %d CHARACTERS\n", TimeStamp(), kMaxCallMessage);
+    return;
+  }
+  if (!push(r)) {
+    FreeSectionRecord(r);
+    DisplayPrintf("[%s][FAILED  ] - MESSAGE QUEUE FULL\n", TimeStamp());
+  }
+}
+
+void QueueMotd() {
+  if (!IsMotdEnabled()) return;
+  const char* motd = GetMotdText();
+  if (motd && motd[0]) QueueCallMessage(motd, PushResponseSection);
+}
+
+// ---------------------------------------------------------------------------
+// Linked stations.
+
+void AddLinkedStation(const char* address) {
+  if (TextLength(address) == 0) return;
+  if (IsLinkedStation(address)) return;
+  const OtherAddressRecord* station = FindOtherAddress(address);
+  if (!station) return;  // only stations of the address book are kept
+  for (auto& entry : C().linked) {
+    if (entry[0] == '\0') {
+      std::snprintf(entry, kAddressSize, "%s", station->name);
+      return;
+    }
+  }
+}
+
+void RemoveLinkedStation(const char* address) {
+  if (!address) return;
+  for (auto& entry : C().linked) {
+    if (entry[0] != '\0' && std::strcmp(entry, address) == 0) entry[0] = '\0';
+  }
+}
+
+void ClearLinkedStations() {
+  for (auto& entry : C().linked) entry[0] = '\0';
+}
+
+int CountLinkedStations() {
+  int n = 0;
+  for (const auto& entry : C().linked) n += entry[0] != '\0';
+  return n;
+}
+
+bool IsLinkedStation(const char* address) {
+  if (TextLength(address) == 0) return false;
+  for (const auto& entry : C().linked) {
+    if (entry[0] != '\0' && std::strcmp(entry, address) == 0) return true;
+  }
+  return false;
+}
+
+void CallLinkedStations() {
+  const char* names[kMaxLinkedStations];
+  int n = 0;
+  for (const auto& entry : C().linked) {
+    if (entry[0] != '\0') names[n++] = entry;
+  }
+  if (n > 0) SetCallAddressList(names, n);
+}
+
+void PrintLinkedStations() {
+  LinkStepGuard guard;
+  if (CountLinkedStations() == 0) {
+    DisplayPrintf("* SORRY NOT LINKED\n");
+    return;
+  }
+  DisplayPrintf("* CURRENTLY LINKED WITH\n");
+  for (const auto& entry : C().linked) {
+    if (entry[0] != '\0') DisplayPrintf("[%-15s]\n", entry);
+  }
+}
+
+const char* LinkedStationName(int i) {
+  if (i < 0 || i >= kMaxLinkedStations) return "";
+  return C().linked[i];
+}
+
+// ---------------------------------------------------------------------------
+// QSY.
+
+void MarkQsyPending() {
+  C().qsy_saved_channel = uint32_t(GetCurrentChannel());
+  C().qsy_state = 1;
+}
+
+void TuneQsyChannel() {
+  if (C().qsy_state != 1) return;
+  if (const ChannelRecord* rec = GetChannelRecord(0)) RadioTuneChannel(rec);
+  C().qsy_state = 2;
+}
+
+void RestoreQsyChannel() {
+  if (C().qsy_state == 2) {
+    if (const ChannelRecord* rec = GetChannelRecord(int(C().qsy_saved_channel))) RadioTuneChannel(rec);
+  }
+  C().qsy_state = 0;
+}
+
+void ClearQsyPending() { C().qsy_state = 0; }
+uint32_t GetQsyState() { return C().qsy_state; }
+
+// ---------------------------------------------------------------------------
+// In-link data frame flag.
+
+void SetDataFrameFlag() { L().in_link_data_frame = 1; }
+void ClearInLinkDataFrame() { L().in_link_data_frame = 0; }
+uint32_t GetInLinkDataFrame() { return L().in_link_data_frame; }
+
+// ---------------------------------------------------------------------------
+// Common actions of the machine.
+
+void KillLinkTimers() {
+  static const EventId kTimers[] = {EV_TWT_TIMER,  EV_KEYDOWN_TIMER, EV_KEYUP_TIMER, EV_SWT_TIMER,
+                                    EV_TWAN_TIMER, EV_TWRN_TIMER,    EV_TWR_TIMER,   EV_TWA_TIMER,
+                                    EV_TWRT_TIMER, EV_DWELL_TIMER};
+  for (EventId id : kTimers) TimerService::Stop(id);
+}
+
+void ReturnToScan() {
+  LinkData& l = L();
+  const uint32_t was = State();
+  ResetToneStatistics();
+  (void)BusyState();  // clears the energy sums
+  ResetRxParser();
+  (void)AnyWordDetectorSynced();  // clears the detectors' sync flags
+  ResetWordSync();
+  KillLinkTimers();
+  TraceResumeScan();
+  ResetSlidingDft();
+  l.tx_pending = false;
+  ++l.compose_token;
+  l.busy_ack_waits = 0;
+  if (ScanMode() == 2) {
+    RadioScanStep();
+    TimerService::StartScanDwell();
+    if (was != LS_PAUSE_SCAN_TO_LISTEN_FOR_CALL) TextApiServer::NotifyResumedScanning();
+    SetState(ReturnState());
+    TunerReturnToScan();
+  } else {
+    SetState(ReturnState());
+  }
+  ResetDtmReceiver();
+  ResetDbmReceiver();
+  FlushAllSections();
+  DataMessageSender::Flush();
+  CloseChannelNoise(-1);
+  ClearCallSlotWidth();
+}
+
+int NextCallChannel() {
+  if (State() == LS_LINKED_IDLE) return 1;
+  CallSetup& c = C();
+  if (c.channel_list_count > uint32_t(kCallChannelListSlots)) c.channel_list_count = kCallChannelListSlots;
+  for (;;) {
+    while (c.channel_list_index < c.channel_list_count) {
+      CallChannelEntry& e = c.channel_list[c.channel_list_index];
+      if (e.attempts_made >= e.attempts_allowed) {
+        ++c.channel_list_index;
+        continue;
+      }
+      ++e.attempts_made;
+      const int channel = int(e.channel);
+      if (channel < 1 || channel > kMaxChannel || !IsChannelInUse(channel)) continue;
+      if (ScanMode() == 2) {
+        if (const ChannelRecord* rec = GetChannelRecord(channel)) RadioTuneChannel(rec);
+      }
+      RadioLinkHook();
+      if (CallKind() != 2) SetOwnAddressFromChannel();
+      return 0;
+    }
+    if (c.call_passes_left > 0) --c.call_passes_left;
+    if (c.call_passes_left == 0 || c.channel_list_count == 0) return 1;
+    c.channel_list_index = 0;
+    for (uint32_t i = 0; i < c.channel_list_count; ++i) c.channel_list[i].attempts_made = 0;
+  }
+}
+
+void OnLinkUp() {
+  SetState(LS_LINKED_IDLE);
+  NotifyDataLinkLinkUp();
+  PostLinkUpEvent();
+  StartTwaTimer();
+  TimerService::StartOneShot(EV_SM_POLL_TIMER, 100);
+  C().qsy_state = 0;
+  ShowLinkStatus();
+  RunLinkUpHooks();
+}
+
+void BackToLinkedIdle() {
+  SetState(LS_LINKED_IDLE);
+  NotifyDataLinkLinkUp();
+  StartTwaTimer();
+  TimerService::StartOneShot(EV_SM_POLL_TIMER, 100);
+  ShowLinkStatus();
+}
+
+void RunLinkDownActions() {
+  PostLinkDownEvent();
+  ClearLinkedStations();
+  RadioScanMute();
+  ResetDataLink();
+  NotifyDataLinkLinkDown();
+  TextApiServer::NotifyLinkDown(CalledStationName());
+  RunLinkDownHooks();
+}
+
+void OnLinkDown() {
+  RunLinkDownActions();
+  ReturnToScan();
+}
+
+void CallFailed() {
+  PostCallFailedEvent();
+  ShowCallFailed(JoinCallAddresses());
+}
+
+const char* CalledStationName() {
+  if (const OtherAddressRecord* station = GetCalledStation()) return station->name;
+  return GetRxCallerAddress();
+}
+
+void SetLinkHookRunner(LinkHookRunner runner) { g_hook_runner = runner; }
+
+void RunLinkUpHooks() {
+  RunAfterLinkStep([] {
+    if (g_hook_runner) {
+      g_hook_runner(1);
+      return;
+    }
+    RunCommandFile("LINKED.DAT");
+    if (IsLinkedBatchFileEnabled()) platform::ShellRunScript("linkup.bat");
+    GetFrontEnd().EnableDataDialogBar(1);
+  });
+}
+
+void RunLinkDownHooks() {
+  RunAfterLinkStep([] {
+    if (g_hook_runner) {
+      g_hook_runner(0);
+      return;
+    }
+    RunCommandFile("UNLINKED.DAT");
+    if (IsLinkedBatchFileEnabled()) platform::ShellRunScript("linkdown.bat");
+  });
+}

@@ -1,25 +1,139 @@
-// Call placement: calls, clears, soundings and the scan toggle from outside
-// the link state machine.
+// Call placement: the link controller's outer layer. The entry points through
+// which the operator, the command language, the TCP/IP interface, the
+// database ageing and the sounding scheduler ask for calls, polls, soundings,
+// link clearing and kills; the call set-up they prepare for the link state
+// machine (channel list, call addresses, message sections); the table of
+// linked stations; and the common actions the machine runs when a link comes
+// up, returns to idle, goes down and when the station returns to scanning.
+//
+// An entry point never transmits: it prepares the call and starts a 100 ms
+// one-shot timer whose id is the initiate event, so the machine takes the
+// request on the worker thread. Entry points hold LinkLock while they write
+// the call set-up, so two of them on different threads, or one of them and a
+// step of the machine, never interleave.
+//
+// Addresses are NUL-terminated texts of at most 15 characters; a message is
+// at most 90 characters.
 #pragma once
 #include <cstdint>
 
-void PlaceCall(char** addresses, int32_t count, const char* message);
-void ClearLink(char** addresses, int32_t count, const char* message);
-void StartCall(char** addresses, int32_t count, const char* message);
-void ToggleScanning();
-// Drops the link at once: transmissions, queued sections, linked stations.
-void KillLink();
-// The command LINKED: the stations this station is linked with.
-void PrintLinkedStations();
+struct OtherAddressRecord;
+struct SectionRecord;
 
-// Soundings started by the channel minute tick (only while scanning).
+constexpr int kMaxLinkedStations = 20;
+constexpr int kMaxCallMessage = 90;
+constexpr int kCallChannelListSlots = 101;
+
+// ---- Calls ----
+
+// A call from scanning (state below 11). Bad input (no address, an empty
+// address, a message over 90 characters, a call while the machine is busy
+// with another call) prints a console line and changes nothing.
+void PlaceCall(char** addresses, int32_t count, const char* message);
+void PlaceCallToAddress(const char* address, const char* message);
+// PlaceCallToAddress with the configured rapid-call address, no message.
+void PlaceRapidCall();
+// A call inside a link. 1 when started, 0 when the address list names no
+// callable class (the failed-address line is printed).
+int CallWhileLinked(char** addresses, int32_t count, const char* message);
+int CallAddressWhileLinked(const char* address, const char* message);
+// PlaceCall below LINKED IDLE, CallWhileLinked from it up.
+void StartCall(char** addresses, int32_t count, const char* message);
+void StartCallToAddress(const char* address, const char* message);
+
+// Brings the link to the listed stations down (EV_INITIATE_CLEAR after
+// 100 ms).
+void ClearLink(char** addresses, int32_t count, const char* message);
+void ClearLinkWithAddress(const char* address, const char* message);
+
+// Database ageing: poll a station whose LQA has expired, on channel.
+void StartPoll(const char* address, int channel);
+// The machine answers a poll: the LQA section into the acknowledgement.
+void QueuePollAck();
+// A TIS sounding was heard from a station on the ambush list.
+void StartAmbushCall(const char* address);
+
+// ---- Soundings ----
+
+// The channel minute tick, when a channel's sounding countdown ends; only in
+// SCANNING.
 void InitiateTwsSounding(int channel);
 void InitiateTisSounding(int channel);
 void InitiateTwsReport(int channel);
+// Menu: a sounding of the configured sounding mode on the current channel.
+void StartManualSounding();
 
-// The InLinkDataFrame flag: the pending frame is a data frame.
+// ---- Kill, scan, modem reset ----
+
+// Drops everything queued for the air, empties the linked stations and brings
+// the link down at once.
+void KillLink();
+void ToggleScanning();
+void ResetAleModem();
+
+// ---- Message sections of a call ----
+
+void SetQamdMode(uint32_t flag);
+uint32_t GetQamdMode();
+// A message text into a section queue through push (one of the frame
+// composer's Push...Section): as a QAMD section (AQC message type 6) in QAMD
+// mode, else as an AMD section (type 1). An empty text queues nothing.
+using SectionPush = int (*)(SectionRecord* record);
+void QueueCallMessage(const char* text, SectionPush push);
+// The message of the day into the response queue, when enabled and set.
+void QueueMotd();
+
+// ---- Linked stations (20 entries, with holes) ----
+
+void AddLinkedStation(const char* address);
+void RemoveLinkedStation(const char* address);
+void ClearLinkedStations();
+int CountLinkedStations();
+bool IsLinkedStation(const char* address);
+// The call address list becomes the linked stations, when there are any.
+void CallLinkedStations();
+// Command LINKED.
+void PrintLinkedStations();
+// Name of entry i, "" when empty (tests and reports).
+const char* LinkedStationName(int i);
+
+// ---- QSY inside an AQC link ----
+
+void MarkQsyPending();
+void TuneQsyChannel();
+void RestoreQsyChannel();
+void ClearQsyPending();
+uint32_t GetQsyState();
+
+// ---- In-link data frame flag ----
+
 void SetDataFrameFlag();
 void ClearInLinkDataFrame();
 uint32_t GetInLinkDataFrame();
-// ClearLink of one address.
-void ClearLinkWithAddress(const char* address, const char* message);
+
+// ---- Common actions of the machine (run under LinkLock) ----
+
+void ReturnToScan();
+void KillLinkTimers();
+// 0 when a channel was taken, 1 when none is left.
+int NextCallChannel();
+void OnLinkUp();
+void BackToLinkedIdle();
+void OnLinkDown();
+// The parts of OnLinkDown other than the return to scan, for a link that
+// some other path already left.
+void RunLinkDownActions();
+void CallFailed();
+// Queued to run after the step: LINKED.DAT, linkup.bat, the data bar.
+void RunLinkUpHooks();
+// Queued to run after the step: UNLINKED.DAT, linkdown.bat.
+void RunLinkDownHooks();
+
+// The calling or sounding station's name for lines and answers: the record's
+// name, else the address heard, never a missing record.
+const char* CalledStationName();
+
+// Replaces how the link-up and link-down scripts and batch files run (tests);
+// nullptr restores the command interpreter and the shell.
+using LinkHookRunner = void (*)(int link_up);
+void SetLinkHookRunner(LinkHookRunner runner);

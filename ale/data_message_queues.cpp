@@ -3,3 +3,9 @@
 
 int QueueDataMessageBlocks(DataMessageRequest* /*request*/) { return 0; }
 void InitDataMessageQueues() {}
+namespace DataMessageSender {
+void NextBlock() {}
+void Flush() {}
+}  // namespace DataMessageSender
+int GetRetransmitDelay() { return 100; }
+void AbandonInFlightBlocks() {}

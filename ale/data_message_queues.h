@@ -14,3 +14,15 @@ struct DataMessageRequest {
 
 int QueueDataMessageBlocks(DataMessageRequest* request);
 void InitDataMessageQueues();
+
+namespace DataMessageSender {
+// LINKED IDLE's poll: the next DTM or DBM block (or its retry) into the
+// traffic queue.
+void NextBlock();
+// Frees the blocks in flight and every queued block.
+void Flush();
+}  // namespace DataMessageSender
+// Delay before the next data frame, ms.
+int GetRetransmitDelay();
+// The operator's modem reset: the blocks in flight are given up.
+void AbandonInFlightBlocks();

@@ -7,3 +7,4 @@ int DecodeDataBlockHeader(RxWordRecord&) { return 0; }
 void ReceiveDataBlockRow(const uint8_t*) {}
 int SendDbmAck(uint32_t, uint32_t*) { return 0; }
 void SendDataBlockMessage(SectionRecord*) {}
+void ResetDbmReceiver() {}

@@ -15,3 +15,6 @@ void ReceiveDataBlockRow(const uint8_t* bits);
 // whole DBM message sent straight to the air.
 int SendDbmAck(uint32_t toggle_bits, uint32_t* out);
 void SendDataBlockMessage(SectionRecord* block);
+
+// The DBM receiver to its start (return to scan).
+void ResetDbmReceiver();

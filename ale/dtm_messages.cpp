@@ -12,3 +12,4 @@ void OnDtmCrcWord(RxWordRecord&) {}
 void ClearDtmBuffer() {}
 int SendDtmAck(uint32_t, uint32_t*) { return 0; }
 int SendDtmDbmBlock(SectionRecord*, uint32_t*) { return 0; }
+void ResetDtmReceiver() {}

@@ -21,3 +21,6 @@ void ClearDtmBuffer();
 // Transmit side, called by the section emitter: words into out, their count.
 int SendDtmAck(uint32_t toggle_bits, uint32_t* out);
 int SendDtmDbmBlock(SectionRecord* block, uint32_t* out);
+
+// The DTM receiver's buffer and toggles to their start (return to scan).
+void ResetDtmReceiver();

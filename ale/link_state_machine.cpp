@@ -1,16 +1,787 @@
-// Not built yet: does nothing.
+// Link state machine: the step frame (LinkLock, trace, the TWA time-out, the
+// status refresh), the named actions every state uses (key down, listen
+// before transmit, begin call, the transmit steps with their guard), and the
+// states around calls: 0 to 5 (idle, scanning, pausing, listening before a
+// call) and 28 to 33 (soundings). The call, link and net states are in
+// link_states_*.cpp.
 #include "ale/link_state_machine.h"
 
-uint32_t GetLinkState() { return 0; }
-bool IsScanningOrListening() { return false; }
-bool IsLinkedIdle() { return false; }
-bool IsAlternateMode() { return false; }
-bool IsLinkedAndQuiet() { return false; }
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <utility>
+#include <vector>
 
-void PostLinkEvent(uint32_t /*event_id*/) {}
-void StartLinkController() {}
-bool IsAqcBurstAfterFrom() { return false; }
+#include "ale/ale_timing.h"
+#include "ale/aqc_receiver.h"
+#include "ale/aqc_requests.h"
+#include "ale/frame_composition.h"
+#include "ale/link_sm_internal.h"
+#include "ale/monitor_sm.h"
+#include "ale/protocol_trace.h"
+#include "ale/rx_frame_handler.h"
+#include "ale/rx_frame_parser.h"
+#include "ale/voice_id.h"
+#include "ale/word_coding.h"
+#include "core/api/text_api_server.h"
+#include "core/database/ale_database.h"
+#include "core/database/config_block.h"
+#include "core/display/display.h"
+#include "core/display/event_lines.h"
+#include "core/timer_service.h"
+#include "dsp/tones/tone_detector.h"
+#include "dsp/tones/voice_activity_detector.h"
+#include "radio/radio_dispatch.h"
+#include "radio/radio_muting.h"
 
-uint32_t GetScanMode() { return 1; }
-void SetFrameMode(uint32_t) {}
-uint32_t GetCallClass() { return 0; }
+namespace linksm {
+
+LinkData& L() {
+  static LinkData data;
+  return data;
+}
+
+CallSetup& C() {
+  static CallSetup setup;
+  return setup;
+}
+
+void SetState(uint32_t state) { L().state.store(state, std::memory_order_relaxed); }
+void SetCallClass(uint32_t c) { L().call_class.store(c, std::memory_order_relaxed); }
+
+OtherAddressRecord* CalledStation() { return GetCalledStation(); }
+
+}  // namespace linksm
+
+using namespace linksm;
+
+// ---------------------------------------------------------------------------
+// LinkLock and the actions left for after a step.
+
+namespace {
+
+// Depth of LinkStepGuards on this thread, and what the steps left to do
+// once the outermost one has let go of the lock.
+thread_local int t_step_depth = 0;
+thread_local std::vector<std::function<void()>> t_after_step;
+thread_local bool t_draining = false;
+
+void RunAfterStepActions() {
+  if (t_draining) return;  // the loop below picks up what nested steps add
+  t_draining = true;
+  while (!t_after_step.empty()) {
+    std::vector<std::function<void()>> batch;
+    batch.swap(t_after_step);
+    for (auto& action : batch) action();
+  }
+  t_draining = false;
+}
+
+}  // namespace
+
+platform::CriticalSection& LinkLock() {
+  static platform::CriticalSection lock;
+  return lock;
+}
+
+LinkStepGuard::LinkStepGuard() {
+  LinkLock().Enter();
+  ++t_step_depth;
+}
+
+LinkStepGuard::~LinkStepGuard() {
+  --t_step_depth;
+  LinkLock().Leave();
+  if (t_step_depth == 0) RunAfterStepActions();
+}
+
+void RunAfterLinkStep(std::function<void()> action) {
+  if (!action) return;
+  if (t_step_depth == 0 && !t_draining) {
+    action();
+    return;
+  }
+  t_after_step.push_back(std::move(action));
+}
+
+// ---------------------------------------------------------------------------
+// Accessors.
+
+uint32_t GetLinkState() { return State(); }
+bool IsReadyForCall() {
+  const uint32_t s = State();
+  return s >= 1 && s <= 4;
+}
+bool IsScanningOrListening() { return IsReadyForCall(); }
+bool IsLinkedIdle() { return State() == LS_LINKED_IDLE; }
+bool IsReceiverInWordSync() { return IsWordSync(); }
+bool IsLinkedAndQuiet() { return IsLinkedIdle() && !IsReceiverInWordSync(); }
+uint32_t GetScanMode() { return ScanMode(); }
+uint32_t GetCallClass() { return L().call_class.load(std::memory_order_relaxed); }
+uint32_t GetCallKind() { return CallKind(); }
+uint32_t GetReturnState() { return ReturnState(); }
+
+bool IsAlternateMode() { return L().frame_mode.load(std::memory_order_relaxed) == 1; }
+
+void SetFrameMode(uint32_t mode) {
+  L().frame_mode.store(mode ? 1 : 0, std::memory_order_relaxed);
+  ShowFrameMode(mode ? "ALTERNATE" : "NORMAL");
+}
+
+void SetRxFrameMode(uint32_t mode) { SetFrameMode(mode); }
+
+void SetDataBlockInFrame() { L().data_block_in_frame.store(1, std::memory_order_relaxed); }
+uint32_t GetDataBlockInFrame() { return L().data_block_in_frame.load(std::memory_order_relaxed); }
+
+bool IsAqcBurstAfterFrom() {
+  const uint32_t s = State();
+  if (IsAlternateMode()) return s <= 10 || (s >= 18 && s <= 22);
+  return (s == LS_THIS_WAS_SOUND_IN_PROGRESS || s == LS_THIS_IS_SOUND_IN_PROGRESS) &&
+         IsAqcEnabled();
+}
+
+uint32_t GetRandomBackoff() {
+  thread_local std::minstd_rand rng{std::random_device{}()};
+  return (static_cast<uint32_t>(rng()) & 15u) * 100u + 5000u;
+}
+
+// ---------------------------------------------------------------------------
+// Named actions.
+
+namespace linksm {
+
+void KeyDown() {
+  const int delay = GetPttDelay();
+  TimerService::StartOneShot(EV_KEYDOWN_TIMER, delay > 0 ? uint32_t(delay) : 0u);
+}
+
+void StartLbt() {
+  const int twt = GetTwtPeriod();
+  TimerService::StartOneShot(EV_TWT_TIMER, twt > 0 ? uint32_t(twt) : 0u);
+}
+
+void ResetVoiceDetector() { VoiceActivityDetector::Reset(); }
+
+namespace {
+
+void ComposeNow(Composer compose) {
+  L().tx_pending = true;
+  compose();
+  // The guard: well above the air time of what is now queued.
+  const uint32_t air = TxTimeRemaining();
+  TimerService::StartOneShot(EV_KEYUP_TIMER, air + air / 4 + kTxGuardMarginMs);
+}
+
+}  // namespace
+
+bool TransmitStep(EventId event, Composer compose, VoiceId voice) {
+  if (event == EV_KEYDOWN_TIMER) {
+    if (voice == VoiceId::kNone || !IsVoiceIdEnabled()) {
+      ComposeNow(compose);
+      return true;
+    }
+    // The recording plays with LinkLock free, so the audio thread can still
+    // announce frames meanwhile; the frame follows unless the machine has
+    // moved on in between.
+    const uint32_t state = State();
+    const uint32_t token = ++L().compose_token;
+    RunAfterLinkStep([state, token, compose, voice] {
+      if (voice == VoiceId::kAlways) {
+        PlayVoiceId();
+      } else {
+        PlayVoiceIdIfDue();
+      }
+      LinkStepGuard guard;
+      if (State() == state && L().compose_token == token) ComposeNow(compose);
+    });
+    return true;
+  }
+  if (event == EV_TRANSMISSION_COMPLETE) {
+    if (L().tx_pending) {
+      L().tx_pending = false;
+      TimerService::StartOneShot(EV_KEYUP_TIMER, 1);
+    }
+    return true;
+  }
+  return false;
+}
+
+void OnKeyUp() {
+  if (!L().tx_pending) return;
+  // The end of the transmission was never reported: whatever is left of the
+  // frame is stale now.
+  L().tx_pending = false;
+  FlushTxSymbolQueue();
+  DisplayPrintf("[%s][%s][TX TIMEOUT]\n", TimeStamp(), ChannelTag(GetCurrentChannel()));
+}
+
+void ResetLinkControllerForTest() {
+  LinkStepGuard guard;
+  LinkData& l = L();
+  l.state = 0;
+  l.scan_mode = 0;
+  l.return_state = 0;
+  l.call_kind = 0;
+  l.call_class = 0;
+  l.frame_mode = 0;
+  l.data_block_in_frame = 0;
+  l.in_link_data_frame = 0;
+  l.shown_state = 0;
+  l.pause_count = 0;
+  l.sounding_channel = 0;
+  l.tx_pending = false;
+  ++l.compose_token;
+  l.busy_ack_waits = 0;
+  CallSetup& c = C();
+  c.channel_list_index = 0;
+  c.channel_list_count = 0;
+  for (auto& e : c.channel_list) e = CallChannelEntry{};
+  c.call_passes_left = 0;
+  for (auto& n : c.linked) n[0] = '\0';
+  c.special = OtherAddressRecord{};
+  c.poll_address[0] = '\0';
+  c.qsy_state = 0;
+  c.qsy_saved_channel = 0;
+  c.qamd_mode = 0;
+}
+
+}  // namespace linksm
+
+// ---------------------------------------------------------------------------
+// States 0 to 5 and 28 to 33.
+
+namespace {
+
+uint32_t InitiateKind(EventId event) {
+  switch (event) {
+    case EV_INITIATE_FRAME:
+    case EV_INITIATE_DATA_FRAME:
+    case EV_INITIATE_INDIVIDUAL_CALL: return 1;
+    case EV_INITIATE_NET_CALL: return 2;
+    case EV_INITIATE_GROUP_CALL: return 3;
+    case EV_INITIATE_ANYCALL: return 4;
+    case EV_INITIATE_ALLCALL: return 5;
+    case EV_INITIATE_POLL: return 7;
+    default: return 0;
+  }
+}
+
+// The seven call initiates that scanning states take.
+bool IsCallInitiate(EventId event) {
+  switch (event) {
+    case EV_INITIATE_FRAME:
+    case EV_INITIATE_DATA_FRAME:
+    case EV_INITIATE_INDIVIDUAL_CALL:
+    case EV_INITIATE_NET_CALL:
+    case EV_INITIATE_GROUP_CALL:
+    case EV_INITIATE_ALLCALL:
+    case EV_INITIATE_ANYCALL: return true;
+    default: return false;
+  }
+}
+
+bool IsFrameBegin(EventId event) { return event == EV_RX_FRAME_BEGIN || event == EV_AQC_FRAME_BEGIN; }
+
+void FrameBegin() { SetRxFrameMode(RxFrameIsAqc() ? 1 : 0); }
+
+void StartDwell(uint32_t ms) { TimerService::StartOneShot(EV_DWELL_TIMER, ms); }
+
+uint32_t ListenTimeMs() {
+  const int s = GetListenTime();
+  return s > 0 ? uint32_t(s) * 1000u : 0u;
+}
+
+// Begin call, from states 1 and 2.
+void BeginCall(uint32_t kind) {
+  if (State() == LS_SCANNING) TimerService::StopScanDwell();
+  SetCallKind(kind);
+  ClearLinkedStations();
+  StartLbt();
+  ResetVoiceDetector();
+  SetReturnState(State());
+  SetState(LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
+}
+
+// Begin call in its state 3 form: the dwell already stands, the voice
+// detector and ReturnState are left alone.
+void BeginCallFromPause(uint32_t kind) {
+  SetCallKind(kind);
+  ClearLinkedStations();
+  StartLbt();
+  SetState(LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
+}
+
+void StartAmbushFromIdle(uint32_t return_state) {
+  TimerService::StopScanDwell();
+  SetCallKind(13);
+  ClearLinkedStations();
+  ResetVoiceDetector();
+  SetReturnState(return_state);
+  KeyDown();
+  SetState(LS_IND_WAIT_COMPLETION_OF_CALL);
+}
+
+void ScanOn() {
+  SetScanMode(2);
+  SetScanningActive();
+  ReturnToScan();
+  SetState(LS_SCANNING);
+  SetReturnState(LS_SCANNING);
+}
+
+void ScanOff() {
+  TimerService::StopScanDwell();
+  ClearScanningActive();
+  SetScanMode(1);
+  SetState(LS_SCANNING_STOPPED);
+  SetReturnState(LS_SCANNING_STOPPED);
+}
+
+void MonitorOrReturn(EventId event) {
+  if (IsListenCallsEnabled()) {
+    StepMonitorSm(event);
+  } else {
+    ReturnToScan();
+  }
+}
+
+void TuneChannel(int n) {
+  if (const ChannelRecord* rec = GetChannelRecord(n)) RadioTuneChannel(rec);
+}
+
+void StepNullState(EventId e) {
+  if (e == EV_STOP_SCAN) {
+    ClearScanningActive();
+    SetScanMode(1);
+    SetReturnState(LS_SCANNING_STOPPED);
+    SetState(LS_SCANNING_STOPPED);
+  } else if (e == EV_START_SCAN) {
+    SetReturnState(LS_SCANNING);
+    SetScanningActive();
+    ReturnToScan();
+  }
+}
+
+void StepScanningStopped(EventId e) {
+  if (IsFrameBegin(e)) {
+    SetReturnState(LS_SCANNING_STOPPED);
+    FrameBegin();
+    RadioLinkHook();
+    ResetSlotWidths();
+    SetState(LS_PAUSE_SCAN_AFTER_WORD_SYNC);
+  } else if (IsCallInitiate(e)) {
+    BeginCall(InitiateKind(e));
+  } else if (e == EV_INITIATE_AMBUSH_CALL) {
+    StartAmbushFromIdle(LS_SCANNING_STOPPED);
+  } else if (e == EV_STOP_SCAN) {
+    ClearScanningActive();
+    L().shown_state = 0;
+    SetScanMode(1);
+  } else if (e == EV_START_SCAN || e == EV_TOGGLE_SCANNING) {
+    ScanOn();
+  }
+}
+
+void PauseToListen(uint32_t pause_count, uint32_t dwell_ms) {
+  L().pause_count = pause_count;
+  SetReturnState(LS_SCANNING);
+  TimerService::StopScanDwell();
+  StartDwell(dwell_ms);
+  SetState(LS_PAUSE_SCAN_TO_LISTEN_FOR_CALL);
+}
+
+void StepScanning(EventId e) {
+  if (e == EV_SCAN_TIMER) {
+    CloseChannelNoise(GetCurrentChannel());
+    switch (BusyState()) {
+      case 0:  // quiet: on to the next channel
+        RadioScanStep();
+        TimerService::StartScanDwell();
+        ResetRxParser();
+        ResetWordSync();
+        ResetToneStatistics();
+        SetScanMode(2);
+        L().shown_state = 0;
+        break;
+      case 1:  // tone energy
+        PauseToListen(2, 500);
+        break;
+      case 2:  // a word detector in sync
+        PauseToListen(2, 1000);
+        break;
+      default:  // word sync
+        StartDwell(2000);
+        SetState(LS_PAUSE_SCAN_AFTER_WORD_SYNC);
+        break;
+    }
+  } else if (IsFrameBegin(e)) {
+    FrameBegin();
+    ResetSlotWidths();
+    SetReturnState(LS_SCANNING);
+    TimerService::StopScanDwell();
+    StartDwell(ListenTimeMs());
+    RadioLinkHook();
+    SetState(LS_PAUSE_SCAN_AFTER_WORD_SYNC);
+  } else if (e == EV_RX_FRAME_END || e == EV_AQC_FRAME_END || e == EV_RESET_MODEM) {
+    ReturnToScan();
+  } else if (IsCallInitiate(e)) {
+    BeginCall(InitiateKind(e));
+  } else if (e == EV_INITIATE_POLL) {
+    TimerService::StopScanDwell();
+    ResetVoiceDetector();
+    TuneChannel(GetCurrentChannel());
+    RadioLinkHook();
+    BeginCall(7);
+  } else if (e == EV_INITIATE_THIS_WAS_SOUND || e == EV_INITIATE_THIS_IS_SOUND ||
+             e == EV_INITIATE_TWS_REPORT) {
+    TimerService::StopScanDwell();
+    ResetVoiceDetector();
+    TuneChannel(int(L().sounding_channel));
+    RadioLinkHook();
+    StartLbt();
+    SetReturnState(LS_SCANNING);
+    SetState(e == EV_INITIATE_THIS_WAS_SOUND  ? LS_LISTEN_BEFORE_THIS_WAS_SOUND
+             : e == EV_INITIATE_THIS_IS_SOUND ? LS_LISTEN_BEFORE_THIS_IS_SOUND
+                                              : LS_LISTEN_BEFORE_TWS_REPORT);
+  } else if (e == EV_INITIATE_AMBUSH_CALL) {
+    StartAmbushFromIdle(LS_SCANNING);
+  } else if (e == EV_STOP_SCAN || e == EV_TOGGLE_SCANNING) {
+    ScanOff();
+  } else if (e == EV_START_SCAN) {
+    SetScanningActive();
+    ReturnToScan();
+    SetReturnState(State());
+  }
+}
+
+void StepPause(EventId e) {
+  switch (e) {
+    case EV_DWELL_TIMER:
+      switch (BusyState()) {
+        case 0:
+        case 1:
+          ReturnToScan();
+          break;
+        case 2:
+          if (L().pause_count > 0) --L().pause_count;
+          if (L().pause_count < 1) {
+            ReturnToScan();
+          } else {
+            StartDwell(1000);
+          }
+          break;
+        default:
+          RadioLinkHook();
+          StartDwell(ListenTimeMs());
+          SetState(LS_PAUSE_SCAN_AFTER_WORD_SYNC);
+          break;
+      }
+      return;
+    case EV_RX_FRAME_BEGIN:
+    case EV_AQC_FRAME_BEGIN:
+      FrameBegin();
+      StartDwell(ListenTimeMs());
+      RadioLinkHook();
+      SetState(LS_PAUSE_SCAN_AFTER_WORD_SYNC);
+      return;
+    case EV_RX_THIS_WAS:
+    case EV_RX_FRAME_END:
+    case EV_RADIO_SCAN_COMMAND_SENT:
+    case EV_AQC_FRAME_END:
+    case EV_AQC_CALL_HANDSHAKE:
+    case EV_AQC_INLINK:
+    case EV_AQC_NOT_FOR_ME:
+    case EV_AQC_TIS_SOUND_PROBE:
+    case EV_AQC_TWS_SOUND_PROBE:
+    case EV_RESET_MODEM:
+      ReturnToScan();
+      return;
+    case EV_INITIATE_THIS_WAS_SOUND:
+      StartLbt();
+      SetState(LS_LISTEN_BEFORE_THIS_WAS_SOUND);
+      return;
+    case EV_INITIATE_THIS_IS_SOUND:
+      StartLbt();
+      SetState(LS_LISTEN_BEFORE_THIS_IS_SOUND);
+      return;
+    case EV_STOP_SCAN:
+    case EV_TOGGLE_SCANNING:
+      ClearScanningActive();
+      SetScanMode(1);
+      SetState(LS_SCANNING_STOPPED);
+      return;
+    case EV_START_SCAN:
+      SetScanningActive();
+      ReturnToScan();
+      return;
+    default:
+      if (IsCallInitiate(e) || e == EV_INITIATE_POLL) BeginCallFromPause(InitiateKind(e));
+      return;
+  }
+}
+
+// Own and call address of an answer from the receive context.
+void AnswerAddresses() {
+  if (const OwnAddressRecord* own = GetCalledOwnAddress()) {
+    SetFrameOwnAddress(own->name);
+  } else {
+    SetOwnAddressFromChannel();
+  }
+  SetCallAddress(CalledStationName());
+}
+
+void AnswerCall() {
+  AnswerAddresses();
+  SetFrameEndTis();
+  KillLinkTimers();
+  switch (GetRxCallType()) {
+    case 1:
+      QueueMotd();
+      KeyDown();
+      SetState(LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+      break;
+    case 2:
+    case 3:
+      TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
+      TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(BeginTwanPeriod(), 0)));
+      SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+      break;
+    case 4:
+      AnswerAddresses();
+      TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
+      TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(GetTwanPeriod(), 0)));
+      SetFrameEndTis();
+      SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+      break;
+    case 5: {
+      const char* caller = CalledStationName();
+      AddLinkedStation(caller);
+      ShowLinked(caller);
+      RadioLinkUnmute();
+      OnLinkUp();
+      break;
+    }
+    case 9:
+      ReturnToScan();
+      break;
+    default:
+      break;
+  }
+}
+
+void StepPauseAfterWordSync(EventId e) {
+  switch (e) {
+    case EV_RX_FRAME_BEGIN:
+    case EV_AQC_FRAME_BEGIN:
+      FrameBegin();
+      ResetSlotWidths();
+      StartDwell(180000);
+      RadioLinkHook();
+      return;
+    case EV_RX_FRAME_END:
+    case EV_AQC_FRAME_END:
+      StartDwell(2000);
+      return;
+    case EV_RX_THIS_WAS:
+    case EV_RX_THIS_WAS_SOUND:
+    case EV_FRAME_NOT_FOR_ME:
+    case EV_DWELL_TIMER:
+    case EV_AQC_CALL_HANDSHAKE:
+    case EV_AQC_INLINK:
+    case EV_AQC_NOT_FOR_ME:
+    case EV_AQC_TIS_SOUND_PROBE:
+    case EV_AQC_TWS_SOUND_PROBE:
+    case EV_RESET_MODEM:
+      MonitorOrReturn(e);
+      return;
+    case EV_RX_THIS_IS_SOUND: {
+      // Only a station of the database can be on the ambush list.
+      const OtherAddressRecord* station = CalledStation();
+      if (station && FindOtherAddress(station->name) == station && IsAmbushActive(station->name)) {
+        char name[kAddressSize];
+        std::snprintf(name, sizeof name, "%s", station->name);
+        RadioLinkHook();
+        StartAmbushCall(name);
+        TimerService::Stop(EV_DWELL_TIMER);
+        SetState(LS_SCANNING);
+      } else {
+        MonitorOrReturn(e);
+      }
+      return;
+    }
+    case EV_VOICE_DETECTED:
+      StepMonitorSm(e);
+      return;
+    case EV_FRAME_FOR_ME:
+      AnswerCall();
+      return;
+    case EV_FRAME_FOR_ME_CLEAR:
+    case EV_FRAME_NOT_FOR_ME_CLEAR:
+    case EV_RADIO_SCAN_COMMAND_SENT:
+      ReturnToScan();
+      return;
+    case EV_AQC_CALL_PROBE: {
+      const AqcCallRecord& r = GetAqcCallRecord();
+      SetFrameOwnAddress(r.to);
+      SetCallAddress(r.from);
+      SetFrameEndTis();
+      if (!r.to_is_net) {
+        SetRxCallType(1);
+        QueueMotd();
+        KeyDown();
+        SetState(LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+      } else {
+        SetRxCallType(2);
+        TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
+        TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(BeginTwanPeriod(), 0)));
+        SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+      }
+      return;
+    }
+    case EV_AQC_ALLCALL_PROBE: {
+      const AqcCallRecord& r = GetAqcCallRecord();
+      SetRxCallType(5);
+      SetFrameOwnAddress(r.to);
+      SetCallAddress(r.from);
+      SetFrameEndTis();
+      AddLinkedStation(r.from);
+      ShowAqcLinked(r.from);
+      RadioLinkUnmute();
+      OnLinkUp();
+      return;
+    }
+    case EV_AQC_ANYCALL_PROBE: {
+      const AqcCallRecord& r = GetAqcCallRecord();
+      SetRxCallType(4);
+      SetFrameOwnAddress(r.to);
+      SetCallAddress(r.from);
+      SetFrameEndTis();
+      TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
+      TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(GetTwanPeriod(), 0)));
+      SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+      return;
+    }
+    case EV_STOP_SCAN:
+    case EV_TOGGLE_SCANNING:
+      ClearScanningActive();
+      SetScanMode(1);
+      SetState(LS_SCANNING_STOPPED);
+      return;
+    case EV_START_SCAN:
+      SetScanningActive();
+      ReturnToScan();
+      return;
+    default:
+      return;
+  }
+}
+
+void StepListenBeforeCall(EventId e) {
+  if (e == EV_RX_FRAME_BEGIN || e == EV_VOICE_DETECTED) {
+    // The channel is in use.
+    TimerService::Stop(EV_TWT_TIMER);
+    if (NextCallChannel() == 0 && ScanMode() == 2) {
+      StartLbt();
+      L().shown_state = 0;
+      ResetVoiceDetector();
+    } else {
+      // CallFailed rather than the bare FAILED line: the call-failed record
+      // is what a queued modem message waits for.
+      CallFailed();
+      ReturnToScan();
+      TextApiServer::NotifyCallFailed();
+    }
+  } else if (e == EV_TWT_TIMER) {
+    KeyDown();
+    const uint32_t kind = CallKind();
+    SetState(kind >= 2 && kind <= 5 ? LS_NET_WAIT_COMPLETION_OF_CALL : LS_IND_WAIT_COMPLETION_OF_CALL);
+  }
+}
+
+void StepListenBeforeSounding(EventId e) {
+  const uint32_t s = State();
+  if (e == EV_TWT_TIMER || e == EV_VOICE_DETECTED) {
+    KeyDown();
+    SetState(s + 3);  // 28..30 -> 31..33
+  } else if (IsFrameBegin(e)) {
+    ReturnToScan();
+  }
+}
+
+void StepSounding(EventId e) {
+  const uint32_t s = State();
+  const Composer compose = s == LS_THIS_WAS_SOUND_IN_PROGRESS  ? ComposeTwsSound
+                           : s == LS_THIS_IS_SOUND_IN_PROGRESS ? ComposeTisSound
+                                                               : ComposeTwsReport;
+  if (TransmitStep(e, compose, VoiceId::kAlways)) return;
+  if (e != EV_KEYUP_TIMER) return;
+  OnKeyUp();
+  RestartChannelSoundingCountdown();
+  if (s == LS_THIS_IS_SOUND_IN_PROGRESS) {
+    StartDwell(5000);
+    SetState(LS_PAUSE_SCAN_TO_LISTEN_FOR_CALL);
+  } else {
+    ReturnToScan();
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// One step.
+
+void linksm::LinkStateMachine(EventId e) {
+  if (e == EV_INITIALISE) SetState(LS_SCANNING_STOPPED);
+  TraceLinkEvent(e);
+  if (e == EV_TWA_TIMER && State() > 10) {
+    ShowTimeOut("");
+    OnLinkDown();
+  }
+  const uint32_t s = State();
+  switch (s) {
+    case LS_NULL_STATE: StepNullState(e); break;
+    case LS_SCANNING_STOPPED: StepScanningStopped(e); break;
+    case LS_SCANNING: StepScanning(e); break;
+    case LS_PAUSE_SCAN_TO_LISTEN_FOR_CALL: StepPause(e); break;
+    case LS_PAUSE_SCAN_AFTER_WORD_SYNC: StepPauseAfterWordSync(e); break;
+    case LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL: StepListenBeforeCall(e); break;
+    case LS_LISTEN_BEFORE_THIS_WAS_SOUND:
+    case LS_LISTEN_BEFORE_THIS_IS_SOUND:
+    case LS_LISTEN_BEFORE_TWS_REPORT: StepListenBeforeSounding(e); break;
+    case LS_THIS_WAS_SOUND_IN_PROGRESS:
+    case LS_THIS_IS_SOUND_IN_PROGRESS:
+    case LS_TWS_REPORT_IN_PROGRESS: StepSounding(e); break;
+    default:
+      if ((s >= 6 && s <= 10) || s == LS_LINKED_BRINGING_DOWN_LINK) {
+        StepIndividualStates(e);
+      } else if (s >= 11 && s <= 16) {
+        StepLinkedStates(e);
+      } else if (s >= 18 && s <= 27) {
+        StepNetStates(e);
+      }
+      break;
+  }
+  if (State() != L().shown_state) {
+    ShowLinkStatus();
+    L().shown_state = State();
+  }
+}
+
+void PostLinkEvent(uint32_t event_id) {
+  LinkStepGuard guard;
+  linksm::LinkStateMachine(event_id);
+}
+
+void StartLinkController() {
+  {
+    LinkStepGuard guard;
+    SetState(LS_SCANNING_STOPPED);
+    SetReturnState(LS_SCANNING_STOPPED);
+    SetScanMode(1);
+    ClearLinkedStations();
+    ResetSlotWidths();
+    ClearCallSlotWidth();
+  }
+  PostLinkEvent(EV_INITIALISE);
+}

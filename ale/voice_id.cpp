@@ -2,3 +2,5 @@
 #include "ale/voice_id.h"
 
 void SetVoiceIdDue() {}
+void PlayVoiceId() {}
+void PlayVoiceIdIfDue() {}

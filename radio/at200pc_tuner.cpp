@@ -6,3 +6,4 @@ void PollTunerPort() {}
 void TunerOnChannelChange() {}
 void TunerOnLink() {}
 void RestartTwaTimer() {}
+void TunerReturnToScan() {}

@@ -9,3 +9,5 @@ void TunerOnChannelChange();
 void TunerOnLink();
 // Restarts the link's inactivity timer after a manual transmission.
 void RestartTwaTimer();
+// The station returned to scanning: scan antenna, then bypass.
+void TunerReturnToScan();

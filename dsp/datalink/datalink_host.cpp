@@ -148,3 +148,9 @@ void SetModemTxMode(const char* name) { StationModem().SetTxModeByName(name); }
 void SetDataLinkAddresses() {}
 
 void SetDataLinkOwnAddress(const char*) {}
+
+// Not built yet: does nothing.
+void NotifyDataLinkLinkUp() {}
+void NotifyDataLinkLinkDown() {}
+void ResetDataLink() {}
+void KillDataLink() {}

@@ -30,3 +30,9 @@ void SetDataLinkAddresses();
 
 // The own address of the frames the station sends (at most 15 characters).
 void SetDataLinkOwnAddress(const char* address);
+
+// ALE link changes for the data link.
+void NotifyDataLinkLinkUp();
+void NotifyDataLinkLinkDown();
+void ResetDataLink();
+void KillDataLink();

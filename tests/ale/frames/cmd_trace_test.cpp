@@ -85,7 +85,11 @@ TEST_F(CmdDecoder, TracedFrameOnTheConsole) {
   const uint32_t crc = out[1] & 0xFFFFFF;
   FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), out[0] & 0xFFFFFF, crc, W(kPreambleTis, "XYZ")});
   std::string console;
-  for (const auto& line : front_.Lines()) console += line;
+  for (const auto& line : front_.Lines()) {
+    // The link state machine traces the events it is handed; not ours here.
+    if (line.rfind("Link SM Event = ", 0) == 0 || line.rfind("State = ", 0) == 0) continue;
+    console += line;
+  }
   char crc_line[32];
   snprintf(crc_line, sizeof crc_line, "[CMD CRC %.4X]\n", crc & 0xFFFF);
   char crc_word[32];

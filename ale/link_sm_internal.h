@@ -1,0 +1,109 @@
+// Shared state and helpers of the link controller's own modules (the state
+// machine's files and call placement). Not for other modules: they use
+// link_state_machine.h and call_placement.h.
+//
+// Everything here is read and written under LinkLock; the fields other
+// threads read through the accessors are atomics.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "ale/call_placement.h"
+#include "ale/event_ids.h"
+#include "ale/lqa_channel_choice.h"
+#include "core/database/ale_database.h"
+
+namespace linksm {
+
+struct LinkData {
+  std::atomic<uint32_t> state{0};        // AleLinkState
+  std::atomic<uint32_t> scan_mode{0};    // ScanMode
+  std::atomic<uint32_t> return_state{0};
+  std::atomic<uint32_t> call_kind{0};
+  std::atomic<uint32_t> call_class{0};
+  std::atomic<uint32_t> frame_mode{0};   // 1 AQC-ALE
+  std::atomic<uint32_t> data_block_in_frame{0};
+  std::atomic<uint32_t> in_link_data_frame{0};
+  uint32_t shown_state = 0;              // ShownLinkState
+  uint32_t pause_count = 0;
+  uint32_t sounding_channel = 0;
+
+  // A frame is on the air: set when a composer ran, cleared by the end-of-
+  // transmission notice. An EV_KEYUP_TIMER while it is set is the guard.
+  bool tx_pending = false;
+  // Bumped whenever the machine leaves what it was doing, so a compose left
+  // for after the step (behind the voice identification) knows it is stale.
+  uint32_t compose_token = 0;
+  // Busy-channel extensions of the acknowledgement wait (state 9).
+  uint32_t busy_ack_waits = 0;
+};
+
+struct CallSetup {
+  uint32_t channel_list_index = 0;
+  uint32_t channel_list_count = 0;
+  CallChannelEntry channel_list[kCallChannelListSlots] = {};
+  uint32_t call_passes_left = 0;
+  // Names, not record pointers: a record may be deleted or reused while the
+  // link is up, a name stays what it was.
+  char linked[kMaxLinkedStations][kAddressSize] = {};
+  OtherAddressRecord special = {};  // SpecialAddressRecord
+  char poll_address[kAddressSize] = {};
+  uint32_t qsy_state = 0;
+  uint32_t qsy_saved_channel = 0;
+  std::atomic<uint32_t> qamd_mode{0};
+};
+
+LinkData& L();
+CallSetup& C();
+
+void SetState(uint32_t state);
+inline uint32_t State() { return L().state.load(std::memory_order_relaxed); }
+inline uint32_t ScanMode() { return L().scan_mode.load(std::memory_order_relaxed); }
+inline uint32_t ReturnState() { return L().return_state.load(std::memory_order_relaxed); }
+inline uint32_t CallKind() { return L().call_kind.load(std::memory_order_relaxed); }
+inline void SetReturnState(uint32_t s) { L().return_state.store(s, std::memory_order_relaxed); }
+inline void SetScanMode(uint32_t m) { L().scan_mode.store(m, std::memory_order_relaxed); }
+inline void SetCallKind(uint32_t k) { L().call_kind.store(k, std::memory_order_relaxed); }
+void SetCallClass(uint32_t c);
+
+// ---- Named actions ----
+
+// Key down: EV_KEYDOWN_TIMER with the PTT delay.
+void KeyDown();
+// Listen before transmit: EV_TWT_TIMER with TWT.
+void StartLbt();
+void ResetVoiceDetector();
+
+// Composers the transmit steps name. Voice: whether the voice identification
+// goes first (never, always when enabled, or only when due).
+enum class VoiceId { kNone, kAlways, kIfDue };
+using Composer = void (*)();
+// Transmit step of the current state: EV_KEYDOWN_TIMER composes (behind the
+// voice identification, which plays outside LinkLock), EV_TRANSMISSION_
+// COMPLETE starts the 1 ms key-up timer. True when the event was one of the
+// two; false for every other event, which the state's table then handles.
+bool TransmitStep(EventId event, Composer compose, VoiceId voice);
+// The EV_KEYUP_TIMER of a transmit state is the guard when the notice never
+// came: drops what is still queued and says so. Called by the states before
+// their follow-up.
+void OnKeyUp();
+
+// One step of the machine; only under LinkLock (PostLinkEvent).
+void LinkStateMachine(EventId event);
+
+// Per-family steps; each handles the states it owns.
+void StepIndividualStates(EventId event);  // 6 to 10, 17
+void StepLinkedStates(EventId event);      // 11 to 16
+void StepNetStates(EventId event);         // 18 to 27
+
+// An AQC in-link frame in an exchange: the handler, then LINKED IDLE, or
+// the link-down actions when the handler left the link.
+void HandleInlinkFrameThenIdle();
+
+// The receive context's calling or sounding station (may be null).
+OtherAddressRecord* CalledStation();
+
+// Resets the controller's data to program start (tests).
+void ResetLinkControllerForTest();
+
+}  // namespace linksm

@@ -1,0 +1,228 @@
+// Link state machine, the states that set up a link with one station from
+// either side (the three-way handshake, polls and ambush calls: 6 to 10) and
+// the state that brings a link down (17).
+#include <algorithm>
+
+#include "ale/ale_timing.h"
+#include "ale/aqc_receiver.h"
+#include "ale/call_placement.h"
+#include "ale/frame_composition.h"
+#include "ale/link_sm_internal.h"
+#include "ale/link_state_machine.h"
+#include "ale/rx_frame_handler.h"
+#include "core/api/text_api_server.h"
+#include "core/database/ale_database.h"
+#include "core/display/event_lines.h"
+#include "core/front_end.h"
+#include "core/timer_service.h"
+#include "dsp/tones/tone_detector.h"
+#include "radio/radio_muting.h"
+
+namespace linksm {
+namespace {
+
+void StartTimer(EventId id, int ms) { TimerService::StartOneShot(id, uint32_t(std::max(ms, 0))); }
+
+void InitialCall() {
+  if (CallKind() == 13) {
+    ComposeLinkedCall();
+  } else if (ScanMode() == 2) {
+    ComposeScanningCall();
+  } else {
+    ComposeFixedScanCall();
+  }
+}
+
+void Termination() {
+  const uint32_t kind = CallKind();
+  if (kind == 7 || kind == 13) {
+    ComposeAcknowledgement();
+  } else {
+    ComposeLinkTermination();
+  }
+}
+
+// The caller's acknowledgement has arrived: the link is up.
+void LinkedAfterAck(const char* caller, bool aqc) {
+  AddLinkedStation(caller);
+  if (aqc) {
+    ShowAqcLinked(caller);
+  } else {
+    ShowLinked(caller);
+  }
+  RadioLinkUnmute();
+  OnLinkUp();
+  TextApiServer::NotifyLinkedTo(caller);
+  if (!aqc) RaiseCallAlarm();
+}
+
+// State 10: the called station did not answer on this channel.
+void NoAnswer() {
+  if (NextCallChannel() == 0 && ScanMode() == 2) {
+    StartLbt();
+    ResetVoiceDetector();
+    SetState(LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
+  } else {
+    CallFailed();
+    ReturnToScan();
+  }
+}
+
+void StepResponse(EventId e) {  // 6
+  if (TransmitStep(e, ComposeResponse, VoiceId::kNone)) return;
+  if (e == EV_KEYUP_TIMER) {
+    OnKeyUp();
+    L().busy_ack_waits = 0;
+    StartTimer(EV_TWR_TIMER, GetTwrtPeriod());
+    SetState(LS_IND_WAIT_ACK);
+  }
+}
+
+void StepCall(EventId e) {  // 7
+  if (TransmitStep(e, InitialCall, VoiceId::kAlways)) return;
+  if (e == EV_KEYUP_TIMER) {
+    OnKeyUp();
+    if (GetFrameEnding() == kFrameEndTis) {
+      StartTimer(EV_TWRT_TIMER, GetTwrtPeriod());
+      SetState(LS_IND_WAIT_RESPONSE);
+    } else {
+      ReturnToScan();
+    }
+  }
+}
+
+void StepAcknowledgement(EventId e) {  // 8
+  if (TransmitStep(e, ComposeAcknowledgement, VoiceId::kNone)) return;
+  if (e == EV_KEYUP_TIMER) {
+    OnKeyUp();
+    RadioLinkUnmute();
+    OnLinkUp();
+    TextApiServer::NotifyLinked("");
+  }
+}
+
+void StepWaitAck(EventId e) {  // 9
+  switch (e) {
+    case EV_FRAME_FOR_ME:
+      LinkedAfterAck(CalledStationName(), false);
+      return;
+    case EV_AQC_CALL_HANDSHAKE:
+      LinkedAfterAck(GetAqcCallRecord().from, true);
+      return;
+    case EV_AQC_INLINK:
+      LinkedAfterAck(GetAqcInlinkRecord().from, true);
+      return;
+    case EV_RX_FRAME_BEGIN:
+    case EV_AQC_FRAME_BEGIN:
+      TimerService::Stop(EV_TWR_TIMER);  // the frame's end decides
+      return;
+    case EV_TWR_TIMER:
+      // A busy channel extends the wait, but not for ever: a steady carrier
+      // or other stations' traffic would keep the station off scan.
+      if (BusyState() == 0 || ++L().busy_ack_waits > kMaxBusyAckWaits) {
+        ReturnToScan();
+      } else {
+        StartTimer(EV_TWR_TIMER, GetTwrPeriod());
+      }
+      return;
+    case EV_RX_FRAME_END:
+    case EV_FRAME_NOT_FOR_ME:
+    case EV_FRAME_NOT_FOR_ME_CLEAR:
+    case EV_AQC_NOT_FOR_ME:
+    case EV_RESET_MODEM:
+      ReturnToScan();
+      return;
+    default:
+      return;
+  }
+}
+
+void StepWaitResponse(EventId e) {  // 10
+  switch (e) {
+    case EV_RX_FRAME_BEGIN:
+    case EV_AQC_FRAME_BEGIN:
+      TimerService::Stop(EV_TWRT_TIMER);
+      return;
+    case EV_TWRT_TIMER:
+    case EV_RX_FRAME_END:
+    case EV_FRAME_NOT_FOR_ME:
+    case EV_FRAME_NOT_FOR_ME_CLEAR:
+    case EV_AQC_FRAME_END:
+    case EV_AQC_NOT_FOR_ME:
+    case EV_RESET_MODEM:
+      NoAnswer();
+      return;
+    case EV_FRAME_FOR_ME: {
+      const char* station = CalledStationName();
+      if (CallKind() == 7) {
+        QueuePollAck();
+        SetFrameEndTws();
+        ShowPolled(station);
+        KeyDown();
+        SetState(LS_LINKED_BRINGING_DOWN_LINK);
+      } else if (CallKind() == 13) {
+        KeyDown();
+        if (GetAmbushFlag(station) == 0) {
+          SetFrameEndTis();
+          AddLinkedStation(station);
+          ShowAmbushed(station);
+          SetState(LS_IND_WAIT_COMPLETION_OF_ACK);
+        } else {
+          SetFrameEndTws();
+          ShowAmbushed(station);
+          SetState(LS_LINKED_BRINGING_DOWN_LINK);
+        }
+        DeleteAmbushAddress(station);
+      } else {
+        AddLinkedStation(station);
+        KeyDown();
+        ShowLinked(station);
+        SetState(LS_IND_WAIT_COMPLETION_OF_ACK);
+      }
+      return;
+    }
+    case EV_FRAME_FOR_ME_CLEAR:
+      ShowCleared(CalledStationName());
+      ReturnToScan();
+      return;
+    case EV_AQC_CALL_HANDSHAKE: {
+      const char* caller = GetAqcCallRecord().from;
+      AddLinkedStation(caller);
+      ShowAqcLinked(caller);
+      KeyDown();
+      SetState(LS_IND_WAIT_COMPLETION_OF_ACK);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void StepBringingDown(EventId e) {  // 17
+  if (TransmitStep(e, Termination, VoiceId::kAlways)) return;
+  if (e == EV_KEYUP_TIMER) {
+    OnKeyUp();
+    if (CountLinkedStations() == 0) {
+      ShowCleared(JoinCallAddresses());
+      OnLinkDown();
+    } else {
+      BackToLinkedIdle();
+    }
+  }
+}
+
+}  // namespace
+
+void StepIndividualStates(EventId e) {
+  switch (State()) {
+    case LS_IND_WAIT_COMPLETION_OF_RESPONSE: StepResponse(e); break;
+    case LS_IND_WAIT_COMPLETION_OF_CALL: StepCall(e); break;
+    case LS_IND_WAIT_COMPLETION_OF_ACK: StepAcknowledgement(e); break;
+    case LS_IND_WAIT_ACK: StepWaitAck(e); break;
+    case LS_IND_WAIT_RESPONSE: StepWaitResponse(e); break;
+    case LS_LINKED_BRINGING_DOWN_LINK: StepBringingDown(e); break;
+    default: break;
+  }
+}
+
+}  // namespace linksm
