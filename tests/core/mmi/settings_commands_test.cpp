@@ -5,6 +5,8 @@
 
 #include "core/database/config_block.h"
 #include "core/display/display.h"
+#include "dsp/sound/sound_card.h"
+#include "platform/sound_device.h"
 #include "mmi_fixture.h"
 
 namespace {
@@ -158,6 +160,9 @@ TEST_F(MmiTest, EnableAndDisableWithTheirConfirmations) {
 }
 
 TEST_F(MmiTest, ResourcesReleaseAndReclaimKeepTheSavedInactivityTime) {
+  platform::manual_sound::Install();
+  OpenSoundCard();
+  ASSERT_TRUE(platform::manual_sound::IsInputOpen());
   EXPECT_NE(Run("ENABLE RESOURCES").find("[OPTIONS: NO Varnel RESOURCES SELECTED TO RELEASE]\n"),
             std::string::npos);
   EXPECT_EQ(GetConfig()->resources_held, 1u);
@@ -167,6 +172,7 @@ TEST_F(MmiTest, ResourcesReleaseAndReclaimKeepTheSavedInactivityTime) {
   EXPECT_NE(Run("ENABLE RESOURCES").find("[OPTIONS: Varnel RESOURCES RELEASED]\n"), std::string::npos);
   EXPECT_EQ(GetConfig()->resources_held, 0u);
   EXPECT_EQ(GetTwa(), 0);  // no inactivity time-out while released
+  EXPECT_FALSE(platform::manual_sound::IsInputOpen());
   // The file keeps the operator's time, so a restart before the reclaim
   // does not lose it.
   Run("SAVE DATABASE");
@@ -176,6 +182,9 @@ TEST_F(MmiTest, ResourcesReleaseAndReclaimKeepTheSavedInactivityTime) {
   EXPECT_NE(Run("DISABLE RESOURCES").find("[OPTIONS: Varnel RESOURCES RECLAIMED]\n"), std::string::npos);
   EXPECT_EQ(GetConfig()->resources_held, 1u);
   EXPECT_EQ(GetTwa(), 600);
+  EXPECT_TRUE(platform::manual_sound::IsInputOpen());
+  CloseSoundCard();
+  platform::manual_sound::Uninstall();
 }
 
 TEST_F(MmiTest, ScangroupLabelsGroupsOneToSixteen) {
