@@ -37,6 +37,15 @@ void CacheSent(const ChannelRecord& rec, const ChannelRecord* where) {
   s.mode_cache_valid.store(true);
 }
 
+// Sends a tune's mode commands unless the cache says the radio has them.
+template <class Send>
+void ModeUnlessCached(const ChannelRecord& rec, const ChannelRecord* where, Send send) {
+  if (!CacheHolds(rec)) {
+    send();
+    CacheSent(rec, where);
+  }
+}
+
 // ---- Families of models that take a frequency and a mode by two builders ----
 
 struct FreqMode {
@@ -194,10 +203,7 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
 
   if (FreqMode p = PlainFreqMode(t); p.freq) {
     p.freq(rx);
-    if (!CacheHolds(rec)) {
-      p.mode(rm);
-      CacheSent(rec, where);
-    }
+    ModeUnlessCached(rec, where, [&] { p.mode(rm); });
     return;
   }
   if (SlotFreqMode p = SlotPlainFreqMode(t); p.freq) {
@@ -210,10 +216,7 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
       return;
     }
     p.freq(Slot(), rx);
-    if (!CacheHolds(rec)) {
-      p.mode(Slot(), rm);
-      CacheSent(rec, where);
-    }
+    ModeUnlessCached(rec, where, [&] { p.mode(Slot(), rm); });
     return;
   }
   if (FreqMode p = ModeFirst(t); p.freq) {
@@ -232,67 +235,45 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
     if (t == 96) {
       Rf350SetFrequency(rx);
       Rf350SetTxFrequency(tx);
-      if (!CacheHolds(rec)) {
-        Rf350SetMode(rm);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { Rf350SetMode(rm); });
       return;
     }
-    if (!CacheHolds(rec)) {
-      p.mode(rm);
-      CacheSent(rec, where);
-    }
+    ModeUnlessCached(rec, where, [&] { p.mode(rm); });
     p.freq(t == 75 ? rx - kFt920DataOffset : rx);
     if (t == 100) Rf5022SetTxFrequency(tx);
     return;
   }
   if (IsCivTuned(t)) {
     CivSetFrequency(rx, t);
-    if (!CacheHolds(rec)) {
-      CivSetMode(rm, t);
-      CacheSent(rec, where);
-    }
+    ModeUnlessCached(rec, where, [&] { CivSetMode(rm, t); });
     return;
   }
 
   switch (t) {
     case 1:
       GenericIcomSetFrequency(rx);
-      if (!CacheHolds(rec)) {
-        GenericIcomSetMode(rm);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { GenericIcomSetMode(rm); });
       return;
     case 15: case 168: case 169:
       CivSetFrequency(rx, t);
       CivSetMode(rm, t);
-      if (!CacheHolds(rec)) {
-        CivSetMode(rm, t);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { CivSetMode(rm, t); });
       return;
     case 158:
       CivSetFrequency(rx, t);
-      if (!CacheHolds(rec)) {
+      ModeUnlessCached(rec, where, [&] {
         CivSetMode(rm, t);
         CivSetFrequency(tx, kTxIcom);
         CivSetMode(tm, kTxIcom);
-        CacheSent(rec, where);
-      }
+      });
       return;
     case 160:
       WjCsmaSetFrequency(rx);
-      if (!CacheHolds(rec)) {
-        WjCsmaSetMode(rm);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { WjCsmaSetMode(rm); });
       return;
     case 43: case 44: case 45: case 46: case 47: case 48: {
       IcomMarineSetFrequency(Slot(), rx);
-      if (!CacheHolds(rec)) {
-        IcomMarineSetMode(Slot(), rm);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { IcomMarineSetMode(Slot(), rm); });
       IcomMarineSetTxFrequency(Slot(), tx);
       // The transmit mode goes only when the cache says the radio may not
       // have it: for the ICM710RT by the transmit mode last sent.
@@ -309,17 +290,11 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
     case 51:
       K505DspSetFrequency(rx);
       K505DspSetTxFrequency(tx);
-      if (!CacheHolds(rec)) {
-        K505DspSetMode(rm);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { K505DspSetMode(rm); });
       return;
     case 53: case 57:
       KenwoodSetFrequency(Slot(), rx);
-      if (!CacheHolds(rec)) {
-        KenwoodSetMode(Slot(), rm, KenwoodId());
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { KenwoodSetMode(Slot(), rm, KenwoodId()); });
       return;
     case 61:
       if (MemoryMode()) {
@@ -327,11 +302,10 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
         return;
       }
       MicomSetChannel(&rec);
-      if (!CacheHolds(rec)) {
+      ModeUnlessCached(rec, where, [&] {
         Pause(200);
         MicomSetSideband(rm);
-        CacheSent(rec, where);
-      }
+      });
       return;
     case 63: RadioStartTimer(EV_SGC2000_TUNE_TIMER, 10); return;
     case 67: Ft757SetChannel(&rec); return;
@@ -375,26 +349,19 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
       return;
     case 152:
       Tt588RemSetFrequency(rx);
-      if (!CacheHolds(rec)) {
-        Tt588RemSetModes(rm, tm);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { Tt588RemSetModes(rm, tm); });
       return;
     case 161: case 162:
       T4150SetFrequency(rx);
-      if (!CacheHolds(rec)) {
-        T4150SetMode(rm);
-        CacheSent(rec, where);
-      }
+      ModeUnlessCached(rec, where, [&] { T4150SetMode(rm); });
       return;
     case 165: Rf3200SelectMemory(n); return;
     case 173:
       FurunoSetFrequency(rx);
-      if (!CacheHolds(rec)) {
+      ModeUnlessCached(rec, where, [&] {
         FurunoSetMode(rm);
         FurunoSetTxFrequency(tx);
-        CacheSent(rec, where);
-      }
+      });
       return;
     case 133: SendGenericChannel(&rec); return;
     case 134: CallRadioDll(0, reinterpret_cast<intptr_t>(&rec)); return;
