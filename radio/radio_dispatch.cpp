@@ -193,6 +193,32 @@ bool TakesWholeChannel(int type) {
   }
 }
 
+// The types that both tune paths set by the whole channel record, the same
+// way on either path; true when t is one of them.
+bool SendChannelRecord(int t, const ChannelRecord& rec) {
+  switch (t) {
+    case 67: Ft757SetChannel(&rec); return true;
+    case 71: Ft817DigSetChannel(&rec); return true;
+    case 138: Vx1700J2bSetChannel(&rec); return true;
+    case 95: Hf90MSelectMemory(&rec); return true;
+    case 101: Tt516SelectMemory(&rec); return true;
+    case 102: Tt538SetChannel(&rec); return true;
+    case 103: case 104: Tt550SetChannel(&rec); return true;
+    case 105: Tt565SetChannel(&rec); return true;
+    case 106: Tt585SetChannel(&rec); return true;
+    case 151: Tt588RadSetChannel(&rec); return true;
+    case 127: case 128: case 129: DrakeR8SetChannel(&rec); return true;
+    case 110: case 111: PcrSetFrequencyAndMode(rec.rx_frequency, rec.rx_mode); return true;
+    case 115: Rx320SetChannel(&rec); return true;
+    case 122: case 123: Ek890SetChannel(&rec); return true;
+    case 126: Ar7030SetChannel(&rec); return true;
+    case 153: Sea235SetChannel(&rec); return true;
+    case 133: SendGenericChannel(&rec); return true;
+    case 134: CallRadioDll(0, reinterpret_cast<intptr_t>(&rec)); return true;
+    default: return false;
+  }
+}
+
 // The commands of RadioTuneChannel for one type.
 void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
   const uint32_t rx = rec.rx_frequency;
@@ -249,6 +275,7 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
     return;
   }
 
+  if (SendChannelRecord(t, rec)) return;
   switch (t) {
     case 1:
       GenericIcomSetFrequency(rx);
@@ -308,22 +335,6 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
       });
       return;
     case 63: RadioStartTimer(EV_SGC2000_TUNE_TIMER, 10); return;
-    case 67: Ft757SetChannel(&rec); return;
-    case 71: Ft817DigSetChannel(&rec); return;
-    case 138: Vx1700J2bSetChannel(&rec); return;
-    case 95: Hf90MSelectMemory(&rec); return;
-    case 101: Tt516SelectMemory(&rec); return;
-    case 102: Tt538SetChannel(&rec); return;
-    case 103: case 104: Tt550SetChannel(&rec); return;
-    case 105: Tt565SetChannel(&rec); return;
-    case 106: Tt585SetChannel(&rec); return;
-    case 151: Tt588RadSetChannel(&rec); return;
-    case 127: case 128: case 129: DrakeR8SetChannel(&rec); return;
-    case 110: case 111: PcrSetFrequencyAndMode(rx, rm); return;
-    case 115: Rx320SetChannel(&rec); return;
-    case 122: case 123: Ek890SetChannel(&rec); return;
-    case 126: Ar7030SetChannel(&rec); return;
-    case 153: Sea235SetChannel(&rec); return;
     case 124:
       if (MemoryMode()) {
         Trp8250SelectMemory(n);
@@ -363,8 +374,6 @@ void TuneCommands(int t, const ChannelRecord& rec, const ChannelRecord* where) {
         FurunoSetTxFrequency(tx);
       });
       return;
-    case 133: SendGenericChannel(&rec); return;
-    case 134: CallRadioDll(0, reinterpret_cast<intptr_t>(&rec)); return;
     case 136: TxdPulseStart(); return;
     default: return;  // NONE, FT897 and the numbers without a model
   }
@@ -410,6 +419,7 @@ void TuneNowCommands(int t, const ChannelRecord& rec) {
     CivSetMode(rm, t);
     return;
   }
+  if (SendChannelRecord(t, rec)) return;
   switch (t) {
     case 1: GenericIcomSetFrequency(rx); GenericIcomSetMode(rm); return;
     case 15: case 168: case 169: CivSetFrequency(rx, t); CivSetMode(rm, t); return;
@@ -462,25 +472,9 @@ void TuneNowCommands(int t, const ChannelRecord& rec) {
     case 68: Ft767SetChannel(&rec); return;
     case 69: Ft600SetChannel(&rec); return;
     case 85: Vr5000SetChannel(&rec); return;
-    case 67: Ft757SetChannel(&rec); return;
-    case 71: Ft817DigSetChannel(&rec); return;
-    case 138: Vx1700J2bSetChannel(&rec); return;
-    case 95: Hf90MSelectMemory(&rec); return;
     case 96: Rf350SetChannel(&rec); return;
     case 97: case 98: Rf350AlkSetMode(rm); Pause(200); Rf350AlkSetFrequency(rx); return;
     case 100: Rf5022SetFrequency(rx); Rf5022SetTxFrequency(rx); Rf5022SetMode(rm); return;
-    case 101: Tt516SelectMemory(&rec); return;
-    case 102: Tt538SetChannel(&rec); return;
-    case 103: case 104: Tt550SetChannel(&rec); return;
-    case 105: Tt565SetChannel(&rec); return;
-    case 106: Tt585SetChannel(&rec); return;
-    case 151: Tt588RadSetChannel(&rec); return;
-    case 127: case 128: case 129: DrakeR8SetChannel(&rec); return;
-    case 110: case 111: PcrSetFrequencyAndMode(rx, rm); return;
-    case 115: Rx320SetChannel(&rec); return;
-    case 122: case 123: Ek890SetChannel(&rec); return;
-    case 126: Ar7030SetChannel(&rec); return;
-    case 153: Sea235SetChannel(&rec); return;
     case 124: Trp8250SetFrequency(&rec); return;
     case 157: TBusSetRx(&rec); return;
     case 141: Xk2100SetChannel(&rec); return;
@@ -503,8 +497,6 @@ void TuneNowCommands(int t, const ChannelRecord& rec) {
       T4150SetTxMode(rm);
       return;
     case 173: FurunoSetFrequency(rx); FurunoSetMode(rm); FurunoSetTxFrequency(rx); return;
-    case 133: SendGenericChannel(&rec); return;
-    case 134: CallRadioDll(0, reinterpret_cast<intptr_t>(&rec)); return;
     default: return;
   }
 }
