@@ -501,6 +501,54 @@ void TuneNowCommands(int t, const ChannelRecord& rec) {
   }
 }
 
+// ---- Split arrangements shared by families ----
+
+// The VFO builders of a semicolon-protocol radio with two VFOs.
+struct SemicolonVfos {
+  void (*select_rx)(uint8_t*, int32_t);
+  void (*select_tx)(uint8_t*, int32_t);
+  void (*set_vfo_b)(uint8_t*, uint32_t);
+};
+
+constexpr SemicolonVfos kKenwoodVfos{KenwoodSelectRxVfo, KenwoodSelectTxVfo,
+                                     KenwoodSetVfoBFrequency};
+constexpr SemicolonVfos kFlex3000Vfos{Flex3000SelectRxVfo, Flex3000SelectTxVfo,
+                                      Flex3000SetVfoBFrequency};
+constexpr SemicolonVfos kFlex5000Vfos{Flex5000SelectRxVfo, Flex5000SelectTxVfo,
+                                      Flex5000SetVfoBFrequency};
+
+// Selects the receive and then the transmit VFO, each followed by its pause.
+void SelectVfos(const SemicolonVfos& v, int32_t rx, uint32_t rx_ms, int32_t tx, uint32_t tx_ms) {
+  v.select_rx(Slot(), rx);
+  Pause(rx_ms);
+  v.select_tx(Slot(), tx);
+  Pause(tx_ms);
+}
+
+// Loads VFO B with the transmit side of a split, the mode (by set_mode) and
+// the frequency hz, then receives on A and transmits on B. settle_ms, when
+// not 0, is an extra wait some models need before the VFOs change back.
+template <class SetMode>
+void SemicolonSplitTx(const SemicolonVfos& v, SetMode set_mode, uint32_t hz, uint32_t settle_ms) {
+  SelectVfos(v, 1, 100, 0, 100);
+  set_mode(Slot());
+  Pause(100);
+  v.set_vfo_b(Slot(), hz);
+  Pause(100);
+  if (settle_ms != 0) Pause(settle_ms);
+  SelectVfos(v, 0, 100, 1, 100);
+}
+
+// Loads the other VFO (picked by select: 1 there, 0 back) of a CI-V radio
+// with the transmit frequency and mode, ms between the steps.
+void CivSplitTx(void (*select)(int32_t, int32_t), int t, uint32_t hz, uint32_t mode,
+                uint32_t ms) {
+  select(1, t); Pause(ms);
+  CivSetFrequency(hz, t); Pause(ms);
+  CivSetMode(mode, t); Pause(ms);
+  select(0, t); Pause(100);
+}
+
 }  // namespace
 
 ChannelRecord& WorkChannelRecord() {
@@ -739,28 +787,13 @@ void RadioTxSplit() {
       }
       break;
     case 19: case 20:
-      if (changed) {
-        CivSelectVfo(1, t); Pause(200);
-        CivSetFrequency(tx, t); Pause(200);
-        CivSetMode(tm, t); Pause(200);
-        CivSelectVfo(0, t); Pause(100);
-      }
+      if (changed) CivSplitTx(CivSelectVfo, t, tx, tm, 200);
       break;
     case 27: case 28: case 29:
-      if (changed) {
-        CivSelectVfo(1, t); Pause(100);
-        CivSetFrequency(tx, t); Pause(100);
-        CivSetMode(tm, t); Pause(100);
-        CivSelectVfo(0, t); Pause(100);
-      }
+      if (changed) CivSplitTx(CivSelectVfo, t, tx, tm, 100);
       break;
     case 22: case 23: case 24: case 25: case 32: case 33: case 154:
-      if (changed) {
-        CivSelectMainSub(1, t); Pause(100);
-        CivSetFrequency(tx, t); Pause(100);
-        CivSetMode(tm, t); Pause(100);
-        CivSelectMainSub(0, t); Pause(100);
-      }
+      if (changed) CivSplitTx(CivSelectMainSub, t, tx, tm, 100);
       break;
     case 158: case 160:
       if (changed) {
@@ -770,30 +803,19 @@ void RadioTxSplit() {
       break;
     case 53: case 57: {
       const int32_t id = KenwoodId();
-      KenwoodSelectRxVfo(Slot(), 1); Pause(100);
-      KenwoodSelectTxVfo(Slot(), 0); Pause(100);
-      KenwoodSetMode(Slot(), scan_tm, id); Pause(100);
-      KenwoodSetVfoBFrequency(Slot(), commanded); Pause(100);
-      if (id == 3 || id == 6 || id == 8 || id == 12) Pause(500);
-      KenwoodSelectRxVfo(Slot(), 0); Pause(100);
-      KenwoodSelectTxVfo(Slot(), 1); Pause(100);
+      const bool slow = id == 3 || id == 6 || id == 8 || id == 12;
+      SemicolonSplitTx(
+          kKenwoodVfos, [&](uint8_t* slot) { KenwoodSetMode(slot, scan_tm, id); }, commanded,
+          slow ? 500 : 0);
       break;
     }
     case 163:
-      Flex3000SelectRxVfo(Slot(), 1); Pause(100);
-      Flex3000SelectTxVfo(Slot(), 0); Pause(100);
-      Flex3000SetMode(Slot(), scan_tm); Pause(100);
-      Flex3000SetVfoBFrequency(Slot(), commanded); Pause(100);
-      Flex3000SelectRxVfo(Slot(), 0); Pause(100);
-      Flex3000SelectTxVfo(Slot(), 1); Pause(100);
+      SemicolonSplitTx(
+          kFlex3000Vfos, [&](uint8_t* slot) { Flex3000SetMode(slot, scan_tm); }, commanded, 0);
       break;
     case 164:
-      Flex5000SelectRxVfo(Slot(), 1); Pause(100);
-      Flex5000SelectTxVfo(Slot(), 0); Pause(100);
-      Flex5000SetMode(Slot(), scan_tm); Pause(100);
-      Flex5000SetVfoBFrequency(Slot(), commanded); Pause(100);
-      Flex5000SelectRxVfo(Slot(), 0); Pause(100);
-      Flex5000SelectTxVfo(Slot(), 1); Pause(100);
+      SemicolonSplitTx(
+          kFlex5000Vfos, [&](uint8_t* slot) { Flex5000SetMode(slot, scan_tm); }, commanded, 0);
       break;
     case 69:
       if (changed) {
@@ -865,20 +887,11 @@ void RadioScanStart() {
     case 53: case 57: {
       const int32_t id = KenwoodId();
       if (id == 4 || id == 5 || id == 900) break;
-      KenwoodSelectRxVfo(Slot(), 0);
-      Pause(t == 53 ? 100 : 200);
-      KenwoodSelectTxVfo(Slot(), 1);
-      Pause(200);
+      SelectVfos(kKenwoodVfos, 0, t == 53 ? 100 : 200, 1, 200);
       break;
     }
-    case 163:
-      Flex3000SelectRxVfo(Slot(), 0); Pause(100);
-      Flex3000SelectTxVfo(Slot(), 1); Pause(200);
-      break;
-    case 164:
-      Flex5000SelectRxVfo(Slot(), 0); Pause(100);
-      Flex5000SelectTxVfo(Slot(), 1); Pause(200);
-      break;
+    case 163: SelectVfos(kFlex3000Vfos, 0, 100, 1, 200); break;
+    case 164: SelectVfos(kFlex5000Vfos, 0, 100, 1, 200); break;
     case 74: case 75: Ft920SplitOn(); Pause(200); break;
     case 77: Ft990SplitOn(); Pause(200); break;
     case 79: Ft1000MpSendOp83On(); Pause(200); break;
@@ -903,18 +916,9 @@ void RadioScanStop() {
       CivSplitOff(t);
       Pause(200);
       break;
-    case 53: case 57:
-      KenwoodSelectRxVfo(Slot(), 0); Pause(200);
-      KenwoodSelectTxVfo(Slot(), 0); Pause(200);
-      break;
-    case 163:
-      Flex3000SelectRxVfo(Slot(), 0); Pause(200);
-      Flex3000SelectTxVfo(Slot(), 0); Pause(200);
-      break;
-    case 164:
-      Flex5000SelectRxVfo(Slot(), 0); Pause(200);
-      Flex5000SelectTxVfo(Slot(), 0); Pause(200);
-      break;
+    case 53: case 57: SelectVfos(kKenwoodVfos, 0, 200, 0, 200); break;
+    case 163: SelectVfos(kFlex3000Vfos, 0, 200, 0, 200); break;
+    case 164: SelectVfos(kFlex5000Vfos, 0, 200, 0, 200); break;
     case 74: case 75: Ft920SplitOff(); Pause(200); break;
     case 77: Ft990SplitOff(); Pause(200); break;
     case 79: Ft1000MpSendOp83Off(); Pause(200); break;
