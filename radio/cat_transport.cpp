@@ -101,6 +101,24 @@ struct PacedSerialQueue::Impl {
     if (count < opt.capacity / 2) warned_full = false;
   }
 
+  // False, with a notice for an oversized one, for a command no slot can
+  // take (1..slot_size - 1 bytes fit).
+  bool Fits(const uint8_t* bytes, int count) const {
+    const int max = opt.slot_size - 1;
+    if (count <= 0 || bytes == nullptr) return false;
+    if (count > max) {
+      RadioNotice("%s COMMAND OF %d BYTES REFUSED, AT MOST %d FIT", opt.name, count, max);
+      return false;
+    }
+    return true;
+  }
+
+  // A slot is the length byte, then the bytes.
+  static void FillSlot(uint8_t* slot, const uint8_t* bytes, int count) {
+    slot[0] = static_cast<uint8_t>(count);
+    std::memcpy(slot + 1, bytes, static_cast<size_t>(count));
+  }
+
   void Trace(const std::vector<uint8_t>& bytes) {
     if (opt.trace && !bytes.empty()) opt.trace(bytes.data(), static_cast<int>(bytes.size()));
   }
@@ -125,12 +143,7 @@ uint8_t* PacedSerialQueue::NextSlot() {
 }
 
 bool PacedSerialQueue::Queue(const uint8_t* bytes, int count) {
-  const int max = impl_->opt.slot_size - 1;
-  if (count <= 0 || bytes == nullptr) return false;
-  if (count > max) {
-    RadioNotice("%s COMMAND OF %d BYTES REFUSED, AT MOST %d FIT", impl_->opt.name, count, max);
-    return false;
-  }
+  if (!impl_->Fits(bytes, count)) return false;
   std::vector<uint8_t> traced;
   bool full_warning = false;
   bool refused = false;
@@ -148,9 +161,7 @@ bool PacedSerialQueue::Queue(const uint8_t* bytes, int count) {
         full_warning = true;
         pending = q.count;
       }
-      uint8_t* slot = q.Slot(q.head + q.count);
-      slot[0] = static_cast<uint8_t>(count);
-      std::memcpy(slot + 1, bytes, static_cast<size_t>(count));
+      Impl::FillSlot(q.Slot(q.head + q.count), bytes, count);
       ++q.count;
       if (q.count == 1) q.SendHeadLocked(&traced);
     }
@@ -169,18 +180,12 @@ bool PacedSerialQueue::Queue(const uint8_t* bytes, int count) {
 }
 
 bool PacedSerialQueue::SendNow(const uint8_t* bytes, int count) {
-  const int max = impl_->opt.slot_size - 1;
-  if (count <= 0 || bytes == nullptr) return false;
-  if (count > max) {
-    RadioNotice("%s COMMAND OF %d BYTES REFUSED, AT MOST %d FIT", impl_->opt.name, count, max);
-    return false;
-  }
+  if (!impl_->Fits(bytes, count)) return false;
   std::vector<uint8_t> traced;
   {
     std::lock_guard<std::mutex> g(impl_->lock);
     uint8_t slot[kTunerSlotSize];
-    slot[0] = static_cast<uint8_t>(count);
-    std::memcpy(slot + 1, bytes, static_cast<size_t>(count));
+    Impl::FillSlot(slot, bytes, count);
     impl_->Write(slot, &traced);
   }
   impl_->Trace(traced);
