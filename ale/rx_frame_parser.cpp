@@ -321,7 +321,9 @@ void StepRxParser(int p) {
         default: ReportParserError(); break;
       }
       break;
+    // The first text word and a word after REP go on alike: DATA next.
     case kRxMessageText:
+    case kRxTextAfterRep:
       if (StepTextEnd(p)) break;
       if (p == kPreambleData) {
         Text();
@@ -338,15 +340,6 @@ void StepRxParser(int p) {
       } else {
         ReportParserError();
         if (p == kPreambleThru) Go(kRxTextAfterRep);
-      }
-      break;
-    case kRxTextAfterRep:
-      if (StepTextEnd(p)) break;
-      if (p == kPreambleData) {
-        Text();
-        Go(kRxTextAfterData);
-      } else {
-        ReportParserError();
       }
       break;
     case kRxDataBlock:
