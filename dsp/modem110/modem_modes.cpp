@@ -99,48 +99,36 @@ void StepFetchOrder(InterleaverBank& b) {
   }
 }
 
+// The receiver undoes the transmitter's interleave by running the same two
+// orders swapped: it loads in the transmitter's fetch order and fetches in
+// its load order. Sequential banks (row step 0) ignore the orders.
+template <void (*Step)(InterleaverBank&)>
+void Load(InterleaverBank& b, float value) {
+  b.Cell(b.row, b.col) = value;
+  if (b.rowStep == 0)
+    StepSequential(b.row, b.col, b);
+  else
+    Step(b);
+  b.count++;
+}
+
+template <void (*Step)(InterleaverBank&)>
+float Fetch(InterleaverBank& b) {
+  float v;
+  if (b.rowStep == 0) {
+    v = b.Cell(b.fetchRow, b.fetchCol);
+    StepSequential(b.fetchRow, b.fetchCol, b);
+  } else {
+    v = b.Cell(b.row, b.col);
+    Step(b);
+  }
+  b.count--;
+  return v;
+}
+
 }  // namespace
 
-void InterleaverLoadTx(InterleaverBank& b, float value) {
-  b.Cell(b.row, b.col) = value;
-  if (b.rowStep == 0)
-    StepSequential(b.row, b.col, b);
-  else
-    StepLoadOrder(b);
-  b.count++;
-}
-
-float InterleaverFetchTx(InterleaverBank& b) {
-  float v;
-  if (b.rowStep == 0) {
-    v = b.Cell(b.fetchRow, b.fetchCol);
-    StepSequential(b.fetchRow, b.fetchCol, b);
-  } else {
-    v = b.Cell(b.row, b.col);
-    StepFetchOrder(b);
-  }
-  b.count--;
-  return v;
-}
-
-void InterleaverLoadRx(InterleaverBank& b, float value) {
-  b.Cell(b.row, b.col) = value;
-  if (b.rowStep == 0)
-    StepSequential(b.row, b.col, b);
-  else
-    StepFetchOrder(b);
-  b.count++;
-}
-
-float InterleaverFetchRx(InterleaverBank& b) {
-  float v;
-  if (b.rowStep == 0) {
-    v = b.Cell(b.fetchRow, b.fetchCol);
-    StepSequential(b.fetchRow, b.fetchCol, b);
-  } else {
-    v = b.Cell(b.row, b.col);
-    StepLoadOrder(b);
-  }
-  b.count--;
-  return v;
-}
+void InterleaverLoadTx(InterleaverBank& b, float value) { Load<StepLoadOrder>(b, value); }
+float InterleaverFetchTx(InterleaverBank& b) { return Fetch<StepFetchOrder>(b); }
+void InterleaverLoadRx(InterleaverBank& b, float value) { Load<StepFetchOrder>(b, value); }
+float InterleaverFetchRx(InterleaverBank& b) { return Fetch<StepLoadOrder>(b); }
