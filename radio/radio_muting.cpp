@@ -81,6 +81,39 @@ MutePair CommandMute(int t) {
   }
 }
 
+// The models that mute by a level while level muting is on and by their mute
+// command otherwise.
+struct LevelOrMute {
+  LevelFn level;
+  void (*mute)();
+  void (*unmute)();
+};
+
+LevelOrMute LevelOrCommandMute(int t) {
+  switch (t) {
+    case 92: return {Nrd545SetVolume, Nrd545Mute, Nrd545Unmute};
+    case 110: case 111: return {PcrSetVolume, PcrMute, PcrUnmute};
+    case 115: return {Rx320SetVolume, Rx320Mute, Rx320Unmute};
+    default: return {nullptr, nullptr, nullptr};
+  }
+}
+
+struct SlotLevelOrMute {
+  SlotLevelFn level;
+  void (*mute)(uint8_t*);
+  void (*unmute)(uint8_t*);
+};
+
+SlotLevelOrMute SlotLevelOrCommandMute(int t) {
+  switch (t) {
+    case 43: case 44: case 45: case 46: case 47: case 48:
+      return {IcomMarineSetVolume, IcomMarineMute, IcomMarineUnmute};
+    case 62: return {Sdr1000SetAfGain, Sdr1000Mute, Sdr1000Unmute};
+    case 164: return {Flex5000SetAfGain, Flex5000Mute, Flex5000Unmute};
+    default: return {nullptr, nullptr, nullptr};
+  }
+}
+
 bool IsSilentRow(int t) {
   switch (t) {
     case 96: case 100: case 106: case 127: case 128: case 129: case 131: case 132: case 134:
@@ -122,61 +155,23 @@ Column MuteColumn(int t, bool mute, Caller caller) {
     return Column::kDone;
   }
   if (IsSilentRow(t)) return Column::kDone;
+  if (LevelOrMute p = LevelOrCommandMute(t); p.level) {
+    if (by_level) {
+      p.level(level);
+    } else {
+      (mute ? p.mute : p.unmute)();
+    }
+    return Column::kDone;
+  }
+  if (SlotLevelOrMute p = SlotLevelOrCommandMute(t); p.level) {
+    if (by_level) {
+      p.level(Slot(), level);
+    } else {
+      (mute ? p.mute : p.unmute)(Slot());
+    }
+    return Column::kDone;
+  }
   switch (t) {
-    case 43: case 44: case 45: case 46: case 47: case 48:
-      if (by_level) {
-        IcomMarineSetVolume(Slot(), level);
-      } else if (mute) {
-        IcomMarineMute(Slot());
-      } else {
-        IcomMarineUnmute(Slot());
-      }
-      return Column::kDone;
-    case 62:
-      if (by_level) {
-        Sdr1000SetAfGain(Slot(), level);
-      } else if (mute) {
-        Sdr1000Mute(Slot());
-      } else {
-        Sdr1000Unmute(Slot());
-      }
-      return Column::kDone;
-    case 164:
-      if (by_level) {
-        Flex5000SetAfGain(Slot(), level);
-      } else if (mute) {
-        Flex5000Mute(Slot());
-      } else {
-        Flex5000Unmute(Slot());
-      }
-      return Column::kDone;
-    case 92:
-      if (by_level) {
-        Nrd545SetVolume(level);
-      } else if (mute) {
-        Nrd545Mute();
-      } else {
-        Nrd545Unmute();
-      }
-      return Column::kDone;
-    case 110: case 111:
-      if (by_level) {
-        PcrSetVolume(level);
-      } else if (mute) {
-        PcrMute();
-      } else {
-        PcrUnmute();
-      }
-      return Column::kDone;
-    case 115:
-      if (by_level) {
-        Rx320SetVolume(level);
-      } else if (mute) {
-        Rx320Mute();
-      } else {
-        Rx320Unmute();
-      }
-      return Column::kDone;
     case 53: case 57: {
       // Only the models that take an AF level by CAT are muted so; the
       // others are left alone, lines included.
