@@ -25,6 +25,7 @@
 #include "ale/word_coding.h"
 #include "dsp/tones/tone_detector.h"
 #include "dsp/tones/tone_transmitter.h"
+#include "tools/alesig/offline_host.h"
 #include "tools/channel/hf_channel.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr int kTrials = 250;
 constexpr double kSampleRate = 8000;
 constexpr double kSignalPower = 0.125;  // tone amplitude 0.5
 
-class Receiver : public AcquisitionHost {
+class Receiver : public alesig::OfflineHost {
  public:
   Receiver() { detector_.SetSymbolSink(&acquisition_); }
   void Feed(const std::vector<int16_t>& pcm) {
@@ -43,15 +44,6 @@ class Receiver : public AcquisitionHost {
   }
   std::set<uint32_t> good;
 
-  AcquisitionThresholds Thresholds() override { return {}; }
-  void Unprotect(RxWordRecord&) override {}
-  bool IsValidWord(uint32_t w) override {
-    for (uint32_t c : {(w >> 14) & 0x7F, (w >> 7) & 0x7F, w & 0x7F})
-      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '?' || c == '@')) return false;
-    return true;
-  }
-  bool IsAqcMode() override { return false; }
-  bool IsDbmReceiving() override { return false; }
   void FrameBegin() override { bad_run_ = 0; }
   void PostWord(const RxWordRecord& r) override {
     if (!r.bad) {
@@ -61,7 +53,6 @@ class Receiver : public AcquisitionHost {
       detector_.ClearWordSync();
     }
   }
-  void ShowWordLevels(int32_t, double) override {}
 
  private:
   ToneDetector detector_;

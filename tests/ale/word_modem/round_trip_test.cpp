@@ -10,28 +10,19 @@
 #include "ale/word_coding.h"
 #include "dsp/tones/tone_detector.h"
 #include "dsp/tones/tone_transmitter.h"
+#include "tools/alesig/offline_host.h"
 
 namespace {
 
-class Host : public AcquisitionHost {
+class Host : public alesig::OfflineHost {
  public:
   std::vector<std::string> calls;
   std::vector<RxWordRecord> posted;
-  AcquisitionThresholds Thresholds() override { return {}; }
-  void Unprotect(RxWordRecord&) override {}
-  bool IsValidWord(uint32_t w) override {
-    for (uint32_t c : {(w >> 14) & 0x7F, (w >> 7) & 0x7F, w & 0x7F})
-      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '?' || c == '@')) return false;
-    return true;
-  }
-  bool IsAqcMode() override { return false; }
-  bool IsDbmReceiving() override { return false; }
   void FrameBegin() override { calls.push_back("begin"); }
   void PostWord(const RxWordRecord& r) override {
     calls.push_back("word");
     posted.push_back(r);
   }
-  void ShowWordLevels(int32_t, double) override {}
 };
 
 const std::vector<AleWord> kFrame = {
