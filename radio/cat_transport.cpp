@@ -54,9 +54,6 @@ void RadioStopTimer(uint32_t id) { Timer().Stop(id); }
 struct PacedSerialQueue::Impl {
   Options opt;
   mutable std::mutex lock;
-  // Scratch areas for builders, used in turn.
-  std::vector<uint8_t> scratch;
-  int scratch_offset = 0;
   // Pending commands: a ring of slots (length byte + bytes); the head is the
   // command written last and awaiting its reply or its timer.
   std::vector<uint8_t> ring;
@@ -126,7 +123,6 @@ struct PacedSerialQueue::Impl {
 
 PacedSerialQueue::PacedSerialQueue(const Options& options) : impl_(new Impl) {
   impl_->opt = options;
-  impl_->scratch.assign(static_cast<size_t>(options.capacity) * options.slot_size, 0);
   impl_->ring_slots = options.capacity;
   impl_->ring.assign(static_cast<size_t>(options.capacity) * options.slot_size, 0);
 }
@@ -134,11 +130,17 @@ PacedSerialQueue::PacedSerialQueue(const Options& options) : impl_(new Impl) {
 PacedSerialQueue::~PacedSerialQueue() { delete impl_; }
 
 uint8_t* PacedSerialQueue::NextSlot() {
-  std::lock_guard<std::mutex> g(impl_->lock);
-  if (impl_->scratch_offset >= static_cast<int>(impl_->scratch.size())) impl_->scratch_offset = 0;
-  uint8_t* slot = impl_->scratch.data() + impl_->scratch_offset;
-  impl_->scratch_offset += impl_->opt.slot_size;
-  std::memset(slot, 0, impl_->opt.slot_size);
+  // Scratch slots belong to the calling thread: a builder fills its slot and
+  // queues it (the queue copies the bytes), so a slot only has to outlive that
+  // one thread's next few builds. A shared ring could be handed to another
+  // thread while the first one was still filling it.
+  constexpr int kScratchSlots = 16;
+  constexpr int kScratchSize = kTunerSlotSize;
+  thread_local uint8_t scratch[kScratchSlots][kScratchSize];
+  thread_local int next = 0;
+  uint8_t* slot = scratch[next];
+  next = (next + 1) % kScratchSlots;
+  std::memset(slot, 0, kScratchSize);
   return slot + 1;
 }
 
