@@ -141,8 +141,11 @@ TEST(ToneDetector, ResetsFromAnotherThreadKeepTheDftConsistent) {
   stop = true;
   resetter.join();
   // After the resets stop, a clean tone must read as it does on a fresh
-  // detector: ring and bins were never left out of step.
+  // detector: ring and bins were never left out of step. The timing tracker
+  // is cleared too: a timing step it learnt from the noise would slip a
+  // sample inside the tone, which is tracking, not a torn DFT.
   d.ResetSlidingDft();
+  d.ClearTimingTracker();
   Feed(d, Tone(2000, 640));
   EXPECT_NEAR(d.BinMagnitude(16), 16.0f, 0.05f);
   EXPECT_LT(d.BinMagnitude(6), 0.05f);
