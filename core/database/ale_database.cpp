@@ -394,6 +394,12 @@ bool ReadAleDatabase() {
   return false;
 }
 
+namespace {
+std::atomic<int32_t> g_saved_twa_override{-1};
+}  // namespace
+
+void SetSavedTwaOverride(int32_t seconds) { g_saved_twa_override.store(seconds < 0 ? -1 : seconds); }
+
 bool SaveAleDatabase() {
   if (g_loaded.load() != 1) return false;
   std::lock_guard<std::mutex> fg(g_file_mutex);
@@ -402,6 +408,8 @@ bool SaveAleDatabase() {
     // A consistent copy: no accessor changes the block between copy and CRC.
     platform::CriticalSectionGuard g(Lock());
     std::memcpy(&image, &Db(), kAleDatabaseSize);
+    const int32_t twa = g_saved_twa_override.load();
+    if (twa >= 0) image.config.twa = static_cast<uint32_t>(twa);
     image.crc = CrcOf(image);
     Db().crc = image.crc;
   }

@@ -219,6 +219,10 @@ bool ReadAleDatabase();
 // Only once the database is loaded. Writes ALE.DAT atomically with mode 0600;
 // a failure prints an "ERROR ..." line and leaves the old file. true on success.
 bool SaveAleDatabase();
+// While the station's resources are released its live TWA is 0; every save
+// then writes this inactivity time instead, so a restart keeps the
+// operator's setting. -1 (the default) writes the live value.
+void SetSavedTwaOverride(int32_t seconds);
 // Stores the CRC-16 of the block (CRC word taken as 0) in its CRC word.
 void ComputeDatabaseCrc();
 // true when the stored CRC word matches.

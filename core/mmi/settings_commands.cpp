@@ -28,8 +28,7 @@
 namespace {
 
 // The inactivity time put aside by a resource release, -1 while none is.
-// Memory only: the saved configuration keeps the real time (see
-// SaveDatabaseFromCommand).
+// Every save writes it in place of the released 0 (SetSavedTwaOverride).
 std::atomic<int> g_released_twa{-1};
 
 int Int(const char* token) { return std::atoi(token); }
@@ -64,6 +63,7 @@ void ToggleResources() {
       ShowOptionsLine("Varnel RESOURCES RELEASED");
       // No inactivity time-out while another program has the radio.
       g_released_twa.store(GetTwa());
+      SetSavedTwaOverride(GetTwa());
       SetTwa(0);
       RestartTwaWhenLinkedIdle();
     } else {
@@ -83,6 +83,7 @@ void ToggleResources() {
   if (sound || cat || ptt) {
     const int twa = g_released_twa.exchange(-1);
     if (twa >= 0) SetTwa(twa);
+    SetSavedTwaOverride(-1);
     RestartTwaWhenLinkedIdle();
     ShowOptionsLine("Varnel RESOURCES RECLAIMED");
   }
@@ -333,13 +334,4 @@ void RunScangroupCommand(MmiLine& line) {
   std::strcpy(field, label);
 }
 
-bool SaveDatabaseFromCommand() {
-  const int twa = g_released_twa.load();
-  if (twa < 0 || GetTwa() != 0) return SaveAleDatabase();
-  // The release's TWA of 0 is a state of this run; the file keeps the
-  // operator's inactivity time so a restart does not lose it.
-  SetTwa(twa);
-  const bool ok = SaveAleDatabase();
-  SetTwa(0);
-  return ok;
-}
+bool SaveDatabaseFromCommand() { return SaveAleDatabase(); }

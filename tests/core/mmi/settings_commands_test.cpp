@@ -178,10 +178,16 @@ TEST_F(MmiTest, ResourcesReleaseAndReclaimKeepTheSavedInactivityTime) {
   Run("SAVE DATABASE");
   EXPECT_EQ(SavedTwa(), 600u);
   EXPECT_EQ(GetTwa(), 0);
+  // So does every other save (shutdown, dialogs).
+  ASSERT_TRUE(SaveAleDatabase());
+  EXPECT_EQ(SavedTwa(), 600u);
 
   EXPECT_NE(Run("DISABLE RESOURCES").find("[OPTIONS: Varnel RESOURCES RECLAIMED]\n"), std::string::npos);
   EXPECT_EQ(GetConfig()->resources_held, 1u);
   EXPECT_EQ(GetTwa(), 600);
+  Run("SET INACTIVITY 300");
+  ASSERT_TRUE(SaveAleDatabase());
+  EXPECT_EQ(SavedTwa(), 300u);  // after the reclaim the live time is saved
   EXPECT_TRUE(platform::manual_sound::IsInputOpen());
   CloseSoundCard();
   platform::manual_sound::Uninstall();
