@@ -397,31 +397,28 @@ void PutScanningCallFromScanList() {
   PutScanningCallWords(n, list, CountChannelsInCurrentGroup());
 }
 
-void ComposeTwsSound() {
+namespace {
+
+// A sounding from the channel's own address: by the AQC builder when AQC is
+// on, else by the basic builder after the tune blocks.
+void ComposeSound(void (*aqc)(const char*), void (*basic)(const char*)) {
   std::lock_guard<std::recursive_mutex> guard(composer_lock);
   SetOwnAddressFromChannel();
   BeginFrame();
   if (IsAqcEnabled()) {
-    SendAqcTwsSounding(frame_own_address);
+    aqc(frame_own_address);
   } else {
     SendTuneBlocks();
-    PutTwsSoundWords(frame_own_address);
+    basic(frame_own_address);
   }
   TraceTxEnd();
 }
 
-void ComposeTisSound() {
-  std::lock_guard<std::recursive_mutex> guard(composer_lock);
-  SetOwnAddressFromChannel();
-  BeginFrame();
-  if (IsAqcEnabled()) {
-    SendAqcTisSounding(frame_own_address);
-  } else {
-    SendTuneBlocks();
-    PutTisSoundWords(frame_own_address);
-  }
-  TraceTxEnd();
-}
+}  // namespace
+
+void ComposeTwsSound() { ComposeSound(SendAqcTwsSounding, PutTwsSoundWords); }
+
+void ComposeTisSound() { ComposeSound(SendAqcTisSounding, PutTisSoundWords); }
 
 void ComposeTwsReport() {
   std::lock_guard<std::recursive_mutex> guard(composer_lock);
