@@ -1,6 +1,10 @@
 // The sound card back end through PortAudio: one stream per direction, 16-bit
 // mono at the open rate, device numbers are PortAudio device indices. Without
 // PortAudio at build time every open reports that there is no driver.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/sound_backend.h"
@@ -18,10 +22,32 @@ namespace {
 std::mutex g_pa_mutex;
 int g_pa_users = 0;
 
+// PortAudio's probe of every ALSA and JACK host API prints dozens of lines on
+// standard error when a device is missing (any machine without a sound card).
+// Errors that matter come back as PortAudio results, so the probe's chatter
+// is hidden unless ALE_AUDIO_DEBUG is set.
+PaError QuietInitialize() {
+  const char* debug = std::getenv("ALE_AUDIO_DEBUG");
+  if (debug && *debug) return Pa_Initialize();
+  const int saved = dup(STDERR_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0 || null_fd < 0) {
+    if (saved >= 0) close(saved);
+    if (null_fd >= 0) close(null_fd);
+    return Pa_Initialize();
+  }
+  dup2(null_fd, STDERR_FILENO);
+  const PaError e = Pa_Initialize();
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(null_fd);
+  return e;
+}
+
 bool PaAcquire() {
   std::lock_guard<std::mutex> l(g_pa_mutex);
   if (g_pa_users == 0) {
-    const PaError e = Pa_Initialize();
+    const PaError e = QuietInitialize();
     if (e != paNoError) {
       SoundNote(std::string("PortAudio: ") + Pa_GetErrorText(e));
       return false;
