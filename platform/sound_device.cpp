@@ -185,37 +185,75 @@ size_t PullPlayback(WaveOut* out, int16_t* dst, size_t n) {
   return produced;
 }
 
-// ---------------------------------------------------------------------------
-// Capture
+namespace {
 
-int WaveInOpen(WaveIn** result, int device, const WaveFormat& format, WaveInCallback callback,
-               void* instance) {
+// What differs between opening a capture and a playback device.
+struct InputSide {
+  using Device = WaveIn;
+  using Callback = WaveInCallback;
+  using ManualDriver = ManualInput;
+  static int ManualResult(const ManualState& m) { return m.in_result; }
+  static bool ManualBusy(const ManualState& m) { return m.in != nullptr; }
+  static int OpenCard(Device* d, int device, uint32_t rate) {
+    return OpenPortAudioInput(d, device, rate, &d->driver);
+  }
+  static int OpenFile(Device* d, const AudioChoice& c, uint32_t rate) {
+    return OpenFileInput(d, c.in_path, rate, &d->driver);
+  }
+  static int OpenSim(Device* d, const AudioChoice& c, uint32_t rate) {
+    return OpenSimInput(d, c.socket, rate, &d->driver);
+  }
+};
+
+struct OutputSide {
+  using Device = WaveOut;
+  using Callback = WaveOutCallback;
+  using ManualDriver = ManualOutput;
+  static int ManualResult(const ManualState& m) { return m.out_result; }
+  static bool ManualBusy(const ManualState& m) { return m.out != nullptr; }
+  static int OpenCard(Device* d, int device, uint32_t rate) {
+    return OpenPortAudioOutput(d, device, rate, &d->driver);
+  }
+  static int OpenFile(Device* d, const AudioChoice& c, uint32_t rate) {
+    return OpenFileOutput(d, c.out_path, rate, &d->driver);
+  }
+  static int OpenSim(Device* d, const AudioChoice& c, uint32_t rate) {
+    return OpenSimOutput(d, c.socket, rate, &d->driver);
+  }
+};
+
+// Opens one direction on the manual back end when a test installed it, else
+// on the back end ALE_AUDIO names.
+template <class Side>
+int OpenWaveDevice(typename Side::Device** result, int device, const WaveFormat& format,
+                   typename Side::Callback callback, void* instance) {
+  using Device = typename Side::Device;
   if (!result || !callback) return kWaveInvalParam;
   *result = nullptr;
   if (!FormatOk(format)) return kWaveBadFormat;
-  auto in = std::make_unique<WaveIn>();
-  in->callback = callback;
-  in->instance = instance;
+  auto dev = std::make_unique<Device>();
+  dev->callback = callback;
+  dev->instance = instance;
   int rc;
   if (ManualInstalled()) {
     {
       std::lock_guard<std::mutex> l(Manual().m);
-      rc = Manual().in_result;
+      rc = Side::ManualResult(Manual());
       if (rc == kWaveOk && (device < -1 || device >= Manual().device_count)) rc = kWaveBadDeviceId;
-      if (rc == kWaveOk && Manual().in) rc = kWaveAllocated;
+      if (rc == kWaveOk && Side::ManualBusy(Manual())) rc = kWaveAllocated;
     }
-    if (rc == kWaveOk) in->driver = std::make_unique<ManualInput>(in.get());
+    if (rc == kWaveOk) dev->driver = std::make_unique<typename Side::ManualDriver>(dev.get());
   } else {
     const AudioChoice c = ReadAudioChoice();
     switch (c.kind) {
       case AudioChoice::kSoundCard:
-        rc = OpenPortAudioInput(in.get(), device, format.samples_per_sec, &in->driver);
+        rc = Side::OpenCard(dev.get(), device, format.samples_per_sec);
         break;
       case AudioChoice::kFile:
-        rc = OpenFileInput(in.get(), c.in_path, format.samples_per_sec, &in->driver);
+        rc = Side::OpenFile(dev.get(), c, format.samples_per_sec);
         break;
       case AudioChoice::kSim:
-        rc = OpenSimInput(in.get(), c.socket, format.samples_per_sec, &in->driver);
+        rc = Side::OpenSim(dev.get(), c, format.samples_per_sec);
         break;
       default:
         SoundNote("ALE_AUDIO=" + c.text + " is not file:IN.wav[,OUT.wav] or sim:SOCKET");
@@ -223,8 +261,18 @@ int WaveInOpen(WaveIn** result, int device, const WaveFormat& format, WaveInCall
     }
   }
   if (rc != kWaveOk) return rc;
-  *result = in.release();
+  *result = dev.release();
   return kWaveOk;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Capture
+
+int WaveInOpen(WaveIn** result, int device, const WaveFormat& format, WaveInCallback callback,
+               void* instance) {
+  return OpenWaveDevice<InputSide>(result, device, format, callback, instance);
 }
 
 int WaveInPrepareHeader(WaveIn* in, WaveHeader* h) {
@@ -292,41 +340,7 @@ int WaveInClose(WaveIn* in) {
 
 int WaveOutOpen(WaveOut** result, int device, const WaveFormat& format, WaveOutCallback callback,
                 void* instance) {
-  if (!result || !callback) return kWaveInvalParam;
-  *result = nullptr;
-  if (!FormatOk(format)) return kWaveBadFormat;
-  auto out = std::make_unique<WaveOut>();
-  out->callback = callback;
-  out->instance = instance;
-  int rc;
-  if (ManualInstalled()) {
-    {
-      std::lock_guard<std::mutex> l(Manual().m);
-      rc = Manual().out_result;
-      if (rc == kWaveOk && (device < -1 || device >= Manual().device_count)) rc = kWaveBadDeviceId;
-      if (rc == kWaveOk && Manual().out) rc = kWaveAllocated;
-    }
-    if (rc == kWaveOk) out->driver = std::make_unique<ManualOutput>(out.get());
-  } else {
-    const AudioChoice c = ReadAudioChoice();
-    switch (c.kind) {
-      case AudioChoice::kSoundCard:
-        rc = OpenPortAudioOutput(out.get(), device, format.samples_per_sec, &out->driver);
-        break;
-      case AudioChoice::kFile:
-        rc = OpenFileOutput(out.get(), c.out_path, format.samples_per_sec, &out->driver);
-        break;
-      case AudioChoice::kSim:
-        rc = OpenSimOutput(out.get(), c.socket, format.samples_per_sec, &out->driver);
-        break;
-      default:
-        SoundNote("ALE_AUDIO=" + c.text + " is not file:IN.wav[,OUT.wav] or sim:SOCKET");
-        rc = kWaveNoDriver;
-    }
-  }
-  if (rc != kWaveOk) return rc;
-  *result = out.release();
-  return kWaveOk;
+  return OpenWaveDevice<OutputSide>(result, device, format, callback, instance);
 }
 
 int WaveOutPrepareHeader(WaveOut* out, WaveHeader* h) {
