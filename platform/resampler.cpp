@@ -10,6 +10,8 @@ namespace {
 constexpr int kTableRes = 512;
 constexpr double kBeta = 9.0;  // Kaiser window, about 90 dB
 
+}  // namespace
+
 double BesselI0(double x) {
   double sum = 1.0, term = 1.0;
   for (int k = 1; k < 60; ++k) {
@@ -19,8 +21,6 @@ double BesselI0(double x) {
   }
   return sum;
 }
-
-}  // namespace
 
 Resampler::Resampler(double in_rate, double out_rate)
     : step_(in_rate / out_rate), passthrough_(in_rate == out_rate) {

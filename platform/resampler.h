@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Modified Bessel function of the first kind, order 0: the Kaiser window.
+double BesselI0(double x);
+
 class Resampler {
  public:
   // Rates in Hz, both > 0.

@@ -12,10 +12,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/resampler.h"
 #include "tools/channel/fft.h"
 
 namespace hfsim {
 namespace {
+
+using platform::BesselI0;
 
 // Receiver passband: flat 300-3300 Hz, the filter's ideal edges at the
 // middle of 200 Hz transitions.
@@ -24,16 +27,6 @@ constexpr double kBandHighHz = 3400.0;
 constexpr double kTransitionHz = 200.0;
 constexpr double kStopbandDb = 60.0;
 constexpr double kNoiseBandHz = 3000.0;
-
-double BesselI0(double x) {
-  double sum = 1.0, term = 1.0;
-  for (int k = 1; k < 60; ++k) {
-    term *= (x / (2.0 * k)) * (x / (2.0 * k));
-    sum += term;
-    if (term < 1e-12 * sum) break;
-  }
-  return sum;
-}
 
 // Length of the Kaiser-windowed prototype (odd).
 size_t PrototypeLength(double fs) {
