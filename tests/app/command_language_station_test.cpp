@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "fixtures/fresh_options_report.h"
+
 namespace {
 
 class ScriptedStation : public ::testing::Test {
@@ -61,20 +63,7 @@ class ScriptedStation : public ::testing::Test {
   std::string dir_;
 };
 
-// The options report of a fresh station, in MANUAL display mode.
-const char kFreshOptions[] =
-    "VERSION       1.07    CURRENT GROUP 0 \n"
-    "SCAN RATE     2c/s   INACT (TWA)   6 m    PTTD PERIOD   30 ms  SCL           12\n"
-    "SYNC  ERRORS  0      SYNC  VOTES   10     FRAME ERRORS  3      FRAME VOTES   30\n"
-    "SOUND EVERY   60 m   RESOUND AFTER 4 m    LQA TIMEOUT   180m\n"
-    "DBM RETRIES   30     DTM RETRIES   30\n"
-    "SCANNING      D      VOICE DETECT  D      LQA           E\n"
-    "POLLING       D      GPS           D      ECHO          D      BELLS         D\n"
-    "ALLCALLS      D      ANYCALLS      D      MOTD          D\n"
-    "LP            D      TIME QUALITY  0\n"
-    "TXAL          50     RXAL          50     MXAL          50 \n"
-    "MOTD          \"\"\n"
-    "RADIO TYPE    ICOM IC706\n";
+const char* const kFreshOptions = kFreshOptionsReport;
 
 TEST_F(ScriptedStation, PrintsTheCommandLanguageTexts) {
   ASSERT_EQ(Run("OPTIONS\nS\nmyaddress\nADD OTHER K1 5\nNET NONE\n"), 0);

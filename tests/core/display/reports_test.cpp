@@ -11,6 +11,8 @@
 #include "core/display/display.h"
 #include "capture.h"
 
+#include "fixtures/fresh_options_report.h"
+
 namespace {
 
 class ReportsTest : public ::testing::Test {
@@ -55,19 +57,7 @@ std::string Dots(int from, int to) {
 
 TEST_F(ReportsTest, OptionsOfAFreshDatabase) {
   ShowOptions();
-  EXPECT_EQ(out_.Take(),
-            "VERSION       1.07    CURRENT GROUP 0 \n"
-            "SCAN RATE     2c/s   INACT (TWA)   6 m    PTTD PERIOD   30 ms  SCL           12\n"
-            "SYNC  ERRORS  0      SYNC  VOTES   10     FRAME ERRORS  3      FRAME VOTES   30\n"
-            "SOUND EVERY   60 m   RESOUND AFTER 4 m    LQA TIMEOUT   180m\n"
-            "DBM RETRIES   30     DTM RETRIES   30\n"
-            "SCANNING      D      VOICE DETECT  D      LQA           E\n"
-            "POLLING       D      GPS           D      ECHO          D      BELLS         D\n"
-            "ALLCALLS      D      ANYCALLS      D      MOTD          D\n"
-            "LP            D      TIME QUALITY  0\n"
-            "TXAL          50     RXAL          50     MXAL          50 \n"
-            "MOTD          \"\"\n"
-            "RADIO TYPE    ICOM IC706\n");
+  EXPECT_EQ(out_.Take(), kFreshOptionsReport);
   SetScanRate(0);
   SetTwa(360);
   SetRadioType(99);
