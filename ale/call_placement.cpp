@@ -126,7 +126,11 @@ bool RankForStations(char** list, int32_t n) {
   return r == 0;
 }
 
-int LqaFlag() { return IsLqaEnabled() ? 1 : 0; }
+// Whether the responses to the call will carry an LQA word: only when the
+// call asks for it (KA1), which a call with the LQA option sets only when it
+// ends TWAS. The response window must be the one the called stations count
+// with, or they stop waiting for the acknowledgement before it comes.
+int LqaFlag() { return IsLqaEnabled() && GetFrameEnding() == kFrameEndTwas ? 1 : 0; }
 
 }  // namespace
 

@@ -202,6 +202,9 @@ void StepBringingDown(EventId e) {  // 17
   if (TransmitStep(e, Termination, VoiceId::kAlways)) return;
   if (e == EV_KEYUP_TIMER) {
     OnKeyUp();
+    // This frame's TWAS ending was the machine's own choice; the next call
+    // asks for an answer again unless its caller says otherwise.
+    SetFrameEndTis();
     if (CountLinkedStations() == 0) {
       ShowCleared(JoinCallAddresses());
       OnLinkDown();

@@ -67,6 +67,7 @@ void StepNetCall(EventId e) {  // 19
     OnLinkUp();
     TextApiServer::NotifyLinked("*");
   } else {
+    SetLateFrameFlag(0);
     StartTimer(EV_TWRN_TIMER, GetTwrnPeriod());
     SetState(LS_NET_WAIT_RESPONSE);
   }
@@ -130,30 +131,54 @@ void Responder(const char* station, bool aqc) {
   TextApiServer::NotifyLinked(station);
 }
 
+// The response window is over: acknowledge the responders, or try the next
+// channel, or give up.
+void EndOfResponses() {
+  if (CountLinkedStations() > 0) {
+    CallLinkedStations();
+    KeyDown();
+    SetState(LS_NET_WAIT_COMPLETION_OF_ACK);
+  } else if (CallKind() == 4) {
+    CallFailed();
+    ReturnToScan();
+  } else if (NextCallChannel() == 0 && ScanMode() == 2) {
+    StartLbt();
+    SetState(LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
+  } else {
+    CallFailed();
+    ReturnToScan();
+  }
+}
+
 void StepNetWaitResponse(EventId e) {  // 22
   switch (e) {
     case EV_FRAME_FOR_ME:
       Responder(CalledStationName(), false);
+      if (GetLateFrameFlag() == 1) EndOfResponses();
       return;
     case EV_AQC_CALL_HANDSHAKE:
       Responder(GetAqcCallRecord().from, true);
+      if (GetLateFrameFlag() == 1) EndOfResponses();
       return;
     case EV_TWRN_TIMER:
-    case EV_RESET_MODEM:
-      if (CountLinkedStations() > 0) {
-        CallLinkedStations();
-        KeyDown();
-        SetState(LS_NET_WAIT_COMPLETION_OF_ACK);
-      } else if (CallKind() == 4) {
-        CallFailed();
-        ReturnToScan();
-      } else if (NextCallChannel() == 0 && ScanMode() == 2) {
-        StartLbt();
-        SetState(LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
-      } else {
-        CallFailed();
-        ReturnToScan();
+      // The last slot's response may still be arriving (the window has no
+      // room for the keying and audio delays of the responder): its end
+      // decides, as on the called side.
+      if (IsReceiverInWordSync()) {
+        SetLateFrameFlag(1);
+        return;
       }
+      EndOfResponses();
+      return;
+    case EV_RESET_MODEM:
+      EndOfResponses();
+      return;
+    case EV_RX_FRAME_END:
+    case EV_FRAME_NOT_FOR_ME:
+    case EV_FRAME_NOT_FOR_ME_CLEAR:
+    case EV_AQC_FRAME_END:
+    case EV_AQC_NOT_FOR_ME:
+      if (GetLateFrameFlag() == 1) EndOfResponses();
       return;
     default:
       return;

@@ -132,6 +132,20 @@ TEST_F(IndividualCall, ClearOnCommandSendsTheTerminationAndRunsTheLinkDownHooks)
   EXPECT_FALSE(g_hook_under_lock);
 }
 
+TEST_F(IndividualCall, TheCallAfterALinkTerminationAsksForAnAnswerAgain) {
+  LinkAsCaller();
+  ClearLinkWithAddress("XYZ", "");
+  ASSERT_TRUE(AdvanceToTx());
+  CompleteTx();
+  ASSERT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
+  g_tx_words.clear();
+  Call("XYZ");
+  ASSERT_TRUE(AdvanceToTx());
+  EXPECT_EQ(LastTxWord(), W(kPreambleTis, "ABC"));
+  CompleteTx();
+  EXPECT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+}
+
 TEST_F(IndividualCall, OtherSideClearsTheLink) {
   LinkAsCallee();
   FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTwas, "XYZ")});

@@ -71,6 +71,28 @@ TEST_F(NetCall, CallerCollectsTheRespondersAndAcknowledgesExactlyThem) {
   EXPECT_EQ(CountLinkedStations(), 1);
 }
 
+TEST_F(NetCall, AResponseStillArrivingWhenTheWindowEndsIsWaitedFor) {
+  PlaceCallToAddress("NET2", "");
+  ASSERT_TRUE(AdvanceToTx());
+  CompleteTx();
+  ASSERT_EQ(GetLinkState(), LS_NET_WAIT_RESPONSE);
+  // The window the members count with: no LQA in their responses (the call
+  // did not ask for it), whatever this station's LQA option.
+  const int twrn = GetTwrnPeriod();
+  EXPECT_EQ(twrn, int(4 * 14 * kTw));
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+  // DEF's response has begun when TWRN runs out.
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  SetWordSync();
+  Advance(twrn);
+  EXPECT_EQ(GetLinkState(), LS_NET_WAIT_RESPONSE);
+  ClearWordSync();
+  for (uint32_t w : {W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "DEF")}) Feed(w);
+  Feed(0, 1);
+  EXPECT_EQ(GetLinkState(), LS_NET_WAIT_COMPLETION_OF_ACK);
+  EXPECT_EQ(CountLinkedStations(), 2);
+}
+
 TEST_F(NetCall, NoResponderFailsTheNetCall) {
   PlaceCallToAddress("NET2", "");
   ASSERT_TRUE(AdvanceToTx());

@@ -1,0 +1,239 @@
+// Four ale-station processes on one simulated HF channel (tools/hfchannel,
+// ALE_AUDIO=sim:PATH), each in a station folder of its own, set up through
+// the command language on standard input:
+//   AAA calls BBB: both link; the link clears on command and, after a second
+//   call, on the inactivity time-out (TWA) at both ends;
+//   DDD sounds (TWS) on its first channel minute: the others hear it and keep
+//   its link quality;
+//   AAA calls the net NETX (AAA, BBB, CCC): both members answer in their
+//   slots and AAA links with each.
+// Runs in real time, a minute and a half or so.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/database/ale_database.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A child process with a pipe on its standard input and its standard output
+// (and error) in files of its folder.
+class Child {
+ public:
+  bool Start(const std::string& dir, const std::vector<std::string>& argv, const std::string& audio) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;  // no other child keeps it open
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      dup2(fds[0], STDIN_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      if (!audio.empty()) setenv("ALE_AUDIO", audio.c_str(), 1);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(fds[0]);
+    in_ = fds[1];
+    return true;
+  }
+  void Send(const std::string& line) {
+    const std::string text = line + "\n";
+    if (in_ >= 0) (void)!write(in_, text.data(), text.size());
+  }
+  void CloseInput() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+  }
+  // Waits for the end; kills the process when it does not end in time.
+  // Returns its exit status, -1 when it had to be killed.
+  int Wait(int seconds) {
+    if (pid_ <= 0) return -1;
+    for (int i = 0; i < seconds * 10; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Kill();
+    return -1;
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    Wait(10);
+  }
+  ~Child() {
+    CloseInput();
+    Kill();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+};
+
+struct Station {
+  std::string name;
+  std::string dir;
+  Child process;
+  std::string Console() const { return ReadText(dir + "/stdout.txt"); }
+};
+
+class LinkEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ale_link_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    socket_ = dir_ + "/channel.sock";
+    ASSERT_TRUE(channel_.Start(dir_, {HFCHANNEL_EXE, "--socket", socket_, "--snr", "20", "--channel", "awgn",
+                                      "--seed", "8"},
+                               ""));
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(socket_));
+  }
+  void TearDown() override {
+    for (auto& s : stations_) s.process.Kill();
+    channel_.Stop();
+    if (!HasFailure()) std::filesystem::remove_all(dir_);
+  }
+
+  Station& AddStation(const std::string& name, const std::vector<std::string>& setup) {
+    stations_.emplace_back();
+    Station& s = stations_.back();
+    s.name = name;
+    s.dir = dir_ + "/" + name;
+    std::filesystem::create_directories(s.dir);
+    EXPECT_TRUE(s.process.Start(s.dir, {ALE_STATION_EXE}, "sim:" + socket_));
+    s.process.Send("ADD OWN " + name);
+    s.process.Send("ADD CHANNEL 7102000");
+    for (const char* other : {"AAA", "BBB", "CCC", "DDD"})
+      if (name != other) s.process.Send(std::string("ADD OTHER ") + other);
+    s.process.Send("SET INACTIVITY 15");
+    for (const auto& line : setup) s.process.Send(line);
+    s.process.Send("START");
+    return s;
+  }
+
+  // Waits until the station's console holds the text count times.
+  static bool WaitFor(const Station& s, const std::string& text, int seconds, int count = 1) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      if (CountOf(s.Console(), text) >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return CountOf(s.Console(), text) >= count;
+  }
+
+  // Ends a station (end of input: the shutdown order saves ALE.DAT).
+  static void Shut(Station& s) {
+    s.process.CloseInput();
+    EXPECT_EQ(s.process.Wait(30), 0) << s.name;
+  }
+
+  std::string dir_;
+  std::string socket_;
+  Child channel_;
+  std::vector<Station> stations_;
+};
+
+TEST_F(LinkEndToEnd, CallsClearsTimeOutsSoundingsAndANetCall) {
+  stations_.reserve(4);
+  const auto start = Clock::now();
+  Station& a = AddStation("AAA", {"ADD NET NETX AAA BBB CCC"});
+  Station& b = AddStation("BBB", {"ADD NET NETX AAA BBB CCC"});
+  Station& c = AddStation("CCC", {"ADD NET NETX AAA BBB CCC"});
+  Station& d = AddStation("DDD", {"SET SOUNDING TWS"});
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  // An individual call links both ends.
+  a.process.Send("CALL BBB");
+  ASSERT_TRUE(WaitFor(a, "[LINKED  ][BBB            ]", 40)) << a.Console();
+  ASSERT_TRUE(WaitFor(b, "[LINKED  ][AAA            ]", 10)) << b.Console();
+
+  // Cleared on command.
+  a.process.Send("CLEAR BBB");
+  EXPECT_TRUE(WaitFor(a, "[CLEARED ][BBB ", 20)) << a.Console();
+  EXPECT_TRUE(WaitFor(b, "[CLEARED ][AAA ", 10)) << b.Console();
+
+  // A second link ends on the inactivity time-out at both ends.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  a.process.Send("CALL BBB");
+  ASSERT_TRUE(WaitFor(a, "[LINKED  ][BBB            ]", 40, 2)) << a.Console();
+  ASSERT_TRUE(WaitFor(b, "[LINKED  ][AAA            ]", 10, 2)) << b.Console();
+  EXPECT_TRUE(WaitFor(a, "[TIME OUT]", 30)) << a.Console();
+  EXPECT_TRUE(WaitFor(b, "[TIME OUT]", 10)) << b.Console();
+
+  // DDD's first channel minute ends its sounding countdown: the others hear
+  // its TWS sounding. Should the channel have been busy at that minute, the
+  // next one sounds.
+  const int until_second_minute =
+      125 - int(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
+  EXPECT_TRUE(WaitFor(b, "[TWS][DDD            ]", std::max(until_second_minute, 10))) << b.Console();
+  EXPECT_TRUE(WaitFor(a, "[TWS][DDD            ]", 10)) << a.Console();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  // The net call: both members answer in their slots.
+  a.process.Send("CALL NETX");
+  EXPECT_TRUE(WaitFor(a, "[LINKED  ][BBB            ]", 40, 3)) << a.Console();
+  EXPECT_TRUE(WaitFor(a, "[LINKED  ][CCC            ]", 10)) << a.Console();
+
+  for (auto* s : {&a, &b, &c, &d}) Shut(*s);
+
+  // The sounding's link quality, as the hearers stored it.
+  for (const char* hearer : {"AAA", "BBB"}) {
+    SetAleDatabasePath(dir_ + "/" + hearer + "/ALE.DAT");
+    LoadAleDatabase();
+    const LqaEntry* e = FindLqaEntry("DDD", 1);
+    ASSERT_NE(e, nullptr) << hearer;
+    EXPECT_NE(LqaSinad(e->measured), kLqaNoValue) << hearer;
+    EXPECT_NE(LqaBer(e->measured), kLqaNoValue) << hearer;
+  }
+  SetAleDatabasePath("ALE.DAT");
+}
+
+}  // namespace
