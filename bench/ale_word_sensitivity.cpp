@@ -25,6 +25,7 @@
 #include "ale/word_coding.h"
 #include "dsp/tones/tone_detector.h"
 #include "dsp/tones/tone_transmitter.h"
+#include "tools/alesig/air_path.h"
 #include "tools/alesig/offline_host.h"
 #include "tools/channel/hf_channel.h"
 
@@ -68,20 +69,6 @@ std::vector<AleWord> FrameWords(int trial) {
   return words;
 }
 
-// The transmitter's tables at 48 kHz kept at every sixth sample: 8 kHz.
-std::vector<float> FrameAudio(const std::vector<AleWord>& words) {
-  std::vector<float> out;
-  for (AleWord w : words) {
-    SymbolBlock b;
-    CodeWordSymbols(w, &b);
-    for (uint8_t s : b.symbols) {
-      const int16_t* seg = ToneSegment(s);
-      for (int n = 0; n < kToneSegmentSamples; n += 6) out.push_back(seg[n] / 32767.0f);
-    }
-  }
-  return out;
-}
-
 struct Point {
   double word_success = 0;
   double frame_success = 0;
@@ -95,7 +82,7 @@ Point Measure(hfsim::Profile profile, double snr_db) {
   for (int trial = 0; trial < kTrials; ++trial) {
     const auto words = FrameWords(trial);
     std::vector<float> sent(static_cast<size_t>(lead(rng)), 0.0f);
-    const auto frame = FrameAudio(words);
+    const auto frame = alesig::WordAudio(words);
     sent.insert(sent.end(), frame.begin(), frame.end());
     sent.resize(sent.size() + 4000, 0.0f);
 
@@ -103,14 +90,7 @@ Point Measure(hfsim::Profile profile, double snr_db) {
     p.snr_db = snr_db;
     p.signal_power = kSignalPower;
     p.seed = rng();
-    const std::vector<float> heard = hfsim::ApplyChannel(p, sent);
-    // A level control before the converter: keep the input well inside the
-    // 16-bit range at any SNR.
-    const double rms = std::sqrt(hfsim::MeanPower(heard.data(), heard.size()));
-    const double gain = rms > 0 ? 0.2 / rms : 1.0;
-    std::vector<int16_t> pcm(heard.size());
-    for (size_t i = 0; i < heard.size(); ++i)
-      pcm[i] = static_cast<int16_t>(std::clamp(heard[i] * gain, -1.0, 1.0) * 32767);
+    const std::vector<int16_t> pcm = alesig::OverTheAir(p, sent);
 
     Receiver rx;
     rx.Feed(pcm);

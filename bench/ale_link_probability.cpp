@@ -1,0 +1,416 @@
+// Linking probability of an individual call: the share of three-way
+// handshakes (call, response, acknowledgement) that would link, against SNR
+// in 3 kHz, on AWGN, CCIR Good (two Rayleigh paths 0.5 ms apart, 0.1 Hz) and
+// CCIR Poor (2.2 ms, 1 Hz), through the hfsim channel model with fixed seeds.
+//
+// The three frames are composed once by the station's own composers (the
+// call with its scanning part for a scan list of one channel) and taken off
+// the transmit symbol queue as the sound card would; their tones, after a
+// random lead-in of silence, go through the channel into the station's tone
+// detector, word acquisition, modem event queue, receive frame parser and
+// received-frame handler, with the station database set up in memory for
+// the receiving side. A frame counts when the handler hands the link state
+// machine EV_FRAME_FOR_ME as an individual call for the right own address
+// from the right TIS address, and every word from the first call word to the
+// end arrived good and in order (the scanning part may be caught anywhere,
+// as a scanning receiver does). A handshake links when all three frames
+// count. The link state machine is never started, so it ignores the events.
+//
+// The channel runs on worker threads; the receive chain is the station's
+// single instance and runs on the main thread.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ale/event_ids.h"
+#include "ale/frame_builders.h"
+#include "ale/frame_composition.h"
+#include "ale/protocol_trace.h"
+#include "ale/rx_frame_handler.h"
+#include "ale/rx_frame_parser.h"
+#include "ale/word_acquisition.h"
+#include "ale/word_coding.h"
+#include "core/database/ale_database.h"
+#include "core/display/display.h"
+#include "dsp/tones/tone_detector.h"
+#include "dsp/tones/tone_transmitter.h"
+#include "tools/alesig/air_path.h"
+#include "tools/channel/hf_channel.h"
+
+namespace {
+
+constexpr int kHandshakes = 100;
+constexpr int kFramesPerHandshake = 3;
+constexpr int kTailSamples = 12000;  // room for the bad word that ends a frame, and two more
+constexpr double kTarget = 95.0;
+const char* const kCaller = "ABC";
+const char* const kCalled = "XYZ";
+
+struct Frame {
+  const char* name;
+  const char* to;    // the station that must take it as a call for itself
+  const char* from;  // the TIS address it must name
+  std::vector<uint32_t> words;   // as sent, kind bits removed
+  std::vector<uint32_t> proper;  // from the first call word on
+  std::vector<float> audio;      // 8 kHz
+  double power = 0;              // mean power while sent, for the SNR
+};
+
+// ---- Transmit side ----
+
+std::vector<uint32_t> g_sent_words;
+void RecordTxWord(uint32_t w) { g_sent_words.push_back(w); }
+
+Frame Compose(const char* name, void (*composer)(), const char* to, const char* from) {
+  g_sent_words.clear();
+  SetCallAddress(to);
+  SetFrameOwnAddress(from);
+  SetFrameEndTis();
+  composer();
+  Frame f{name, to, from, {}, {}, {}, 0};
+  std::vector<uint8_t> symbols;
+  while (GetTxSymbolStatus() == kTxSending) symbols.push_back(NextTxSymbol());
+  for (uint32_t w : g_sent_words) {
+    f.words.push_back(w & 0xFFFFFF);
+    const uint32_t kind = WordKind(w);
+    if (!f.proper.empty() || (kind != kKindScanA && kind != kKindScanB)) f.proper.push_back(w & 0xFFFFFF);
+  }
+  f.audio = alesig::SymbolAudio(symbols);
+  f.power = hfsim::MeanPower(f.audio.data(), f.audio.size());
+  return f;
+}
+
+void SetUpStation() {
+  ResetAleDatabase();
+  ClearChannels();
+  ClearOwnAddresses();
+  ChannelRecord c{};
+  c.number = 1;
+  c.used = 1;
+  c.permission = 3;
+  c.groups = 1;  // scan group 0 only: a scan list of one channel
+  c.rx_frequency = 7000000;
+  c.tx_frequency = 7000000;
+  c.own_address = 0;
+  StoreChannelRecord(&c);
+  SetCurrentGroup(0);
+  SelectChannel(1);
+  // Each station has the other in its address book; the own address is set
+  // per frame for the station that receives it.
+  AddOtherAddress(kCaller, 0, 2048, 1045);
+  AddOtherAddress(kCalled, 0, 2048, 1045);
+  InitWordModem(20, 2000);
+  InitFrameComposer();
+  BuildToneTable();
+  BuildAqcBurst(AqcBurstTable);
+}
+
+void SetOwnAddress(const char* name) {
+  const OwnAddressRecord* current = GetOwnAddressRecord(0);
+  if (current != nullptr && current->used && strcmp(current->name, name) == 0) return;
+  ClearOwnAddresses();
+  OwnAddressRecord r{};
+  strncpy(r.name, name, sizeof r.name - 1);
+  AddOwnAddress(&r);
+}
+
+// ---- Receive side ----
+
+struct RxWatch {
+  const Frame* frame = nullptr;
+  std::vector<std::pair<uint32_t, bool>> words;  // (word, good) since the frame began
+  bool decided = false;                          // EV_FRAME_FOR_ME seen
+  bool counted = false;
+};
+RxWatch g_watch;
+
+bool ProperWordsWhole(const RxWatch& w) {
+  const auto& want = w.frame->proper;
+  if (w.words.size() < want.size()) return false;
+  for (size_t start = 0; start + want.size() <= w.words.size(); ++start) {
+    size_t i = 0;
+    while (i < want.size() && w.words[start + i].second && w.words[start + i].first == want[i]) ++i;
+    if (i == want.size()) return true;
+  }
+  return false;
+}
+
+void WatchRxEvent(EventId event, int target) {
+  if (target != 0 || g_watch.frame == nullptr) return;
+  if (event == EV_RX_FRAME_BEGIN) {
+    g_watch.words.clear();
+  } else if (event == EV_FRAME_FOR_ME) {
+    g_watch.decided = true;
+    if (GetRxCallType() == 1 && strcmp(GetRxCallerAddress(), g_watch.frame->from) == 0 &&
+        strcmp(GetMatchedName(), g_watch.frame->to) == 0 && ProperWordsWhole(g_watch))
+      g_watch.counted = true;
+  }
+}
+
+enum class FrameOutcome { kCounted, kLost, kStuck };
+
+// The station's receive chain over one frame's audio, from a fresh start.
+// kStuck: every word arrived good, but the parser never ended the frame.
+FrameOutcome ReceiveFrame(const Frame& frame, const std::vector<int16_t>& pcm) {
+  SetOwnAddress(frame.to);
+  InitToneDetector();
+  ResetWordAcquisition();
+  while (PopModemEvent() != nullptr) {
+  }
+  ResetRxParser();
+  g_watch = RxWatch{&frame, {}, false, false};
+  for (size_t i = 0; i < pcm.size(); i += ToneDetector::kBlockSamples) {
+    DetectTones(pcm.data() + i,
+                static_cast<int>(std::min<size_t>(ToneDetector::kBlockSamples, pcm.size() - i)));
+    // The worker's share, after each block of the audio thread.
+    while (ModemEventRecord* r = PopModemEvent()) {
+      if (r->event_id != static_cast<int32_t>(EV_ALE_WORD)) continue;
+      g_watch.words.push_back({r->word.word & 0xFFFFFF, r->word.bad == 0});
+      OnAleWord(&r->word);
+    }
+  }
+  FrameOutcome outcome = FrameOutcome::kLost;
+  if (g_watch.counted)
+    outcome = FrameOutcome::kCounted;
+  else if (!g_watch.decided && GetRxParserState() != kRxIdle && ProperWordsWhole(g_watch))
+    outcome = FrameOutcome::kStuck;
+  g_watch.frame = nullptr;
+  return outcome;
+}
+
+// ---- The sweep ----
+
+struct Channel {
+  const char* name;
+  const char* label;
+  hfsim::Profile profile;
+  // MIL-STD-188-141B: linking probability (%) required at these SNRs.
+  std::vector<std::pair<double, int>> reference;
+};
+
+struct Job {
+  size_t channel;
+  double snr;
+};
+
+// What one SNR point hears: kHandshakes x 3 frames, in handshake order.
+using PointAudio = std::vector<std::vector<int16_t>>;
+
+PointAudio MakePointAudio(const std::vector<Frame>& frames, const Channel& ch, double snr_db) {
+  std::mt19937_64 rng(0x4C494E4Bu + static_cast<uint64_t>(ch.profile) * 100000 +
+                      static_cast<uint64_t>(std::lround((snr_db + 50) * 10)));
+  std::uniform_int_distribution<int> lead(800, 4000);
+  PointAudio out;
+  out.reserve(kHandshakes * kFramesPerHandshake);
+  for (int h = 0; h < kHandshakes; ++h) {
+    for (const Frame& f : frames) {
+      std::vector<float> sent(static_cast<size_t>(lead(rng)), 0.0f);
+      sent.insert(sent.end(), f.audio.begin(), f.audio.end());
+      sent.resize(sent.size() + kTailSamples, 0.0f);
+      hfsim::ChannelParams p = hfsim::ProfileParams(ch.profile, alesig::kAirSampleRate);
+      p.snr_db = snr_db;
+      p.signal_power = f.power;
+      p.seed = rng();
+      out.push_back(alesig::OverTheAir(p, sent));
+    }
+  }
+  return out;
+}
+
+struct Result {
+  double link = 0;                      // % of handshakes linked
+  double frame[kFramesPerHandshake]{};  // % of each frame counted
+  int stuck = 0;                        // frames lost with all their words good
+};
+
+Result ReceivePoint(const std::vector<Frame>& frames, const PointAudio& audio) {
+  int linked = 0;
+  int counted[kFramesPerHandshake] = {};
+  int stuck = 0;
+  for (int h = 0; h < kHandshakes; ++h) {
+    bool all = true;
+    for (int k = 0; k < kFramesPerHandshake; ++k) {
+      const FrameOutcome o = ReceiveFrame(frames[k], audio[static_cast<size_t>(h * kFramesPerHandshake + k)]);
+      const bool ok = o == FrameOutcome::kCounted;
+      stuck += o == FrameOutcome::kStuck ? 1 : 0;
+      counted[k] += ok ? 1 : 0;
+      all = all && ok;
+    }
+    linked += all ? 1 : 0;
+  }
+  ClearConsoleAll();  // the handler's console lines pile up otherwise
+  Result r;
+  r.link = 100.0 * linked / kHandshakes;
+  r.stuck = stuck;
+  for (int k = 0; k < kFramesPerHandshake; ++k) r.frame[k] = 100.0 * counted[k] / kHandshakes;
+  return r;
+}
+
+// Channel audio on worker threads, a bounded number of points ahead of the
+// receiver on this thread, taken in job order so the results never depend
+// on the number of threads.
+void RunJobs(const std::vector<Frame>& frames, const std::vector<Channel>& channels, const std::vector<Job>& jobs,
+             std::vector<std::map<double, Result>>& results) {
+  const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
+  const size_t ahead = std::min<size_t>(hw - 1, 12);
+  std::deque<std::future<PointAudio>> pending;
+  size_t next = 0;
+  auto launch = [&] {
+    const Job j = jobs[next++];
+    pending.push_back(std::async(std::launch::async, [&frames, &channels, j] {
+      return MakePointAudio(frames, channels[j.channel], j.snr);
+    }));
+  };
+  for (size_t done = 0; done < jobs.size(); ++done) {
+    while (next < jobs.size() && pending.size() < ahead) launch();
+    const PointAudio audio = pending.front().get();
+    pending.pop_front();
+    results[jobs[done].channel][jobs[done].snr] = ReceivePoint(frames, audio);
+  }
+}
+
+// The lowest SNR from which the linking probability stays at or above the
+// target, interpolated linearly between measured points; NAN when never.
+double SnrReaching(const std::map<double, Result>& points, double target) {
+  double result = NAN;
+  double above = NAN;
+  for (auto it = points.rbegin(); it != points.rend(); ++it) {
+    if (it->second.link < target) {
+      if (!std::isnan(above)) {
+        const double hi = points.at(above).link;
+        const double t = (target - it->second.link) / (hi - it->second.link);
+        result = it->first + t * (above - it->first);
+      }
+      return result;
+    }
+    above = it->first;
+    result = it->first;
+  }
+  return result;
+}
+
+std::string WordList(const std::vector<uint32_t>& words) {
+  std::string s;
+  for (uint32_t w : words) s += FormatWord(w);
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  SetUpStation();
+  SetTxWordObserver(RecordTxWord);
+  const std::vector<Frame> frames = {
+      Compose("call", ComposeScanningCall, kCalled, kCaller),
+      Compose("response", ComposeResponse, kCaller, kCalled),
+      Compose("acknowledgement", ComposeAcknowledgement, kCalled, kCaller),
+  };
+  SetTxWordObserver(nullptr);
+  SetRxEventObserver(WatchRxEvent);
+
+  const std::vector<Channel> channels = {
+      {"awgn", "AWGN", hfsim::Profile::kAwgn, {{-2.5, 25}, {-1.5, 50}, {-0.5, 85}, {0.0, 95}}},
+      {"good", "CCIR Good", hfsim::Profile::kGood, {{0.5, 25}, {2.5, 50}, {5.5, 85}, {8.5, 95}}},
+      {"poor", "CCIR Poor", hfsim::Profile::kPoorAle, {{1.0, 25}, {3.0, 50}, {6.0, 85}, {11.0, 95}}},
+  };
+
+  std::printf("ALE individual-call linking probability vs SNR in 3 kHz: %d handshakes per point, fixed seeds\n",
+              kHandshakes);
+  std::printf("Frames as the station composes them (%s calling %s, scan list of one channel):\n", kCaller, kCalled);
+  for (const Frame& f : frames)
+    std::printf("  %-15s %zu words, %.2f s: %s\n", f.name, f.words.size(), f.audio.size() / alesig::kAirSampleRate,
+                WordList(f.words).c_str());
+  std::printf("\n");
+
+  // The grid: 1 dB steps where AWGN rises, 2 dB above, and the reference
+  // SNRs themselves.
+  std::vector<std::set<double>> grid(channels.size());
+  for (size_t c = 0; c < channels.size(); ++c) {
+    for (int snr = -10; snr <= 10; ++snr) grid[c].insert(snr);
+    for (int snr = 12; snr <= 20; snr += 2) grid[c].insert(snr);
+    for (auto [snr, prob] : channels[c].reference) grid[c].insert(snr);
+  }
+  std::vector<Job> jobs;
+  for (size_t c = 0; c < channels.size(); ++c)
+    for (double snr : grid[c]) jobs.push_back({c, snr});
+  std::vector<std::map<double, Result>> results(channels.size());
+  RunJobs(frames, channels, jobs, results);
+
+  // A fading channel still short of the target at the top goes on to 30 dB.
+  jobs.clear();
+  for (size_t c = 0; c < channels.size(); ++c)
+    if (results[c].rbegin()->second.link < kTarget)
+      for (int snr = 22; snr <= 30; snr += 2) jobs.push_back({c, static_cast<double>(snr)});
+  RunJobs(frames, channels, jobs, results);
+
+  std::set<double> rows;
+  for (const auto& r : results)
+    for (const auto& [snr, p] : r) rows.insert(snr);
+  std::printf("link%% = handshakes linked; req%% = MIL-STD-188-141B requirement at that SNR;\n");
+  std::printf("stuck = frames of the %d that arrived whole but never ended (see below)\n\n",
+              kHandshakes * kFramesPerHandshake);
+  std::printf(" SNR dB |       AWGN        |     CCIR Good     |     CCIR Poor\n");
+  std::printf("        | link%%  req%% stuck | link%%  req%% stuck | link%%  req%% stuck\n");
+  std::printf("--------+-------------------+-------------------+------------------\n");
+  for (double snr : rows) {
+    std::printf(" %+6.1f |", snr);
+    for (size_t c = 0; c < channels.size(); ++c) {
+      auto it = results[c].find(snr);
+      std::string req = "";
+      for (auto [rsnr, prob] : channels[c].reference)
+        if (rsnr == snr) req = std::to_string(prob);
+      if (it == results[c].end())
+        std::printf("     -  %4s      ", req.c_str());
+      else
+        std::printf(" %5.1f  %4s  %3d ", it->second.link, req.c_str(), it->second.stuck);
+      std::printf("%s", c + 1 < channels.size() ? "|" : "\n");
+    }
+  }
+
+  std::printf("\nMIL-STD-188-141B required linking probability, and this station at that SNR\n");
+  std::printf("(with each frame's share: call / response / acknowledgement):\n");
+  std::printf(" channel    SNR dB  required  measured   call   resp    ack\n");
+  for (size_t c = 0; c < channels.size(); ++c)
+    for (auto [snr, prob] : channels[c].reference) {
+      const Result& r = results[c].at(snr);
+      std::printf(" %-9s  %+5.1f    %3d %%    %5.1f %%  %5.1f  %5.1f  %5.1f  %s\n", channels[c].label, snr, prob,
+                  r.link, r.frame[0], r.frame[1], r.frame[2], r.link >= prob ? "meets" : "short");
+    }
+  std::printf("\n");
+
+  // Frames that arrived whole yet never reached a decision: a noise word
+  // taken as good just after the ending made a parser error, which resets
+  // word sync and leaves the parser inside the frame.
+  int stuck = 0;
+  int heard = 0;
+  for (const auto& r : results)
+    for (const auto& [snr, p] : r) {
+      stuck += p.stuck;
+      heard += kHandshakes * kFramesPerHandshake;
+    }
+  std::printf("Frames lost with every word good (the frame never ended): %d of %d (%.1f %%)\n\n", stuck, heard,
+              100.0 * stuck / heard);
+
+  for (size_t c = 0; c < channels.size(); ++c) {
+    const double snr = SnrReaching(results[c], kTarget);
+    if (std::isnan(snr))
+      std::printf("(%s: %.0f %% not reached by %+.0f dB)\n", channels[c].label, kTarget, results[c].rbegin()->first);
+  }
+  for (size_t c = 0; c < channels.size(); ++c) {
+    const double snr = SnrReaching(results[c], kTarget);
+    if (std::isnan(snr))
+      std::printf("ale_link_95_%s: nan dB\n", channels[c].name);
+    else
+      std::printf("ale_link_95_%s: %.1f dB\n", channels[c].name, snr);
+  }
+  return 0;
+}

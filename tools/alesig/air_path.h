@@ -1,0 +1,29 @@
+// The transmit and air half of offline runs of the word modem: the
+// transmitter's 48 kHz tone segments kept at every sixth sample (8 kHz), the
+// hfsim channel, and a level control before the 16-bit converter, so that a
+// benchmark hears what the station's receiver would hear off the air.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ale/word_coding.h"
+#include "tools/channel/hf_channel.h"
+
+namespace alesig {
+
+constexpr double kAirSampleRate = 8000;
+
+// Symbols laid out in blocks of 49 as the sound card does (49 tone segments,
+// or the AQC burst for a block that begins with the burst marker), at 8 kHz,
+// full scale 1.0. Needs BuildToneTable (and BuildAqcBurst for bursts).
+std::vector<float> SymbolAudio(const std::vector<uint8_t>& symbols);
+// Each word coded into its 49-symbol block (no linking protection), as audio.
+std::vector<float> WordAudio(const std::vector<AleWord>& words);
+
+// Keeps the input well inside the 16-bit range at any SNR: RMS 0.2, clipped.
+std::vector<int16_t> LevelToPcm16(const std::vector<float>& heard);
+
+// The channel, then the level control: the receiver's 16-bit input.
+std::vector<int16_t> OverTheAir(const hfsim::ChannelParams& params, const std::vector<float>& sent);
+
+}  // namespace alesig
