@@ -53,15 +53,25 @@ void ResetFrameStats() {
   ClearDtmBuffer();
 }
 
+// Set when a word raised a parser error; the handler's answer to the error
+// clears word sync, so no further word of this frame reaches the parser.
+bool error_in_word = false;
+
 void ReportParserError() {
   ++consecutive_bad;
+  error_in_word = true;
   Raise(EV_PARSER_ERROR);
 }
 
 void AppendAddressWord() {
   if (text_length >= kRxTextLimit) return;
   const uint32_t w = current.word;
-  if (!IsValidReceivedWord(w)) ReportParserError();
+  // A word of characters no address holds (most often noise just after the
+  // frame that happened to pass the votes) is not part of the address.
+  if (!IsValidReceivedWord(w)) {
+    ReportParserError();
+    return;
+  }
   text[text_length++] = static_cast<char>((w >> 14) & 0x7F);
   text[text_length++] = static_cast<char>((w >> 7) & 0x7F);
   text[text_length++] = static_cast<char>(w & 0x7F);
@@ -232,6 +242,7 @@ void ParseRxWord(const RxWordRecord& record) {
   } else {
     consecutive_bad = 0;
   }
+  error_in_word = false;
   if (p != kBadWordPreamble) {
     TraceRxWord(record.word);
     StepRxParser(p);
@@ -240,6 +251,11 @@ void ParseRxWord(const RxWordRecord& record) {
     StepRxParser(kBadWordPreamble);
   }
   Crc16Unit24(record.word & 0xFFFFFF, word_crc);
+  // In the ending (TIS or TWAS address) a bad word ends the frame. After an
+  // error word sync is cleared, so that bad word never comes: end the frame
+  // here, or the call would be lost and the parser left inside it.
+  if (error_in_word && state >= kRxTisAddress) StepRxParser(kBadWordPreamble);
+  error_in_word = false;
 }
 
 void StepRxParser(int p) {
