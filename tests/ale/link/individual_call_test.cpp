@@ -198,6 +198,28 @@ TEST_F(IndividualCall, LostEndOfTransmissionDoesNotHangTheMachine) {
   EXPECT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
 }
 
+TEST_F(IndividualCall, WithVoiceIdTheFrameFollowsOutsideTheStepUnlessTheMachineMovedOn) {
+  GetConfig()->voice_id = 1;
+  Call("XYZ");
+  ASSERT_TRUE(AdvanceTo(LS_IND_WAIT_COMPLETION_OF_CALL));
+  {
+    // The key-down step leaves the identification and the frame for after
+    // it; a kill in the same step makes that frame stale.
+    LinkStepGuard step;
+    PostLinkEvent(EV_KEYDOWN_TIMER);
+    EXPECT_TRUE(g_tx_words.empty());
+    KillLink();
+  }
+  EXPECT_TRUE(g_tx_words.empty());
+  EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
+  // Undisturbed, the frame goes out once the step has let go of the lock.
+  Call("XYZ");
+  ASSERT_TRUE(AdvanceTo(LS_IND_WAIT_COMPLETION_OF_CALL));
+  PostLinkEvent(EV_KEYDOWN_TIMER);
+  EXPECT_EQ(LastTxWord(), W(kPreambleTis, "ABC"));
+  GetConfig()->voice_id = 0;
+}
+
 TEST_F(IndividualCall, AcknowledgementWaitOnABusyChannelIsBounded) {
   FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
   ASSERT_TRUE(AdvanceToTx(100));
