@@ -487,9 +487,14 @@ void ShowLinkStatus() {
     return;
   }
   uint32_t state = GetLinkState();
+  uint32_t rx_mode;
+  {
+    DatabaseLock db;  // the worker may be storing the channel meanwhile
+    rx_mode = rec->rx_mode;
+  }
   {
     char text[96];
-    std::snprintf(text, sizeof text, "%s %s", ChannelTag(channel), ModeName(int(rec->rx_mode)));
+    std::snprintf(text, sizeof text, "%s %s", ChannelTag(channel), ModeName(int(rx_mode)));
     std::lock_guard<std::mutex> lock(g_status_mutex);
     g_status.channel = text;
     g_status.link_state = LinkStateWord(int(state));

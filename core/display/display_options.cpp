@@ -11,6 +11,8 @@ bool SerialTrace() { return IsTraceSerialEnabled(); }
 bool LogToDisk() { return IsLogToDiskEnabled(); }
 
 int32_t ChannelRxFrequency(int n) {
+  // Any thread stamps lines while the worker may be storing the channel.
+  DatabaseLock lock;
   const ChannelRecord* rec = GetChannelRecord(n);
   return rec != nullptr ? int32_t(rec->rx_frequency) : 0;
 }
