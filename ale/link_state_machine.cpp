@@ -338,6 +338,25 @@ void ScanOff() {
   SetReturnState(LS_SCANNING_STOPPED);
 }
 
+// The operator's scan switch while paused on a channel: stop scanning there,
+// or start it again. True when e was one of those events.
+bool StepScanSwitch(EventId e) {
+  switch (e) {
+    case EV_STOP_SCAN:
+    case EV_TOGGLE_SCANNING:
+      ClearScanningActive();
+      SetScanMode(1);
+      SetState(LS_SCANNING_STOPPED);
+      return true;
+    case EV_START_SCAN:
+      SetScanningActive();
+      ReturnToScan();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void MonitorOrReturn(EventId event) {
   if (IsListenCallsEnabled()) {
     StepMonitorSm(event);
@@ -456,6 +475,7 @@ void StepScanning(EventId e) {
 }
 
 void StepPause(EventId e) {
+  if (StepScanSwitch(e)) return;
   switch (e) {
     case EV_DWELL_TIMER:
       switch (BusyState()) {
@@ -504,16 +524,6 @@ void StepPause(EventId e) {
     case EV_INITIATE_THIS_IS_SOUND:
       StartLbt();
       SetState(LS_LISTEN_BEFORE_THIS_IS_SOUND);
-      return;
-    case EV_STOP_SCAN:
-    case EV_TOGGLE_SCANNING:
-      ClearScanningActive();
-      SetScanMode(1);
-      SetState(LS_SCANNING_STOPPED);
-      return;
-    case EV_START_SCAN:
-      SetScanningActive();
-      ReturnToScan();
       return;
     default:
       if (IsCallInitiate(e) || e == EV_INITIATE_POLL) BeginCallFromPause(InitiateKind(e));
@@ -571,6 +581,7 @@ void AnswerCall() {
 }
 
 void StepPauseAfterWordSync(EventId e) {
+  if (StepScanSwitch(e)) return;
   switch (e) {
     case EV_RX_FRAME_BEGIN:
     case EV_AQC_FRAME_BEGIN:
@@ -662,16 +673,6 @@ void StepPauseAfterWordSync(EventId e) {
       SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
       return;
     }
-    case EV_STOP_SCAN:
-    case EV_TOGGLE_SCANNING:
-      ClearScanningActive();
-      SetScanMode(1);
-      SetState(LS_SCANNING_STOPPED);
-      return;
-    case EV_START_SCAN:
-      SetScanningActive();
-      ReturnToScan();
-      return;
     default:
       return;
   }
