@@ -8,7 +8,8 @@
 // met, then `modem110_rows_met: k of 11`.
 //
 // MODEM110_BER_SCALE (default 1) multiplies the bit counts; the messages run
-// on all cores, at 1 the run takes a minute or two.
+// on all cores, at 1 the run takes a minute or two. MODEM110_BER_VERBOSE=1
+// prints each message's count, =2 also the runs of wrong bytes in it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -102,9 +103,30 @@ void RunMessage(const Row& row, int bytes, uint64_t seed, Count& count) {
   }
   size_t firstError = 0;
   while (firstError < msg.size() && firstError < got.size() && got[firstError] == msg[firstError]) ++firstError;
-  if (std::getenv("MODEM110_BER_VERBOSE"))
+  const char* verbose = std::getenv("MODEM110_BER_VERBOSE");
+  if (verbose) {
     std::fprintf(stderr, "mode %d seed %llu: %zu of %zu bytes, %.0f bit errors, first at byte %zu\n",
                  row.mode, static_cast<unsigned long long>(seed), got.size(), msg.size(), count.errors, firstError);
+    // At 2: the runs of wrong bytes (a burst is one fade or one slip).
+    if (std::atoi(verbose) >= 2) {
+      for (size_t i = 0; i < got.size();) {
+        if (got[i] == msg[i]) {
+          ++i;
+          continue;
+        }
+        size_t j = i, last = i;
+        int bits = 0;
+        for (; j < got.size() && j < last + 8; ++j)
+          if (got[j] != msg[j]) {
+            bits += __builtin_popcount(static_cast<unsigned>(got[j] ^ msg[j]));
+            last = j;
+          }
+        std::fprintf(stderr, "  seed %llu: bytes %zu-%zu wrong, %d bits\n", static_cast<unsigned long long>(seed), i,
+                     last, bits);
+        i = last + 1;
+      }
+    }
+  }
 }
 
 }  // namespace

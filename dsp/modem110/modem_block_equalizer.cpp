@@ -246,17 +246,19 @@ bool SerialToneModem::BlockEstimate(int32_t offset, int32_t first, int32_t end, 
   return std::isfinite(*noise);
 }
 
-// The feed-forward window start offset that holds the most channel energy.
+// The feed-forward window starts a sample before the channel's first
+// arrival. Before it the window would see only symbols already decided,
+// which the feedback cancels anyway; every tap moved past the last arrival
+// lets the filter cancel the echoes of symbols still to come. Placed where
+// it held the most energy, the window left the later path of a 2 ms channel
+// without the samples that cancel its echo, the output leaned on the
+// feedback, and one wrong decision set off a burst of them.
 void SerialToneModem::BlockChooseWindow() {
-  float best = -1.0f;
-  for (int w0 = kBlkLo; w0 + kFf - 1 <= kBlkHi; ++w0) {
-    float e = 0.0f;
-    for (int k = 0; k < kFf; ++k) e += blkProfile[w0 + k - kBlkLo];
-    if (e > best * 1.0001f) {
-      best = e;
-      blkWindow = w0;
-    }
-  }
+  constexpr int kLead = 1;
+  int lo, hi;
+  float centre;
+  BlockActiveSpan(&lo, &hi, &centre);
+  blkWindow = std::clamp(lo - kLead, kBlkLo, kBlkHi - kFf + 1);
 }
 
 // Minimum mean-square-error decision-feedback equaliser for channel h:
