@@ -9,7 +9,8 @@
 //
 // MODEM110_BER_SCALE (default 1) multiplies the bit counts; the messages run
 // on all cores, at 1 the run takes a minute or two. MODEM110_BER_VERBOSE=1
-// prints each message's count, =2 also the runs of wrong bytes in it.
+// prints each message's count, =2 also the runs of wrong bytes in it, =3 also
+// the receiver's status reports.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -80,15 +81,28 @@ void RunMessage(const Row& row, int bytes, uint64_t seed, Count& count) {
   rx.SetRxByteCallback([&](uint8_t b) {
     if (got.size() < msg.size()) got.push_back(b);
   });
-  rx.SetStatusCallback([&](int32_t code, const void*) {
+  size_t fed = 0;
+  const char* verboseEnv = std::getenv("MODEM110_BER_VERBOSE");
+  const bool statusTrace = verboseEnv && std::atoi(verboseEnv) >= 3;
+  rx.SetStatusCallback([&](int32_t code, const void* arg) {
+    if (statusTrace) {
+      std::fprintf(stderr, "  seed %llu at %.2f s (signal %.2f..%.2f s): status %d", static_cast<unsigned long long>(seed),
+                   static_cast<double>(fed) / 9600, static_cast<double>(lead) / 9600,
+                   static_cast<double>(lead + sent.size()) / 9600, code);
+      if (code == kModemStatusText) std::fprintf(stderr, " %s", static_cast<const char*>(arg));
+      if (code == kModemStatusRxLocked) std::fprintf(stderr, " %s", rx.RxModeName());
+      std::fprintf(stderr, "\n");
+    }
     if (code == kModemStatusRxLocked && !locked) {
       locked = true;
       got.clear();  // bytes belong to the first lock only
     }
   });
   rx.EnableRx();
-  for (size_t i = 0; i < pcm.size(); i += 1260)
+  for (size_t i = 0; i < pcm.size(); i += 1260) {
     rx.ReceiveSamples(pcm.data() + i, static_cast<int32_t>(std::min<size_t>(1260, pcm.size() - i)));
+    fed = i;
+  }
 
   count.messages++;
   if (!locked) count.unlocked++;
@@ -103,8 +117,7 @@ void RunMessage(const Row& row, int bytes, uint64_t seed, Count& count) {
   }
   size_t firstError = 0;
   while (firstError < msg.size() && firstError < got.size() && got[firstError] == msg[firstError]) ++firstError;
-  const char* verbose = std::getenv("MODEM110_BER_VERBOSE");
-  if (verbose) {
+  if (const char* verbose = verboseEnv) {
     std::fprintf(stderr, "mode %d seed %llu: %zu of %zu bytes, %.0f bit errors, first at byte %zu\n",
                  row.mode, static_cast<unsigned long long>(seed), got.size(), msg.size(), count.errors, firstError);
     // At 2: the runs of wrong bytes (a burst is one fade or one slip).

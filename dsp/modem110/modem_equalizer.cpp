@@ -104,25 +104,26 @@ void SerialToneModem::LoadSoftValues(Cpx u, float noise) {
 
 void SerialToneModem::DemodWalsh75(int32_t pos, int32_t scramblerPos, bool exceptional) {
   const Cpx(*set)[32] = exceptional ? walshRefLast : walshRef;
-  float c[4][32];
+  float c[4][kRakeDelays];
   float energy[4];
   // Delays are weighted by their signal power above the noise level: most of
-  // the 32 delays carry noise only, and weighting them by the raw profile
-  // would add their noise to every decision.
-  float weight[32];
+  // the delays carry noise only, and weighting them by the raw profile would
+  // add their noise to every decision.
+  float weight[kRakeDelays];
   float weightSum = 0.0f;
-  for (int d = 0; d < 32; ++d) {
+  for (int d = 0; d < kRakeDelays; ++d) {
     weight[d] = std::max(rakeProfile[d] - rakeFloor, 0.0f);
     weightSum += weight[d];
   }
-  if (!(weightSum > 0.0f)) std::copy(rakeProfile, rakeProfile + 32, weight);
+  if (!(weightSum > 0.0f)) std::copy(rakeProfile, rakeProfile + kRakeDelays, weight);
   for (int k = 0; k < 4; ++k) {
     Cpx e[32];
     for (int i = 0; i < 32; ++i) e[i] = set[k][i] * scramblerPoints[(i + scramblerPos) % 160];
     energy[k] = 0.0f;
-    for (int d = 0; d < 32; ++d) {
+    // Delay d is the sample kRakeLead - 16 + d before the data window.
+    for (int d = 0; d < kRakeDelays; ++d) {
       Cpx acc;
-      const Cpx* w = searchBaseband + pos + d;
+      const Cpx* w = searchBaseband + pos - (kRakeLead - 16) + d;
       for (int i = 0; i < 32; ++i) acc += MulConj(w[2 * i], e[i]);
       c[k][d] = Norm(acc);
       energy[k] += c[k][d] * weight[d];
@@ -137,12 +138,12 @@ void SerialToneModem::DemodWalsh75(int32_t pos, int32_t scramblerPos, bool excep
       decision = k;
     }
   }
-  for (int d = 0; d < 32; ++d) rakeProfile[d] = 0.99f * rakeProfile[d] + 0.01f * c[decision][d];
+  for (int d = 0; d < kRakeDelays; ++d) rakeProfile[d] = 0.99f * rakeProfile[d] + 0.01f * c[decision][d];
   float floor = 0.0f;
   for (int k = 0; k < 4; ++k)
     if (k != decision)
-      for (int d = 0; d < 32; ++d) floor += c[k][d];
-  rakeFloor += 0.01f * (floor / (3.0f * 32.0f) - rakeFloor);
+      for (int d = 0; d < kRakeDelays; ++d) floor += c[k][d];
+  rakeFloor += 0.01f * (floor / (3.0f * kRakeDelays) - rakeFloor);
   // The three sequences not sent carry noise only: their mean energy is the
   // running noise energy the likelihood ratios are measured in.
   const float other = (total - best) / 3.0f;

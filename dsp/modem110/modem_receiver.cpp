@@ -107,6 +107,7 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
         Status(kModemStatusOffset, &offset);
         Status(kModemStatusRxLocked);
         mismatches = 0;
+        lockConfirmed = false;
         searchHold = 0;
         rxState = 1;
         // Locked on the last repetition (the two before it were missed):
@@ -134,12 +135,18 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
       } else {
         const bool modeOk = det.mode == lastMode;
         const bool countOk = agrees(det);
-        if (modeOk && countOk)
+        if (modeOk && countOk) {
           mismatches = 0;
-        else
+          lockConfirmed = true;
+        } else {
           mismatches += (modeOk ? 0 : 1) + (countOk ? 0 : 1);
+        }
       }
-      if (mismatches > 4) {
+      // A third reading that agrees makes a chance lock on noise all but
+      // impossible: from then on misreads are fades, and dropping the lock
+      // would lose the whole message, for the preamble never comes again.
+      // The count-down ends in data a few seconds later at most.
+      if (mismatches > 4 && !lockConfirmed) {
         Status(kModemStatusRxLost);
         rxState = 0;
         break;
@@ -191,13 +198,20 @@ void SerialToneModem::StartData() {
   if (useBlockEqualizer) {
     BlockTrainOnPreamble(rxDataOffset, lastMode);
   } else {
-    for (int k = 0; k < 32; ++k) {
-      const int p = lockedPosition - 16 + k;
-      rakeProfile[k] = (p >= kSearchFirst && p <= kSearchLast)
-                           ? syncMemory[rxHypothesis][0][p] + syncMemory[rxHypothesis][1][p]
-                           : 0.0f;
+    // The preamble's correlation over the delays, outside the search
+    // window its smallest value.
+    rakeFloor = -1.0f;
+    for (int k = 0; k < kRakeDelays; ++k) {
+      const int p = lockedPosition - kRakeLead + k;
+      rakeProfile[k] = -1.0f;
+      if (p >= kSearchFirst && p <= kSearchLast) {
+        rakeProfile[k] = syncMemory[rxHypothesis][0][p] + syncMemory[rxHypothesis][1][p];
+        rakeFloor = rakeFloor < 0.0f ? rakeProfile[k] : std::min(rakeFloor, rakeProfile[k]);
+      }
     }
-    rakeFloor = *std::min_element(rakeProfile, rakeProfile + 32);
+    rakeFloor = std::max(rakeFloor, 0.0f);
+    for (float& v : rakeProfile)
+      if (v < 0.0f) v = rakeFloor;
   }
   rxFrameCount = 0;
   const float offset = -frequency * 2400.0f / 3.14159265f;
@@ -384,7 +398,7 @@ void SerialToneModem::TrackTiming() {
     energy = 1.0f;
     moment = 0.5f * static_cast<float>(lo + hi);
   } else if (walsh) {
-    for (int k = 0; k < 32; ++k) {
+    for (int k = 0; k < kRakeDelays; ++k) {
       const float e = std::max(rakeProfile[k] - rakeFloor, 0.0f);
       energy += e;
       moment += e * static_cast<float>(k);
@@ -413,11 +427,11 @@ void SerialToneModem::TrackTiming() {
     BlockTimingStep(step);
   } else if (walsh) {
     if (step > 0) {
-      std::memmove(rakeProfile, rakeProfile + 1, 31 * sizeof(float));
-      rakeProfile[31] = 0.0f;
+      std::memmove(rakeProfile, rakeProfile + 1, (kRakeDelays - 1) * sizeof(float));
+      rakeProfile[kRakeDelays - 1] = rakeFloor;
     } else {
-      std::memmove(rakeProfile + 1, rakeProfile, 31 * sizeof(float));
-      rakeProfile[0] = 0.0f;
+      std::memmove(rakeProfile + 1, rakeProfile, (kRakeDelays - 1) * sizeof(float));
+      rakeProfile[0] = rakeFloor;
     }
   }
 }

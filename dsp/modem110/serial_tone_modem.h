@@ -267,7 +267,11 @@ class SerialToneModem {
   std::vector<float> rxSamples = std::vector<float>(kRxBlockSamples);
   int32_t rxSampleCount = 0;
   int32_t txDrainCount = 0;
-  float rakeProfile[32] = {};
+  // The 75 bps correlator's delays (T/2) and how many of them lie before
+  // the preamble's peak: that peak may be either path of a 5 ms channel.
+  static constexpr int kRakeDelays = 64;
+  static constexpr int kRakeLead = 32;
+  float rakeProfile[kRakeDelays] = {};
   float agcPower = 1.0f;      // fast gain control
   float agcSlowPower = 1.0f;  // slow gain control
 
@@ -381,6 +385,7 @@ class SerialToneModem {
   int32_t expectedCount = -1;
   int32_t lockedPosition = 0;
   int32_t mismatches = 0;
+  bool lockConfirmed = false;  // a detection after the lock agreed with it
   float frequency = 0.0f;
   float bestPeak = 0.0f;
 

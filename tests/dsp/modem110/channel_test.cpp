@@ -1,7 +1,7 @@
 // Serial-tone modem through the HF channel model: bit error rates on a few
 // short fixed-seed cases, a sound card clock off by 100 ppm over a two-minute
-// message, a transmission cut off without its end pattern, and a clipped
-// input.
+// message, a transmission cut off without its end pattern, a clipped input
+// and fades.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +97,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{"Fading75NS_5ms5Hz_8dB", kModem75NS, true, 5, 5, 8, 100, 1e-3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same over several channel realisations, where what goes wrong
+// depends on how the paths fade: the bit error rate of them all.
+class ChannelSeeds : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(ChannelSeeds, BitErrorRateBelowThreshold) {
+  const ChannelCase& c = GetParam();
+  double errors = 0;
+  constexpr int kSeeds = 6;
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const auto msg = Message(static_cast<size_t>(c.bytes), 100 + seed);
+    const auto heard = ThroughChannel(modem110::ModulateMessage(c.mode, msg), c.fading, c.delayMs, c.spreadHz,
+                                      c.snrDb, seed);
+    const auto rx = modem110::DemodulateAudio(heard);
+    errors += BitErrorRate(rx, msg);
+  }
+  EXPECT_LE(errors / kSeeds, c.maxBer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChannelSeeds,
+    // The 75 bps correlator reaches both paths 5 ms apart, whichever the
+    // preamble's peak fell on; at 4800 bps the feed-forward taps cancel
+    // later symbols' echoes on the later path of 2 ms rather than leave
+    // them to the feedback, where one wrong decision set off a burst (40 s
+    // of a 0.5 Hz channel hold few fades: the bound is loose, the benchmark
+    // measures the rate).
+    ::testing::Values(ChannelCase{"Fading75NL_5ms5Hz_minus2dB", kModem75NL, true, 5, 5, -2, 150, 1e-3},
+                      ChannelCase{"Fading4800S_2ms05Hz_27dB", kModem4800S, true, 2, 0.5, 27, 4000, 3e-3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A sound card clock 100 ppm off either way over a two-minute message: the
 // data window follows the drift (58 samples at 4800 Hz by the end).
 TEST(ClockOffset, TwoMinuteMessageAtHundredPpm) {
@@ -186,4 +216,22 @@ TEST(Fade, MessageGoesOnAfterAGap) {
   const size_t tail = msg.size() * 4 / 10;  // well after the gap
   EXPECT_TRUE(std::equal(msg.end() - static_cast<long>(tail), msg.end(), got.begin() + static_cast<long>(msg.size() - tail)));
   EXPECT_TRUE(std::equal(msg.begin(), msg.begin() + 1000, got.begin()));
+}
+
+// A fade of more than a second late in a long preamble's count-down (here
+// noise alone where 1.2 s of it should be): the receiver keeps counting down
+// and the data starts where the preamble said. Dropping the lock there
+// would lose the whole message.
+TEST(Fade, LongPreambleCountsDownThroughAFade) {
+  const auto msg = Message(300, 17);
+  const size_t lead = 1000;
+  auto audio = WithSilence(modem110::ModulateMessage(kModem600L, msg), lead);
+  std::mt19937 rng(4);
+  std::normal_distribution<float> noise(0.0f, 0.05f);
+  const size_t fadeStart = lead + 9600 * 33 / 10;  // of 4.8 s of preamble
+  for (size_t i = fadeStart; i < fadeStart + 9600 * 12 / 10; ++i) audio[i] = noise(rng);
+  const auto rx = modem110::DemodulateAudio(audio);
+  ASSERT_EQ(rx.size(), 1u);
+  EXPECT_EQ(rx.front().mode, kModem600L);
+  EXPECT_EQ(BitErrorRate(rx, msg), 0.0);
 }
