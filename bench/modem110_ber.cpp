@@ -83,9 +83,9 @@ void RunMessage(const Row& row, int bytes, uint64_t seed, Count& count) {
   });
   size_t fed = 0;
   const char* verboseEnv = std::getenv("MODEM110_BER_VERBOSE");
-  const bool statusTrace = verboseEnv && std::atoi(verboseEnv) >= 3;
+  const int verbose = verboseEnv ? std::max(1, std::atoi(verboseEnv)) : 0;
   rx.SetStatusCallback([&](int32_t code, const void* arg) {
-    if (statusTrace) {
+    if (verbose >= 3) {
       std::fprintf(stderr, "  seed %llu at %.2f s (signal %.2f..%.2f s): status %d", static_cast<unsigned long long>(seed),
                    static_cast<double>(fed) / 9600, static_cast<double>(lead) / 9600,
                    static_cast<double>(lead + sent.size()) / 9600, code);
@@ -100,8 +100,8 @@ void RunMessage(const Row& row, int bytes, uint64_t seed, Count& count) {
   });
   rx.EnableRx();
   for (size_t i = 0; i < pcm.size(); i += 1260) {
-    rx.ReceiveSamples(pcm.data() + i, static_cast<int32_t>(std::min<size_t>(1260, pcm.size() - i)));
     fed = i;
+    rx.ReceiveSamples(pcm.data() + i, static_cast<int32_t>(std::min<size_t>(1260, pcm.size() - i)));
   }
 
   count.messages++;
@@ -117,11 +117,11 @@ void RunMessage(const Row& row, int bytes, uint64_t seed, Count& count) {
   }
   size_t firstError = 0;
   while (firstError < msg.size() && firstError < got.size() && got[firstError] == msg[firstError]) ++firstError;
-  if (const char* verbose = verboseEnv) {
+  if (verbose >= 1) {
     std::fprintf(stderr, "mode %d seed %llu: %zu of %zu bytes, %.0f bit errors, first at byte %zu\n",
                  row.mode, static_cast<unsigned long long>(seed), got.size(), msg.size(), count.errors, firstError);
     // At 2: the runs of wrong bytes (a burst is one fade or one slip).
-    if (std::atoi(verbose) >= 2) {
+    if (verbose >= 2) {
       for (size_t i = 0; i < got.size();) {
         if (got[i] == msg[i]) {
           ++i;

@@ -120,7 +120,8 @@ void SerialToneModem::DemodWalsh75(int32_t pos, int32_t scramblerPos, bool excep
     Cpx e[32];
     for (int i = 0; i < 32; ++i) e[i] = set[k][i] * scramblerPoints[(i + scramblerPos) % 160];
     energy[k] = 0.0f;
-    // Delay d is the sample kRakeLead - 16 + d before the data window.
+    // Delay d lies d - (kRakeLead - 16) samples from the data window's
+    // start, which itself lies 16 before the preamble's peak.
     for (int d = 0; d < kRakeDelays; ++d) {
       Cpx acc;
       const Cpx* w = searchBaseband + pos - (kRakeLead - 16) + d;

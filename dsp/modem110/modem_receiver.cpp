@@ -198,20 +198,20 @@ void SerialToneModem::StartData() {
   if (useBlockEqualizer) {
     BlockTrainOnPreamble(rxDataOffset, lastMode);
   } else {
-    // The preamble's correlation over the delays, outside the search
-    // window its smallest value.
-    rakeFloor = -1.0f;
+    // The preamble's correlation over the delays; outside the search
+    // window its smallest value inside.
+    const int first = std::max(lockedPosition - kRakeLead, kSearchFirst);
+    const int last = std::min(lockedPosition - kRakeLead + kRakeDelays - 1, kSearchLast);
+    rakeFloor = 0.0f;
+    for (int p = first; p <= last; ++p) {
+      const float v = syncMemory[rxHypothesis][0][p] + syncMemory[rxHypothesis][1][p];
+      rakeFloor = p == first ? v : std::min(rakeFloor, v);
+    }
     for (int k = 0; k < kRakeDelays; ++k) {
       const int p = lockedPosition - kRakeLead + k;
-      rakeProfile[k] = -1.0f;
-      if (p >= kSearchFirst && p <= kSearchLast) {
-        rakeProfile[k] = syncMemory[rxHypothesis][0][p] + syncMemory[rxHypothesis][1][p];
-        rakeFloor = rakeFloor < 0.0f ? rakeProfile[k] : std::min(rakeFloor, rakeProfile[k]);
-      }
+      rakeProfile[k] = (p >= first && p <= last) ? syncMemory[rxHypothesis][0][p] + syncMemory[rxHypothesis][1][p]
+                                                 : rakeFloor;
     }
-    rakeFloor = std::max(rakeFloor, 0.0f);
-    for (float& v : rakeProfile)
-      if (v < 0.0f) v = rakeFloor;
   }
   rxFrameCount = 0;
   const float offset = -frequency * 2400.0f / 3.14159265f;
