@@ -21,6 +21,25 @@ constexpr uint8_t kBinTribit[ToneDetector::kBins] = {
     8, 8, 8, 8, 8, 8, 0, 8, 1, 8, 3, 8, 2, 8, 6, 8,
     7, 8, 5, 8, 4, 8, 0, 8, 8, 8, 8, 8, 8, 8, 8, 8};
 
+// The bins are kept in this order so that those needed for every sample's
+// decision (4-26 even: the nine tone bins and the two out-of-band ones) lie
+// in three contiguous groups of four; the others are only read for the peak
+// hold, every kPeakEvery samples.
+constexpr uint8_t kSlotBin[ToneDetector::kBins] = {
+    4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 0, 2, 28, 30,
+    1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31};
+constexpr int kDecisionSlots = 12;
+constexpr int kSlotOfBin(int bin) {
+  for (int p = 0; p < ToneDetector::kBins; ++p)
+    if (kSlotBin[p] == bin) return p;
+  return -1;
+}
+constexpr int kSlot4 = kSlotOfBin(4);
+constexpr int kSlot6 = kSlotOfBin(6);
+constexpr int kSlot24 = kSlotOfBin(24);
+static_assert(kSlot4 == 0 && kSlot6 == 1 && kSlot24 == 10 && kSlotOfBin(22) == 9);
+static_assert(kSlotOfBin(1) == 16 && kSlotOfBin(27) == 29 && kSlotOfBin(2) == 13);
+
 void AddTo(std::atomic<float>& sum, float value) {
   float old = sum.load(std::memory_order_relaxed);
   while (!sum.compare_exchange_weak(old, old + value, std::memory_order_relaxed)) {
@@ -52,6 +71,7 @@ void OffsetCorrector::Reset() {
   std::memset(ci_, 0, sizeof ci_);
   std::memset(cp_, 0, sizeof cp_);
   win_p_ = 0;
+  prepared_count_ = prepared_next_ = 0;
   in_pos_ = z_pos_ = c_pos_ = 0;
   win_r_ = win_i_ = frame_r_ = frame_i_ = 0;
   since_update_ = since_renorm_ = 0;
@@ -62,14 +82,49 @@ void OffsetCorrector::Reset() {
   step_i_ = 0;
 }
 
+void OffsetCorrector::Prepare(const float* x, int count) {
+  count = std::clamp(count, 0, kMaxPrepared);
+  // The history and the new samples in one line: window i is line[i ...
+  // i + kHilbertTaps - 1], as Process will see it. Each sample's sum is taken
+  // in the same order as in Process, so the results are bit for bit the same.
+  static constexpr int kHistory = kHilbertTaps - 1;
+  float line[kHistory + kMaxPrepared];
+  const float* h = in_ + in_pos_;
+  std::memcpy(line, h + 1, kHistory * sizeof(float));
+  std::memcpy(line + kHistory, x, count * sizeof(float));
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= count; i += 4) {
+    const float* w = line + i + kHilbertDelay;
+    __m128 q = _mm_setzero_ps();
+    for (int m = 1; m <= kHilbertDelay; m += 2)
+      q = _mm_add_ps(q, _mm_mul_ps(_mm_set1_ps(hilbert_[m]), _mm_sub_ps(_mm_loadu_ps(w - m), _mm_loadu_ps(w + m))));
+    _mm_storeu_ps(prepared_q_ + i, q);
+  }
+#endif
+  for (; i < count; ++i) {
+    const float* w = line + i + kHilbertDelay;
+    float q = 0.0f;
+    for (int m = 1; m <= kHilbertDelay; m += 2) q += hilbert_[m] * (w[-m] - w[m]);
+    prepared_q_[i] = q;
+  }
+  prepared_count_ = count;
+  prepared_next_ = 0;
+}
+
 float OffsetCorrector::Process(float x, bool in_frame) {
   // Analytic signal of the sample kHilbertDelay back.
   in_[in_pos_] = x;
   in_[in_pos_ + kHilbertTaps] = x;
   in_pos_ = in_pos_ + 1 == kHilbertTaps ? 0 : in_pos_ + 1;
   const float* h = in_ + in_pos_;  // h[0] oldest ... h[kHilbertTaps - 1] newest
-  float q = 0.0f;
-  for (int m = 1; m <= kHilbertDelay; m += 2) q += hilbert_[m] * (h[kHilbertDelay - m] - h[kHilbertDelay + m]);
+  float q;
+  if (prepared_next_ < prepared_count_) {
+    q = prepared_q_[prepared_next_++];
+  } else {
+    q = 0.0f;
+    for (int m = 1; m <= kHilbertDelay; m += 2) q += hilbert_[m] * (h[kHilbertDelay - m] - h[kHilbertDelay + m]);
+  }
   const float re = h[kHilbertDelay];
   zr_[z_pos_] = re;
   zi_[z_pos_] = q;
@@ -138,9 +193,10 @@ ToneDetector::ToneDetector(uint32_t reset_symbols) : reset_symbols_(reset_symbol
   std::memset(quality_, 0, sizeof quality_);
   std::memset(timing_curve_, 0, sizeof timing_curve_);
   std::memset(peak_copy_, 0, sizeof peak_copy_);
-  for (int k = 0; k < kBins; ++k) {
-    cos_[k] = static_cast<float>(std::cos(-2.0 * M_PI * k / kWindow));
-    sin_[k] = static_cast<float>(std::sin(-2.0 * M_PI * k / kWindow));
+  for (int p = 0; p < kBins; ++p) {
+    const int k = kSlotBin[p];
+    cos_[p] = static_cast<float>(std::cos(-2.0 * M_PI * k / kWindow));
+    sin_[p] = static_cast<float>(std::sin(-2.0 * M_PI * k / kWindow));
   }
   DoClearDft();
 }
@@ -222,7 +278,9 @@ float ToneDetector::GetMeanSymbolQuality() const {
 }
 
 float ToneDetector::BinMagnitude(int bin) const {
-  return (bin >= 0 && bin < kBins) ? std::sqrt(re_[bin] * re_[bin] + im_[bin] * im_[bin]) : 0.0f;
+  if (bin < 0 || bin >= kBins) return 0.0f;
+  const int p = kSlotOfBin(bin);
+  return std::sqrt(re_[p] * re_[p] + im_[p] * im_[p]);
 }
 
 void ToneDetector::DetectTones(const int16_t* samples, int count) {
@@ -238,6 +296,7 @@ void ToneDetector::DetectTones(const int16_t* samples, int count) {
 void ToneDetector::ProcessBlock(const int16_t* samples, int count) {
   ApplyRequests();
   float x[kMaxBlockSamples + 1];
+  static_assert(kMaxBlockSamples + 1 <= OffsetCorrector::kMaxPrepared);
   for (int i = 0; i < count; ++i) x[i] = Pcm16ToFloat(samples[i]);
   // A pending timing step repeats or drops the block's last sample.
   int processed = count;
@@ -252,6 +311,7 @@ void ToneDetector::ProcessBlock(const int16_t* samples, int count) {
   // The busy test's energy sums are gathered per block and published once.
   block_in_band_ = 0.0f;
   block_out_band_ = 0.0f;
+  corrector_.Prepare(x, processed);
   for (int i = 0; i < processed; ++i) ProcessSample(x[i]);
   AddTo(in_band_sum_, block_in_band_);
   AddTo(out_band_sum_, block_out_band_);
@@ -275,23 +335,23 @@ void ToneDetector::ProcessSample(float input) {
     im_[k] = a * sin_[k] + b * cos_[k];
   }
 
-  // DecideTone: magnitudes of bins 4-27 four at a time, then the strongest
-  // of the nine tone bins.
+  // DecideTone: magnitudes of the decision slots four at a time, then the
+  // strongest of the nine tone bins.
   alignas(16) float mag[kBins];
-  for (int k = 0; k < kBins; ++k) mag[k] = re_[k] * re_[k] + im_[k] * im_[k];
+  for (int p = 0; p < kDecisionSlots; ++p) mag[p] = re_[p] * re_[p] + im_[p] * im_[p];
 #if defined(__SSE2__)
-  for (int k = 4; k < 28; k += 4) _mm_store_ps(mag + k, _mm_sqrt_ps(_mm_load_ps(mag + k)));
+  for (int p = 0; p < kDecisionSlots; p += 4) _mm_store_ps(mag + p, _mm_sqrt_ps(_mm_load_ps(mag + p)));
 #else
-  for (int k = 4; k < 28; ++k) mag[k] = std::sqrt(mag[k]);
+  for (int p = 0; p < kDecisionSlots; ++p) mag[p] = std::sqrt(mag[p]);
 #endif
   float best = 0.0f;
-  int best_bin = 0;
+  int best_slot = kSlot4;  // any slot whose bin has no tribit
   float in_band = 0.0f;
-  for (int k = 6; k <= 22; k += 2) {
-    const float m = mag[k];
+  for (int p = kSlot6; p < kSlot6 + 9; ++p) {
+    const float m = mag[p];
     if (m > best) {
       best = m;
-      best_bin = k;
+      best_slot = p;
     }
     in_band += m;
   }
@@ -299,15 +359,17 @@ void ToneDetector::ProcessSample(float input) {
   // that many samples.
   if (++peak_count_ == kPeakEvery) {
     peak_count_ = 0;
-    for (int k = 1; k < 4; ++k) mag[k] = std::sqrt(mag[k]);
-    for (int k = 1; k <= 27; ++k) {
-      const float m = mag[k];
+    for (int p = kDecisionSlots; p < kBins; ++p) mag[p] = std::sqrt(re_[p] * re_[p] + im_[p] * im_[p]);
+    for (int p = 0; p < kBins; ++p) {
+      const int k = kSlotBin[p];
+      if (k < 1 || k > 27) continue;
+      const float m = mag[p];
       const float held = peak_hold_[k];
       peak_hold_[k] = m > held ? m : kPeakLeak * held + (1.0f - kPeakLeak) * m;
     }
   }
   block_in_band_ += in_band;
-  block_out_band_ += mag[4] + mag[24];
+  block_out_band_ += mag[kSlot4] + mag[kSlot24];
   phase_peak_[sample_phase_] = best;
   phase_in_band_[sample_phase_] = in_band;
   if (noise_sink_) noise_sink_(in_band);
@@ -315,7 +377,7 @@ void ToneDetector::ProcessSample(float input) {
   // PushSymbolDelayLine: each phase keeps a leaky average of its magnitude.
   const uint32_t slot = delay_start_;
   delay_magnitude_[slot] = 0.98f * delay_magnitude_[slot] + 0.02f * best;
-  delay_tribit_[slot] = kBinTribit[best_bin];
+  delay_tribit_[slot] = kBinTribit[kSlotBin[best_slot]];
   delay_start_ = (delay_start_ + 1) & (kWindow - 1);
 
   if (sample_phase_ == 0) {

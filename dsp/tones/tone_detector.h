@@ -42,9 +42,14 @@ class OffsetCorrector {
   static constexpr int kUpdate = 16;  // samples between offset updates
 
   OffsetCorrector();
+  static constexpr int kMaxPrepared = 2064;
   // One sample in, the corrected sample kLatency samples earlier out.
   // in_frame: a frame is being received (its products are kept).
   float Process(float x, bool in_frame);
+  // Optional: the next count (up to kMaxPrepared) samples that Process will
+  // be given, so that their Hilbert filter runs four samples at a time. The
+  // output is the same as without; Reset drops what is prepared.
+  void Prepare(const float* x, int count);
   void Reset();
   // The offset being taken out, Hz (-125 to +125).
   double OffsetHz() const { return offset_hz_; }
@@ -53,6 +58,9 @@ class OffsetCorrector {
   float hilbert_[kHilbertDelay + 1];  // taps at odd distances 1, 3, ... (antisymmetric)
   float in_[2 * kHilbertTaps];        // input history, doubled for a contiguous window
   int in_pos_ = 0;
+  float prepared_q_[kMaxPrepared];  // the filter's output for the samples given to Prepare
+  int prepared_count_ = 0;
+  int prepared_next_ = 0;
   static constexpr int kZRing = 512;  // > kLookahead + kLag
   float zr_[kZRing], zi_[kZRing];
   int z_pos_ = 0;
@@ -165,7 +173,8 @@ class ToneDetector final : public SymbolStream {
   void UpdateSymbolQuality();
   void CountSymbolsForReset();
 
-  // Sliding DFT (split real and imaginary parts so the rotation vectorises).
+  // Sliding DFT (split real and imaginary parts so the rotation vectorises),
+  // the bins in the slot order of the decision (tone_detector.cpp).
   float ring_[kWindow];
   uint32_t ring_index_ = 0;
   float re_[kBins];

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -189,6 +190,32 @@ TEST(ToneDetector, QualityOfAToneIsHighAndOfSilenceZero) {
   EXPECT_EQ(d.GetMeanSymbolQuality(), 0.0f);
   Feed(d, Tone(1500, 64 * 150));
   EXPECT_GT(d.GetMeanSymbolQuality(), 10.0f);
+}
+
+// Prepared blocks must give exactly what sample by sample gives, also when
+// the corrector is reset inside a prepared block.
+TEST(OffsetCorrector, PreparedBlocksGiveTheSameSamples) {
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise(0.0f, 0.1f);
+  std::vector<float> x(6000);
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] = 0.3f * static_cast<float>(std::cos(2 * M_PI * 1530.0 * i / 8000.0)) + noise(rng);
+  OffsetCorrector plain, prepared;
+  const int blocks[] = {210, 211, 209, 1, 3, 0, 2049, 210};
+  size_t i = 0;
+  for (int round = 0; i < x.size(); ++round) {
+    const int n = static_cast<int>(std::min<size_t>(blocks[round % 8], x.size() - i));
+    prepared.Prepare(x.data() + i, n);
+    for (int j = 0; j < n; ++j, ++i) {
+      const bool in_frame = (i / 700) % 2 == 1;
+      if (i == 4321) {
+        plain.Reset();
+        prepared.Reset();
+      }
+      ASSERT_EQ(plain.Process(x[i], in_frame), prepared.Process(x[i], in_frame)) << "sample " << i;
+    }
+  }
+  EXPECT_EQ(plain.OffsetHz(), prepared.OffsetHz());
 }
 
 }  // namespace
