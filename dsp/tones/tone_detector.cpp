@@ -3,6 +3,7 @@
 #include "dsp/tones/tone_detector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -34,6 +35,11 @@ constexpr int kSlotOfBin(int bin) {
     if (kSlotBin[p] == bin) return p;
   return -1;
 }
+constexpr std::array<uint8_t, ToneDetector::kBins> kBinSlot = [] {
+  std::array<uint8_t, ToneDetector::kBins> a{};
+  for (int k = 0; k < ToneDetector::kBins; ++k) a[k] = static_cast<uint8_t>(kSlotOfBin(k));
+  return a;
+}();
 constexpr int kSlot4 = kSlotOfBin(4);
 constexpr int kSlot6 = kSlotOfBin(6);
 constexpr int kSlot24 = kSlotOfBin(24);
@@ -279,7 +285,7 @@ float ToneDetector::GetMeanSymbolQuality() const {
 
 float ToneDetector::BinMagnitude(int bin) const {
   if (bin < 0 || bin >= kBins) return 0.0f;
-  const int p = kSlotOfBin(bin);
+  const int p = kBinSlot[bin];
   return std::sqrt(re_[p] * re_[p] + im_[p] * im_[p]);
 }
 
@@ -317,7 +323,7 @@ void ToneDetector::ProcessBlock(const int16_t* samples, int count) {
   AddTo(out_band_sum_, block_out_band_);
   {
     std::lock_guard<std::mutex> g(display_lock_);
-    std::memcpy(peak_copy_, peak_hold_, sizeof peak_hold_);
+    for (int k = 0; k < kBins; ++k) peak_copy_[k] = (k >= 1 && k <= 27) ? peak_hold_[kBinSlot[k]] : 0.0f;
   }
   if (block_sink_) block_sink_(x, count);
 }
@@ -328,45 +334,95 @@ void ToneDetector::ProcessSample(float input) {
   const float d = x - ring_[ring_index_];
   ring_[ring_index_] = x;
   ring_index_ = (ring_index_ + 1) & (kWindow - 1);
-  for (int k = 0; k < kBins; ++k) {
-    const float a = re_[k] + d;
-    const float b = im_[k];
-    re_[k] = a * cos_[k] - b * sin_[k];
-    im_[k] = a * sin_[k] + b * cos_[k];
+#if defined(__SSE2__)
+  const __m128 vd = _mm_set1_ps(d);
+#pragma GCC unroll 8
+  for (int p = 0; p < kBins; p += 4) {
+    const __m128 a = _mm_add_ps(_mm_load_ps(re_ + p), vd);
+    const __m128 b = _mm_load_ps(im_ + p);
+    const __m128 c = _mm_load_ps(cos_ + p);
+    const __m128 s = _mm_load_ps(sin_ + p);
+    _mm_store_ps(re_ + p, _mm_sub_ps(_mm_mul_ps(a, c), _mm_mul_ps(b, s)));
+    _mm_store_ps(im_ + p, _mm_add_ps(_mm_mul_ps(a, s), _mm_mul_ps(b, c)));
   }
+#else
+  for (int p = 0; p < kBins; ++p) {
+    const float a = re_[p] + d;
+    const float b = im_[p];
+    re_[p] = a * cos_[p] - b * sin_[p];
+    im_[p] = a * sin_[p] + b * cos_[p];
+  }
+#endif
 
   // DecideTone: magnitudes of the decision slots four at a time, then the
-  // strongest of the nine tone bins.
+  // strongest of the nine tone bins: the first one of the largest magnitude,
+  // or none when all are 0. The in-band sum is taken bin by bin in order.
   alignas(16) float mag[kBins];
-  for (int p = 0; p < kDecisionSlots; ++p) mag[p] = re_[p] * re_[p] + im_[p] * im_[p];
-#if defined(__SSE2__)
-  for (int p = 0; p < kDecisionSlots; p += 4) _mm_store_ps(mag + p, _mm_sqrt_ps(_mm_load_ps(mag + p)));
-#else
-  for (int p = 0; p < kDecisionSlots; ++p) mag[p] = std::sqrt(mag[p]);
-#endif
   float best = 0.0f;
   int best_slot = kSlot4;  // any slot whose bin has no tribit
-  float in_band = 0.0f;
+  static_assert(kSlot6 == 1);
+#if defined(__SSE2__)
+  for (int p = 0; p < kDecisionSlots; p += 4) {
+    const __m128 r = _mm_load_ps(re_ + p);
+    const __m128 i = _mm_load_ps(im_ + p);
+    _mm_store_ps(mag + p, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i))));
+  }
+  {
+    // Magnitudes are never negative or NaN, so the largest is a plain max.
+    const __m128 lo = _mm_loadu_ps(mag + 1);
+    const __m128 hi = _mm_loadu_ps(mag + 5);
+    __m128 v = _mm_max_ps(lo, hi);
+    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    const float top = std::max(_mm_cvtss_f32(v), mag[9]);
+    if (top > 0.0f) {
+      const __m128 t = _mm_set1_ps(top);
+      const int hits = _mm_movemask_ps(_mm_cmpeq_ps(lo, t)) | _mm_movemask_ps(_mm_cmpeq_ps(hi, t)) << 4 |
+                       (mag[9] == top ? 1 << 8 : 0);
+      best = top;
+      best_slot = 1 + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+  }
+#else
+  for (int p = 0; p < kDecisionSlots; ++p) mag[p] = std::sqrt(re_[p] * re_[p] + im_[p] * im_[p]);
   for (int p = kSlot6; p < kSlot6 + 9; ++p) {
-    const float m = mag[p];
-    if (m > best) {
-      best = m;
+    if (mag[p] > best) {
+      best = mag[p];
       best_slot = p;
     }
-    in_band += m;
   }
+#endif
+  float in_band = 0.0f;
+#pragma GCC unroll 9
+  for (int p = kSlot6; p < kSlot6 + 9; ++p) in_band += mag[p];
   // Peak hold (display only) every kPeakEvery samples, with the leak of
-  // that many samples.
+  // that many samples. Every slot is held; only bins 1-27 are shown.
   if (++peak_count_ == kPeakEvery) {
     peak_count_ = 0;
-    for (int p = kDecisionSlots; p < kBins; ++p) mag[p] = std::sqrt(re_[p] * re_[p] + im_[p] * im_[p]);
-    for (int p = 0; p < kBins; ++p) {
-      const int k = kSlotBin[p];
-      if (k < 1 || k > 27) continue;
-      const float m = mag[p];
-      const float held = peak_hold_[k];
-      peak_hold_[k] = m > held ? m : kPeakLeak * held + (1.0f - kPeakLeak) * m;
+#if defined(__SSE2__)
+    const __m128 leak = _mm_set1_ps(kPeakLeak);
+    const __m128 rest = _mm_set1_ps(1.0f - kPeakLeak);
+    for (int p = 0; p < kBins; p += 4) {
+      __m128 m;
+      if (p < kDecisionSlots) {
+        m = _mm_load_ps(mag + p);
+      } else {
+        const __m128 r = _mm_load_ps(re_ + p);
+        const __m128 i = _mm_load_ps(im_ + p);
+        m = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i)));
+      }
+      const __m128 held = _mm_load_ps(peak_hold_ + p);
+      const __m128 leaked = _mm_add_ps(_mm_mul_ps(leak, held), _mm_mul_ps(rest, m));
+      const __m128 up = _mm_cmpgt_ps(m, held);
+      _mm_store_ps(peak_hold_ + p, _mm_or_ps(_mm_and_ps(up, m), _mm_andnot_ps(up, leaked)));
     }
+#else
+    for (int p = 0; p < kBins; ++p) {
+      const float m = p < kDecisionSlots ? mag[p] : std::sqrt(re_[p] * re_[p] + im_[p] * im_[p]);
+      const float held = peak_hold_[p];
+      peak_hold_[p] = m > held ? m : kPeakLeak * held + (1.0f - kPeakLeak) * m;
+    }
+#endif
   }
   block_in_band_ += in_band;
   block_out_band_ += mag[kSlot4] + mag[kSlot24];

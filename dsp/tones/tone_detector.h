@@ -177,11 +177,11 @@ class ToneDetector final : public SymbolStream {
   // the bins in the slot order of the decision (tone_detector.cpp).
   float ring_[kWindow];
   uint32_t ring_index_ = 0;
-  float re_[kBins];
-  float im_[kBins];
-  float cos_[kBins];
-  float sin_[kBins];
-  float peak_hold_[kBins];
+  alignas(16) float re_[kBins];
+  alignas(16) float im_[kBins];
+  alignas(16) float cos_[kBins];
+  alignas(16) float sin_[kBins];
+  alignas(16) float peak_hold_[kBins];  // in slot order too
   static constexpr int kPeakEvery = 8;
   static constexpr float kPeakLeak = 0.99203f;  // 0.999 per sample, over 8
   int peak_count_ = 0;
