@@ -7,6 +7,7 @@
 // Then the whole receive chain on the same audio (ale_rx_chain_speed): the
 // station's tone detector, word acquisition, modem event queue, frame parser
 // and received-frame handler, as tools/alesig runs them, on one core.
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -84,9 +85,25 @@ std::vector<int16_t> MakeAudio(int seconds) {
   return out;
 }
 
+// Rounds are timed in thread CPU time, but other work on the machine still
+// slows them (shared caches, the sibling hyperthread): the median is the
+// figure, and the best, the slowest and the middle half are shown with it.
+void PrintRounds(const char* name, std::vector<double> speeds) {
+  std::sort(speeds.begin(), speeds.end());
+  const size_t n = speeds.size();
+  std::printf("%s over %zu rounds: median %.0f, best %.0f, slowest %.0f, middle half %.0f to %.0f x realtime\n",
+              name, n, speeds[n / 2], speeds.back(), speeds.front(), speeds[n / 4], speeds[n - 1 - n / 4]);
+}
+
+void PrintLoad(const char* when) {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
 }  // namespace
 
 int main() {
+  PrintLoad("before");
   const int seconds = 60;
   const std::vector<int16_t> audio = MakeAudio(seconds);
   BenchHost host;
@@ -95,7 +112,7 @@ int main() {
   host.detector = &detector;
   detector.SetSymbolSink(&acquisition);
 
-  const int rounds = 10;
+  const int rounds = 15;
   std::vector<double> speeds;
   for (int r = 0; r < rounds; ++r) {
     const double t0 = ThreadCpuSeconds();
@@ -104,10 +121,9 @@ int main() {
     const double cpu = ThreadCpuSeconds() - t0;
     speeds.push_back(seconds / cpu);
   }
-  std::sort(speeds.begin(), speeds.end());
   std::printf("audio per round: %d s at 8000 Hz, %d rounds\n", seconds, rounds);
   std::printf("words posted: %ld (%ld good)\n", host.words, host.good);
-  std::printf("slowest round: %.0f x realtime, fastest: %.0f x realtime\n", speeds.front(), speeds.back());
+  PrintRounds("tone detector and word acquisition", speeds);
 
   alesig::SetUpStationRx({"ABC", "XYZ"});
   alesig::SetStationOwnAddress("XYZ");
@@ -119,9 +135,11 @@ int main() {
     chain.push_back(seconds / (ThreadCpuSeconds() - t0));
     chain_words = run.words.size();
   }
+  std::printf("whole chain: %zu words per round\n", chain_words);
+  PrintRounds("whole chain", chain);
+  PrintLoad("after");
+  std::sort(speeds.begin(), speeds.end());
   std::sort(chain.begin(), chain.end());
-  std::printf("whole chain: %zu words per round; slowest round: %.0f x realtime, fastest: %.0f x realtime\n",
-              chain_words, chain.front(), chain.back());
   std::printf("ale_rx_speed: %.0f x realtime\n", speeds[speeds.size() / 2]);
   std::printf("ale_rx_chain_speed: %.0f x realtime\n", chain[chain.size() / 2]);
   return 0;
