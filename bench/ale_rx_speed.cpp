@@ -7,12 +7,14 @@
 // Then the whole receive chain on the same audio (ale_rx_chain_speed): the
 // station's tone detector, word acquisition, modem event queue, frame parser
 // and received-frame handler, as tools/alesig runs them, on one core.
+// -t prints the chain's output instead (see PrintTrace).
 #include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -55,13 +57,14 @@ class BenchHost : public AcquisitionHost {
   void ShowWordLevels(int32_t, double) override {}
 };
 
-std::vector<int16_t> MakeAudio(int seconds) {
-  std::mt19937 rng(42);
+// offset_hz: the sender's carrier offset; snr: signal to noise in 3 kHz, as a ratio.
+std::vector<int16_t> MakeAudio(int seconds, double offset_hz = 0.0, double snr = 10.0, unsigned seed = 42) {
+  std::mt19937 rng(seed);
   std::normal_distribution<double> gauss(0.0, 1.0);
   const double tone_amplitude = 0.25;
   // 10 dB in 3 kHz: noise power in 4 kHz of white noise is 4/3 of that in 3 kHz.
   const double signal_power = tone_amplitude * tone_amplitude / 2;
-  const double noise_sigma = std::sqrt(signal_power / 10.0 * 4.0 / 3.0);
+  const double noise_sigma = std::sqrt(signal_power / snr * 4.0 / 3.0);
   std::vector<int16_t> out;
   double phase = 0;
   const size_t total = static_cast<size_t>(seconds) * 8000;
@@ -73,7 +76,7 @@ std::vector<int16_t> MakeAudio(int seconds) {
       CodeWordSymbols(MakeAleWord(w < 2 ? kPreambleTo : kPreambleTis, 'A' + word % 26, 'B', 'C'), &b);
       for (uint8_t s : b.symbols)
         for (int n = 0; n < 64; ++n) {
-          phase += 2 * M_PI * ToneBins[s] * 125.0 / 8000;
+          phase += 2 * M_PI * ToneBins[s] * 125.0 / 8000 + 2 * M_PI * offset_hz / 8000;
           double v = tone_amplitude * std::cos(phase) + noise_sigma * gauss(rng);
           out.push_back(static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 32767));
         }
@@ -100,9 +103,42 @@ void PrintLoad(const char* when) {
   if (getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
+// -t: every word record (with its disagreements, Golay count, quality and
+// raw bits), event and report line of the whole chain, on this audio with
+// carrier offsets and at lower SNRs, to show that a change to the chain left
+// its output bit for bit the same (compare the output of two builds).
+int PrintTrace() {
+  alesig::SetUpStationRx({"ABC", "XYZ"});
+  alesig::SetStationOwnAddress("XYZ");
+  for (double offset : {0.0, 37.0, -80.0, 110.0}) {
+    for (double snr_db : {10.0, 3.0, 0.0, -3.0}) {
+      const std::vector<int16_t> audio =
+          MakeAudio(40, offset, std::pow(10.0, snr_db / 10), static_cast<unsigned>(1000 + 7 * offset + snr_db));
+      alesig::RxHooks hooks;
+      hooks.word = [](const RxWordRecord& w) {
+        std::printf("word %06x disagreements %d golay %d quality %a bad %d mark %d bits ", w.word, w.disagreements,
+                    w.golay_errors, w.quality, w.bad, w.mark);
+        for (int i = 0; i < kBitsPerWord; ++i) std::putchar('0' + w.raw_bits[i]);
+        std::printf(" at %zu\n", alesig::ReceivePosition());
+      };
+      hooks.event = [](EventId e, int target) {
+        std::printf("event %d to %d at %zu\n", static_cast<int>(e), target, alesig::ReceivePosition());
+      };
+      const alesig::RxRun run = alesig::ReceiveAudio(audio, {}, &hooks);
+      for (const alesig::RxReport& r : run.reports)
+        std::printf("report %d %d %u [%s] [%s] [%s]\n", static_cast<int>(r.event), r.target, r.call_type,
+                    r.caller.c_str(), r.matched.c_str(), r.heard.c_str());
+      std::printf("stream offset %+.0f Hz at %+.0f dB: %zu words, carrier offset at the end %a Hz\n", offset, snr_db,
+                  run.words.size(), StationToneDetector().CarrierOffsetHz());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "-t") == 0) return PrintTrace();
   PrintLoad("before");
   const int seconds = 60;
   const std::vector<int16_t> audio = MakeAudio(seconds);
