@@ -44,11 +44,14 @@ void UpdateChannelNoise(float mean, int channel) {
 
 }  // namespace
 
-void AccumulateChannelNoise(float value) {
+void AccumulateChannelNoise(const float* values, int count) {
+  if (values == nullptr || count <= 0) return;
   std::lock_guard<std::mutex> guard(accumulation_lock);
-  accumulated_sum += value;
-  ++accumulated_count;
+  for (int i = 0; i < count; ++i) accumulated_sum += values[i];
+  accumulated_count += static_cast<uint32_t>(count);
 }
+
+void AccumulateChannelNoise(float value) { AccumulateChannelNoise(&value, 1); }
 
 uint32_t AqcFrequencyModeField(uint32_t rx_mode, uint32_t tx_mode) {
   return (rx_mode == 0 ? 4u : 0u) | (tx_mode == 0 ? 1u : 0u);

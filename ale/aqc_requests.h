@@ -1,7 +1,7 @@
 // AQC-ALE command words (frequency command, slot assignment) and the
 // per-channel noise statistics whose code AQC data elements carry.
 //
-// AccumulateChannelNoise runs on the audio thread for every 8 kHz sample;
+// AccumulateChannelNoise runs on the audio thread for every 8 kHz block;
 // CloseChannelNoise and the codes on the link controller's thread. The
 // accumulation in progress is shared under a lock; the statistics belong to
 // the link controller's side.
@@ -13,6 +13,8 @@ struct AqcSlotSectionRecord;
 
 // One sample's in-band tone magnitude sum, from the tone detector.
 void AccumulateChannelNoise(float value);
+// A block's sums, one a sample, added in order under one lock.
+void AccumulateChannelNoise(const float* values, int count);
 
 // Command words: sub-type in bits 20-16 of a CMD word.
 // Frequency command: word 1 channel (0 = temporary) in bits 15-8 and the

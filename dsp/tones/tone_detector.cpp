@@ -317,8 +317,10 @@ void ToneDetector::ProcessBlock(const int16_t* samples, int count) {
   // The busy test's energy sums are gathered per block and published once.
   block_in_band_ = 0.0f;
   block_out_band_ = 0.0f;
+  block_noise_count_ = 0;
   corrector_.Prepare(x, processed);
   for (int i = 0; i < processed; ++i) ProcessSample(x[i]);
+  if (noise_sink_) noise_sink_(block_noise_, block_noise_count_);
   AddTo(in_band_sum_, block_in_band_);
   AddTo(out_band_sum_, block_out_band_);
   {
@@ -428,7 +430,7 @@ void ToneDetector::ProcessSample(float input) {
   block_out_band_ += mag[kSlot4] + mag[kSlot24];
   phase_peak_[sample_phase_] = best;
   phase_in_band_[sample_phase_] = in_band;
-  if (noise_sink_) noise_sink_(in_band);
+  block_noise_[block_noise_count_++] = in_band;
 
   // PushSymbolDelayLine: each phase keeps a leaky average of its magnitude.
   const uint32_t slot = delay_start_;

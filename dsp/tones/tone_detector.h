@@ -104,8 +104,9 @@ class ToneDetector final : public SymbolStream {
     virtual ~SymbolSink() = default;
     virtual void OnSymbol(SymbolStream& stream) = 0;
   };
-  // Gets each sample's in-band magnitude sum (channel noise statistics).
-  using NoiseSink = void (*)(float in_band_sum);
+  // Gets each block's in-band magnitude sums, one a sample, in order
+  // (channel noise statistics): once a block, so a lock there is taken once.
+  using NoiseSink = void (*)(const float* in_band_sums, int count);
   // Gets each block's converted samples after detection (voice detector); may
   // change them.
   using BlockSink = void (*)(float* samples, int count);
@@ -200,6 +201,8 @@ class ToneDetector final : public SymbolStream {
   uint32_t quality_index_ = 0;
   float block_in_band_ = 0.0f;
   float block_out_band_ = 0.0f;
+  float block_noise_[kMaxBlockSamples + 1];
+  int block_noise_count_ = 0;
   uint32_t symbol_counter_ = 0;
   int32_t step_request_ = 0;
   int32_t vote_counter_ = 0;

@@ -184,6 +184,26 @@ TEST(ToneDetector, ResetsFromAnotherThreadKeepTheDftConsistent) {
   EXPECT_LT(d.BinMagnitude(6), 0.05f);
 }
 
+// The noise statistics get every sample's in-band sum, each block's at once:
+// one call a block, as many sums as samples, a tone's sum its bin's magnitude.
+std::vector<int> g_noise_calls;
+std::vector<float> g_noise_sums;
+void RecordNoise(const float* sums, int count) {
+  g_noise_calls.push_back(count);
+  g_noise_sums.insert(g_noise_sums.end(), sums, sums + count);
+}
+
+TEST(ToneDetector, NoiseSinkGetsEverySampleOnceABlock) {
+  g_noise_calls.clear();
+  g_noise_sums.clear();
+  ToneDetector d;
+  d.SetNoiseSink(&RecordNoise);
+  Feed(d, Tone(1500, 64 * 20));
+  ASSERT_EQ(g_noise_calls.size(), (64u * 20 + 209) / 210);
+  ASSERT_EQ(g_noise_sums.size(), 64u * 20);
+  EXPECT_NEAR(g_noise_sums.back(), 16.0f, 0.5f);
+}
+
 TEST(ToneDetector, QualityOfAToneIsHighAndOfSilenceZero) {
   ToneDetector d;
   Feed(d, std::vector<int16_t>(64 * 150, 0));
