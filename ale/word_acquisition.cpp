@@ -320,16 +320,30 @@ bool WordAcquisition::DecodeSlot(int phase, int32_t last_symbol, WordDetector& d
 
 bool WordAcquisition::PairStarts(int phase, const AcquisitionThresholds& t) {
   const int32_t votes = std::min(kPairVotes, t.frame_votes);
-  const int32_t errors = std::min(kPairErrors, t.frame_errors);
+  const int32_t clean = std::min(kPairErrors, t.frame_errors);
+  const int32_t corrected = std::min(kRepeatPairErrors, t.frame_errors);
   const WordDetector& now = detectors_[phase];
-  if (now.WordGetDisagreements() > votes || now.WordGetGolayErrors() > errors) return false;
+  if (now.WordGetDisagreements() > votes || now.WordGetGolayErrors() > corrected) return false;
   // The slot before is enciphered at an unknown place in the sequence, or
   // an AQC burst may have shifted it.
   if (!host_->CanLookBack() || host_->IsAqcMode()) return false;
   WordDetector before;
   if (!DecodeSlot(phase, searched_ - kSymbolsPerWord, before)) return false;
-  if (before.WordGetDisagreements() > votes || before.WordGetGolayErrors() > errors) return false;
+  if (before.WordGetDisagreements() > votes || before.WordGetGolayErrors() > corrected) return false;
+  if ((now.WordGetGolayErrors() > clean || before.WordGetGolayErrors() > clean) &&
+      !RepeatsAddress(before.WordGetDecoded(), now.WordGetDecoded()))
+    return false;
   return host_->IsValidWord(before.WordGetDecoded());
+}
+
+bool WordAcquisition::RepeatsAddress(uint32_t earlier, uint32_t later) {
+  constexpr uint32_t kChars = (1u << 21) - 1;
+  if ((earlier & kChars) != (later & kChars)) return false;
+  const uint32_t a = AlePreamble(earlier);
+  const uint32_t b = AlePreamble(later);
+  const auto called = [](uint32_t p) { return p == kPreambleTo || p == kPreambleRep; };
+  if (called(a) && called(b)) return true;
+  return a == b && (a == kPreambleTis || a == kPreambleTwas);
 }
 
 int WordAcquisition::LookBack(const Candidate& c, const AcquisitionThresholds& t, double quality,

@@ -118,14 +118,24 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   static constexpr int kLookBackVotes = 20;
 
   // Two word slots in a row at one phase, each with at most this many
-  // disagreements and Golay errors (and a valid word), acquire like one
-  // clean word. Noise passes the disagreement limit once in 10^6 slots and
-  // decodes without correction in both halves once in 1.7 x 10^7: both
+  // disagreements and no Golay correction (and a valid word), acquire like
+  // one clean word. Noise passes the disagreement limit once in 10^6 slots
+  // and decodes without correction in both halves once in 1.7 x 10^7: both
   // slots, 49 symbols apart at one phase, about 3 x 10^-27 a try, far below
-  // the strict test's 3 x 10^-22. With a correction allowed, wrong call
-  // lines rose on CCIR Poor at 0 dB (miscorrected words starting frames).
+  // the strict test's 3 x 10^-22.
   static constexpr int kPairVotes = 20;
   static constexpr int kPairErrors = 0;
+  // A pair may also carry up to this many Golay corrections in each slot
+  // when both slots hold the same address word (a call's address is sent
+  // twice, TO then TO or REP; a sounding repeats its TIS or TWAS word). A
+  // miscorrected word would start a frame with a wrong address, and would
+  // have to be miscorrected into the same characters in both slots. Noise:
+  // <= 1 correction in both halves is 3.7 x 10^-5 a slot, so both slots
+  // 1.2 x 10^-21; the same 21 character bits in the later slot 4.8 x 10^-7
+  // and a preamble pair that repeats an address 6 in 64 more: about
+  // 6 x 10^-29 a try (8 phases x 125 symbols a second: 5 x 10^-21 a day),
+  // below the clean pair's.
+  static constexpr int kRepeatPairErrors = 1;
 
   explicit WordAcquisition(AcquisitionHost* host) : host_(host) { Reset(); }
 
@@ -170,6 +180,8 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   bool DecodeSlot(int phase, int32_t last_symbol, WordDetector& d) const;
   // Whether the phase's word and the slot before it start a frame together.
   bool PairStarts(int phase, const AcquisitionThresholds& t);
+  // Whether two words in a row are one address word sent again.
+  static bool RepeatsAddress(uint32_t earlier, uint32_t later);
   void BuildRxWordRecord(RxWordRecord& record, uint32_t word, SymbolStream& stream,
                          const AcquisitionThresholds& t);
 

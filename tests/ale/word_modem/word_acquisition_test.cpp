@@ -101,6 +101,13 @@ class AcquisitionTest : public ::testing::Test {
   void Silence(int symbols) {
     for (int i = 0; i < symbols; ++i) Symbol(8, {});
   }
+  // A station just started, for each case of a table.
+  void StartFresh(bool look_back) {
+    stream = FakeStream{};
+    host = RecordingHost{};
+    host.look_back = look_back;
+    acq.Reset();
+  }
 };
 
 TEST(WordDetector, VoteAndGolayCounts) {
@@ -270,7 +277,10 @@ TEST_F(AcquisitionTest, WordsBeforeTheAcquiringWordJoinTheFrame) {
   auto corrected = CodedBits(kTo);
   corrected[5] ^= 1;
   corrected[5 + 49] ^= 1;  // one Golay correction
-  auto votes = CodedBits(kTo);
+  // Another address after the corrected word: the two are no repeated
+  // address, so they do not start the frame themselves.
+  const AleWord other = MakeAleWord(kPreambleTo, 'D', 'E', 'F');
+  auto votes = CodedBits(other);
   for (int i = 0; i < 14; ++i) votes[3 * i] ^= 1;  // 14 disagreements, the vote right
   auto twice = CodedBits(kTo);
   for (int p : {5, 7}) twice[p] = twice[p + 49] ^= 1;  // two Golay corrections: no pair starts a frame
@@ -281,19 +291,14 @@ TEST_F(AcquisitionTest, WordsBeforeTheAcquiringWordJoinTheFrame) {
     std::vector<AleWord> posted;  // up to and with the TIS
   };
   const std::vector<Case> cases = {
-      {"both earlier words", {corrected, votes}, true, {kTo, kTo, kTis}},
-      {"a ruined slot ends the look-back", {corrected, Garbled(kTo), votes}, true, {kTo, kTis}},
+      {"both earlier words", {corrected, votes}, true, {kTo, other, kTis}},
+      {"a ruined slot ends the look-back", {corrected, Garbled(kTo), votes}, true, {other, kTis}},
       {"two slots at most", {twice, twice, twice}, true, {kTo, kTo, kTis}},
       {"enciphered words: none", {corrected, votes}, false, {kTis}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeStream fresh_stream;
-    RecordingHost fresh_host;
-    fresh_host.look_back = c.look_back;
-    stream = fresh_stream;
-    host = fresh_host;
-    acq.Reset();
+    StartFresh(c.look_back);
     Silence(3);
     for (const auto& w : c.before) Send(w, {2});
     EXPECT_FALSE(stream.sync);
@@ -322,6 +327,9 @@ TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
     for (int p : positions) bits[p] = bits[p + 49] ^= 1;  // one Golay correction each
     return bits;
   };
+  const AleWord kRep = MakeAleWord(kPreambleRep, 'A', 'B', 'C');
+  const AleWord kToAbd = MakeAleWord(kPreambleTo, 'A', 'B', 'D');
+  const AleWord kTisAbc = MakeAleWord(kPreambleTis, 'A', 'B', 'C');
   struct Case {
     const char* name;
     std::vector<std::vector<uint8_t>> frame;
@@ -333,20 +341,21 @@ TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
       {"20 disagreements each", {votes(kTo, 20), votes(kTo, 20), votes(kTis, 20)}, true, {kTo, kTo, kTis}},
       {"one marginal word alone", {votes(kTo, 14), Garbled(kTo), votes(kTis, 14)}, true, {}},
       {"more than 20 disagreements", {votes(kTo, 21), votes(kTo, 21), votes(kTis, 21)}, true, {}},
-      // A corrected word is no part of a pair: a miscorrected one would
-      // start a frame with a wrong word.
-      {"a Golay correction in one slot", {votes(kTo, 14), corrected(kTo, {5})}, true, {}},
-      {"a correction in each", {corrected(kTo, {5}), corrected(kTo, {8})}, true, {}},
+      // A corrected word pairs only with the same address word: a
+      // miscorrected one would start a frame with a wrong address.
+      {"a correction, the address sent again", {corrected(kTo, {5}), votes(kRep, 14), votes(kTis, 30)}, true,
+       {kTo, kRep, kTis}},
+      {"a correction in each, TO and TO", {corrected(kTo, {5}), corrected(kTo, {8})}, true, {kTo, kTo}},
+      {"a repeated TIS, corrected", {corrected(kTis, {5}), corrected(kTis, {8})}, true, {kTis, kTis}},
+      {"a Golay correction, another word before", {votes(kTo, 14), corrected(kTis, {5})}, true, {}},
+      {"a correction in each, other characters", {corrected(kTo, {5}), corrected(kToAbd, {8})}, true, {}},
+      {"the same characters, TO then TIS", {corrected(kTo, {5}), corrected(kTisAbc, {8})}, true, {}},
+      {"two corrections in one slot", {corrected(kTo, {5, 7}), corrected(kTo, {8})}, true, {}},
       {"enciphered words: none", {votes(kTo, 14), votes(kTo, 16), votes(kTis, 14)}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeStream fresh_stream;
-    RecordingHost fresh_host;
-    fresh_host.look_back = c.look_back;
-    stream = fresh_stream;
-    host = fresh_host;
-    acq.Reset();
+    StartFresh(c.look_back);
     Silence(3);
     for (const auto& w : c.frame) Send(w, {3});
     Silence(2);
