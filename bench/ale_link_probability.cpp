@@ -15,8 +15,8 @@
 // the receiving side (tools/alesig). Two figures:
 // - linked: the receiving station's link state machine, in the state it
 //   waits for that frame in, gets to the handshake's next state while the
-//   frame's audio is fed: scanning its channel, it answers the call (IND
-//   WAIT COMPLETION OF RESPONSE); having called XYZ, it takes the response
+//   frame's audio is fed: scanning its channel, it answers the call, to ABC
+//   (IND WAIT COMPLETION OF RESPONSE); having called XYZ, it takes the response
 //   (IND WAIT COMPLETION OF ACK); having answered ABC, it takes the
 //   acknowledgement (LINKED IDLE);
 // - whole: EV_FRAME_FOR_ME for an individual call from the right caller for
@@ -218,14 +218,17 @@ struct MachineWatch {
 MachineWatch g_machine;
 
 // Scanning, the machine answers the call whenever it catches it in the
-// audio; waiting for the response or the acknowledgement, leaving the wait
-// for anything but the next state ends the handshake.
+// audio, but only an answer to ABC goes on: it answers whatever caller it
+// read, and a response to a garbled address is not for ABC. Waiting for the
+// response or the acknowledgement, leaving the wait for anything but the
+// next state ends the handshake.
 void CheckMachine() {
   if (g_machine.done) return;
   const LinkState s = static_cast<LinkState>(GetLinkState());
   const Wait& w = kWaits[g_machine.frame];
   if (s == w.next) {
-    g_machine.done = g_machine.linked = true;
+    g_machine.done = true;
+    g_machine.linked = g_machine.frame > 0 || std::strcmp(GetFirstCallAddress(), kCaller) == 0;
   } else if (g_machine.frame > 0 && s != w.waiting) {
     g_machine.done = true;
   }
