@@ -13,16 +13,28 @@
 // detector, word acquisition, modem event queue, receive frame parser and
 // received-frame handler, with the station database set up in memory for
 // the receiving side (tools/alesig). Two figures:
-// - linked: each frame reaches the link state machine as the event it needs,
-//   decided as the machine decides while it waits for that frame: the first
-//   of EV_FRAME_FOR_ME, EV_RX_FRAME_END, EV_FRAME_NOT_FOR_ME(_CLEAR) and
-//   EV_FRAME_FOR_ME_CLEAR settles it, and only EV_FRAME_FOR_ME for an
-//   individual call from the right caller goes on;
+// - linked: the receiving station's link state machine, in the state it
+//   waits for that frame in, gets to the handshake's next state while the
+//   frame's audio is fed: scanning its channel, it answers the call, to ABC
+//   (IND WAIT COMPLETION OF RESPONSE); having called XYZ, it takes the response
+//   (IND WAIT COMPLETION OF ACK); having answered ABC, it takes the
+//   acknowledgement (LINKED IDLE);
 // - whole: EV_FRAME_FOR_ME for an individual call from the right caller for
 //   the right own address, and every word from the first call word to the
 //   end arrived good and in order (the scanning part may be caught
 //   anywhere); the per-frame shares are of this figure.
-// The link state machine itself is never started, so it ignores the events.
+//
+// The machine runs on the audio's clock: after each 26.25 ms block its
+// worker's share (the handler's events reach it at once, as on the station),
+// the scan dwell count and the 10 ms ticks that the block's audio took, each
+// followed by the worker's event queue; so the scan dwell, TWRT, TWR and the
+// busy extensions run as the audio goes. To wait for the response it has
+// placed the call itself (the sound engine's end of transmission reported
+// at once); to wait for the acknowledgement it has heard ABC's call, its
+// words handed on clean, and answered it the same way. Once the machine has
+// decided (the next state, or waiting for the response or the
+// acknowledgement, any other), it is stopped, and the rest of the audio goes
+// through the receive chain alone.
 //
 // The receive chain is the station's single instance, so each seed runs in a
 // process of its own (kSeeds processes at once), whose channel audio is made
@@ -30,17 +42,13 @@
 // kSeeds x (kChannelThreads + 1) cores.
 //
 // How "linked" differs from the station: the three frames are fixed (ABC
-// calls XYZ, one channel) and each is received by a fresh receiver; the
-// link state machine is not run, Settle() takes the decision it would take
-// while waiting for each frame (only the first deciding event counts, and
-// only EV_FRAME_FOR_ME for an individual call from the expected caller goes
-// on). Where the machine differs: scanning, a frame end without a decision
-// only starts a 2 s dwell (a call found again within it is still answered);
-// waiting for the response or the acknowledgement it tests the caller's
-// address but not the call type, and ignores EV_FRAME_FOR_ME_CLEAR while
-// waiting for the acknowledgement. Timing (the response must begin within
-// the wait, response slots, busy extensions) is not exercised: each frame
-// begins 0.1-0.5 s into its audio.
+// calls XYZ, one channel) and each is heard by a machine set up afresh, not
+// by the one that took the frame before; what the machine sends does not go
+// on the air, and the gap before each frame is the random lead-in of 0.1 to
+// 0.5 s, not the other station's turnaround. The receive chain is reset
+// before each frame (tone detector, acquisition, parser, queue) but not all
+// of its state: what one frame's audio, and the machine's returns to scan
+// within it, leave behind still reaches the next frame a little.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,8 +67,11 @@
 #include <unistd.h>
 
 #include "core/event_ids.h"
+#include "ale/call_placement.h"
 #include "ale/frame_builders.h"
 #include "ale/frame_composition.h"
+#include "ale/link_sm_internal.h"
+#include "ale/link_state_machine.h"
 #include "ale/protocol_trace.h"
 #include "ale/rx_frame_handler.h"
 #include "ale/rx_frame_parser.h"
@@ -68,6 +79,9 @@
 #include "ale/word_coding.h"
 #include "core/database/ale_database.h"
 #include "core/display/display.h"
+#include "core/event_queue.h"
+#include "core/pointer_queue.h"
+#include "core/timer_service.h"
 #include "dsp/tones/tone_detector.h"
 #include "dsp/tones/tone_transmitter.h"
 #include "tools/alesig/air_path.h"
@@ -76,7 +90,6 @@
 
 namespace {
 
-constexpr int kHandshakes = 300;
 constexpr int kSeeds = 3;
 constexpr int kChannelThreads = 3;
 constexpr int kFramesPerHandshake = 3;
@@ -90,6 +103,151 @@ using Frame = alesig::ComposedFrame;
 // The first seed (--seeds-from N): 0 is the benchmark's own sample; other
 // values give fresh samples of the same size.
 int g_seed_base = 0;
+// Handshakes per point and seed (--handshakes N, for a quick look: the
+// benchmark's figures are those of 300).
+int g_handshakes = 300;
+
+// ---- The link state machine, on the audio's clock ----
+
+constexpr size_t kTickSamples = 80;  // the 10 ms tick at 8 kHz
+
+// The worker's share: every queued record (timer expiries above all).
+void RunWorkerQueue() {
+  while (auto* r = static_cast<EventRecord*>(QueuePop(EventQueue()))) DispatchEvent(r);
+}
+
+// Station time outside the frames' audio (setting the machine up): ticks
+// until done() or max_ms; true when done.
+template <class Done>
+bool TickUntil(Done done, int max_ms = 20000) {
+  for (int t = 0; t < max_ms / 10 && !done(); ++t) {
+    TimerService::OnTick();
+    RunWorkerQueue();
+  }
+  return done();
+}
+
+void NoLinkHook(int) {}
+
+// The machine from program start, with nothing pending: no timer, no queued
+// expiry, nothing to send.
+void RestartMachine() {
+  linksm::ResetLinkControllerForTest();
+  TimerService::ClearAll();
+  DrainEventQueue();
+  FlushTxSymbolQueue();
+  StartLinkController();
+  RunWorkerQueue();
+}
+
+// The machine set to nothing (state 0 takes no frame event), so that the
+// rest of the audio goes through the receive chain as it would without it.
+void StopMachine() {
+  linksm::ResetLinkControllerForTest();
+  TimerService::ClearAll();
+  DrainEventQueue();
+  FlushTxSymbolQueue();
+}
+
+// A frame heard clean, word by word, as word acquisition and the modem
+// hand it on; the noise after it ends it.
+void HearCleanFrame(const std::vector<uint32_t>& words) {
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  for (size_t i = 0; i < words.size(); ++i) {
+    RxWordRecord r{};
+    r.word = words[i];
+    r.quality = 10.0;
+    r.disagreements = 2;
+    r.mark = i == 0 ? kRxMarkFrameStart : 0;
+    OnAleWord(&r);
+  }
+  for (int i = 0; i < 2 && GetRxParserState() != kRxIdle; ++i) {
+    RxWordRecord r{};
+    r.bad = 1;
+    r.disagreements = 36;
+    OnAleWord(&r);
+  }
+}
+
+// What the receiving station's machine waits in for frame k of the
+// handshake, and the state that frame takes it to.
+struct Wait {
+  LinkState waiting;
+  LinkState next;
+};
+constexpr Wait kWaits[kFramesPerHandshake] = {
+    {LS_SCANNING, LS_IND_WAIT_COMPLETION_OF_RESPONSE},  // the call: it answers
+    {LS_IND_WAIT_RESPONSE, LS_IND_WAIT_COMPLETION_OF_ACK},  // the response: it acknowledges
+    {LS_IND_WAIT_ACK, LS_LINKED_IDLE},  // the acknowledgement: linked
+};
+
+// The end of a transmission as the sound engine reports it, then station
+// time until the machine is in state.
+bool SendAndWaitIn(LinkState sending, LinkState state) {
+  if (!TickUntil([] { return GetTxSymbolStatus() == kTxSending; }) || GetLinkState() != sending) return false;
+  FlushTxSymbolQueue();
+  PostLinkEvent(EV_TRANSMISSION_COMPLETE);
+  return TickUntil([state] { return GetLinkState() == state; });
+}
+
+// Takes the receiving station's machine, scanning its one channel, to where
+// it waits for frame k: for the response, it has called XYZ; for the
+// acknowledgement, it has heard ABC's call clean and answered it.
+bool PrepareMachine(int k, const std::vector<Frame>& frames) {
+  RestartMachine();
+  PostLinkEvent(EV_START_SCAN);
+  if (GetLinkState() != LS_SCANNING) return false;
+  if (k == 1) {
+    PlaceCallToAddress(kCalled, "");
+    return SendAndWaitIn(LS_IND_WAIT_COMPLETION_OF_CALL, LS_IND_WAIT_RESPONSE);
+  }
+  if (k == 2) {
+    HearCleanFrame(frames[0].proper);
+    return SendAndWaitIn(LS_IND_WAIT_COMPLETION_OF_RESPONSE, LS_IND_WAIT_ACK);
+  }
+  return true;
+}
+
+// The machine while one frame's audio is fed.
+struct MachineWatch {
+  int frame = 0;
+  bool done = false;    // decided: stopped
+  bool linked = false;  // ... by reaching the handshake's next state
+  size_t next_tick = kTickSamples;
+};
+MachineWatch g_machine;
+
+// Scanning, the machine answers the call whenever it catches it in the
+// audio, but only an answer to ABC goes on: it answers whatever caller it
+// read, and a response to a garbled address is not for ABC. Waiting for the
+// response or the acknowledgement, leaving the wait for anything but the
+// next state ends the handshake.
+void CheckMachine() {
+  if (g_machine.done) return;
+  const LinkState s = static_cast<LinkState>(GetLinkState());
+  const Wait& w = kWaits[g_machine.frame];
+  if (s == w.next) {
+    g_machine.done = true;
+    g_machine.linked = g_machine.frame > 0 || std::strcmp(GetFirstCallAddress(), kCaller) == 0;
+  } else if (g_machine.frame > 0 && s != w.waiting) {
+    g_machine.done = true;
+  }
+}
+
+// After each block: the audio thread's scan dwell count, then the 10 ms
+// ticks the block's audio took, each followed by the worker's share.
+void RunMachineClock(size_t fed) {
+  if (g_machine.done) return;
+  TimerService::ScanBlockTick();
+  RunWorkerQueue();
+  CheckMachine();
+  for (; !g_machine.done && g_machine.next_tick <= fed; g_machine.next_tick += kTickSamples) {
+    TimerService::OnTick();
+    RunWorkerQueue();
+    CheckMachine();
+  }
+  if (g_machine.done) StopMachine();
+}
 
 // ---- Receive side ----
 
@@ -98,8 +256,6 @@ struct RxWatch {
   std::vector<std::pair<uint32_t, bool>> words;  // (word, good) since the frame began
   bool decided = false;                          // EV_FRAME_FOR_ME seen
   bool counted = false;                          // ... and every word whole
-  bool settled = false;                          // the link state machine has decided
-  bool linked = false;                           // ... for the link
 };
 RxWatch g_watch;
 
@@ -114,29 +270,9 @@ bool ProperWordsWhole(const RxWatch& w) {
   return false;
 }
 
-// As the link state machine decides, waiting for this frame (scanning for the
-// call, waiting for the response or the acknowledgement): the first of these
-// events settles it, and only a call for this station from the right caller
-// goes on to link. A frame end or a frame for another station first ends the
-// wait.
-void Settle(EventId event) {
-  if (g_watch.settled) return;
-  switch (event) {
-    case EV_FRAME_FOR_ME:
-      g_watch.settled = true;
-      g_watch.linked = GetRxCallType() == 1 && g_watch.frame->from == GetRxCallerAddress();
-      break;
-    case EV_RX_FRAME_END:
-    case EV_FRAME_NOT_FOR_ME:
-    case EV_FRAME_NOT_FOR_ME_CLEAR:
-    case EV_FRAME_FOR_ME_CLEAR: g_watch.settled = true; break;
-    default: break;
-  }
-}
-
 void WatchRxEvent(EventId event, int target) {
   if (target != 0 || g_watch.frame == nullptr) return;
-  Settle(event);
+  CheckMachine();  // the step of the event before
   if (event == EV_RX_FRAME_BEGIN) {
     g_watch.words.clear();
   } else if (event == EV_FRAME_FOR_ME) {
@@ -153,24 +289,34 @@ struct FrameResult {
   bool linked;
 };
 
-// The station's receive chain over one frame's audio, from a fresh start.
+// The station's receive chain over one frame's audio, from a fresh start,
+// with the link state machine waiting for frame k.
 // kStuck: every word arrived good, but the parser never ended the frame.
-FrameResult ReceiveFrame(const Frame& frame, const std::vector<int16_t>& pcm) {
+FrameResult ReceiveFrame(int k, const std::vector<Frame>& frames, const std::vector<int16_t>& pcm) {
+  const Frame& frame = frames[static_cast<size_t>(k)];
   alesig::SetStationOwnAddress(frame.to);
-  g_watch = RxWatch{&frame, {}, false, false, false, false};
+  g_machine = MachineWatch{k, false, false, kTickSamples};
+  if (!PrepareMachine(k, frames)) {
+    std::fprintf(stderr, "the link state machine did not get to wait for frame %d (state %u)\n", k,
+                 GetLinkState());
+    std::exit(1);
+  }
+  g_watch = RxWatch{&frame, {}, false, false};
   const alesig::RxHooks hooks{[](const RxWordRecord& w) {
                                 if (w.mark != kRxMarkSyncLost)
                                   g_watch.words.push_back({w.word & 0xFFFFFF, w.bad == 0});
                               },
-                              WatchRxEvent};
+                              WatchRxEvent, RunMachineClock};
   alesig::ReceiveAudio(pcm, {}, &hooks);
+  CheckMachine();
+  if (!g_machine.done) StopMachine();
   FrameOutcome outcome = FrameOutcome::kLost;
   if (g_watch.counted)
     outcome = FrameOutcome::kCounted;
   else if (!g_watch.decided && GetRxParserState() != kRxIdle && ProperWordsWhole(g_watch))
     outcome = FrameOutcome::kStuck;
   g_watch.frame = nullptr;
-  return {outcome, g_watch.linked};
+  return {outcome, g_machine.linked};
 }
 
 // ---- The sweep ----
@@ -188,7 +334,7 @@ struct Job {
   double snr;
 };
 
-// What one SNR point hears: kHandshakes x 3 frames, in handshake order.
+// What one SNR point hears: g_handshakes x 3 frames, in handshake order.
 using PointAudio = std::vector<std::vector<int16_t>>;
 
 PointAudio MakePointAudio(const std::vector<Frame>& frames, const Channel& ch, double snr_db, int seed) {
@@ -197,15 +343,15 @@ PointAudio MakePointAudio(const std::vector<Frame>& frames, const Channel& ch, d
                       static_cast<uint64_t>(std::lround((snr_db + 50) * 10)) +
                       static_cast<uint64_t>(seed) * 0x9E3779B97F4A7C15ull);
   PointAudio out;
-  out.reserve(kHandshakes * kFramesPerHandshake);
-  for (int h = 0; h < kHandshakes; ++h)
+  out.reserve(g_handshakes * kFramesPerHandshake);
+  for (int h = 0; h < g_handshakes; ++h)
     for (const Frame& f : frames)
       out.push_back(alesig::FrameOverTheAir(f.audio, f.power, ch.profile, snr_db, kTailSamples, rng));
   return out;
 }
 
 struct Result {
-  double linking = 0;                   // % linked as the link state machine decides
+  double linking = 0;                   // % linked by the link state machine
   double link = 0;                      // % of handshakes with every word whole
   double frame[kFramesPerHandshake]{};  // % of each frame counted
   int stuck = 0;                        // frames lost with all their words good
@@ -228,11 +374,11 @@ Result ReceivePoint(const std::vector<Frame>& frames, const PointAudio& audio) {
   int linking = 0;
   int counted[kFramesPerHandshake] = {};
   int stuck = 0;
-  for (int h = 0; h < kHandshakes; ++h) {
+  for (int h = 0; h < g_handshakes; ++h) {
     bool all = true;
     bool links = true;
     for (int k = 0; k < kFramesPerHandshake; ++k) {
-      const FrameResult fr = ReceiveFrame(frames[k], audio[static_cast<size_t>(h * kFramesPerHandshake + k)]);
+      const FrameResult fr = ReceiveFrame(k, frames, audio[static_cast<size_t>(h * kFramesPerHandshake + k)]);
       const FrameOutcome o = fr.outcome;
       links = links && fr.linked;
       const bool ok = o == FrameOutcome::kCounted;
@@ -244,11 +390,11 @@ Result ReceivePoint(const std::vector<Frame>& frames, const PointAudio& audio) {
     linking += links ? 1 : 0;
   }
   Result r;
-  r.link = 100.0 * linked / kHandshakes;
-  r.linking = 100.0 * linking / kHandshakes;
+  r.link = 100.0 * linked / g_handshakes;
+  r.linking = 100.0 * linking / g_handshakes;
   r.stuck = stuck;
-  r.handshakes = kHandshakes;
-  for (int k = 0; k < kFramesPerHandshake; ++k) r.frame[k] = 100.0 * counted[k] / kHandshakes;
+  r.handshakes = g_handshakes;
+  for (int k = 0; k < kFramesPerHandshake; ++k) r.frame[k] = 100.0 * counted[k] / g_handshakes;
   return r;
 }
 
@@ -368,8 +514,14 @@ std::vector<std::vector<std::map<double, Result>>> RunSeeds(const std::vector<Fr
 
 int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--seeds-from") == 0) g_seed_base = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--seeds-from") == 0) {
+      g_seed_base = std::atoi(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--handshakes") == 0) {
+      g_handshakes = std::max(1, std::atoi(argv[i + 1]));
+    }
   alesig::SetUpStationRx({kCaller, kCalled});
+  CreateEventQueue();
+  SetLinkHookRunner(NoLinkHook);
   const char* const names[kFramesPerHandshake] = {"call", "response", "acknowledgement"};
   const std::vector<Frame> frames = {
       alesig::ComposeFrame(ComposeScanningCall, kCalled, kCaller),
@@ -384,9 +536,9 @@ int main(int argc, char** argv) {
   };
 
   std::printf("ALE individual-call linking probability vs SNR in 3 kHz: %d handshakes per point and seed,\n",
-              kHandshakes);
+              g_handshakes);
   std::printf("%d seeds pooled (%d handshakes per point); %d processes of %d channel threads and one receiver\n",
-              kSeeds, kSeeds * kHandshakes, kSeeds, kChannelThreads);
+              kSeeds, kSeeds * g_handshakes, kSeeds, kChannelThreads);
   std::printf("(at most %d cores); seeds %d to %d\n", kSeeds * (kChannelThreads + 1), g_seed_base,
               g_seed_base + kSeeds - 1);
   std::printf("Frames as the station composes them (%s calling %s, scan list of one channel):\n", kCaller, kCalled);
@@ -432,11 +584,11 @@ int main(int argc, char** argv) {
   std::set<double> rows;
   for (const auto& r : results)
     for (const auto& [snr, p] : r) rows.insert(snr);
-  std::printf("link%% = handshakes linked as the link state machine decides (each frame reaches it as the\n");
-  std::printf("event it needs); whole%% = handshakes with every word of every frame whole;\n");
+  std::printf("link%% = handshakes linked by the link state machine (each frame takes it to the handshake's\n");
+  std::printf("next state); whole%% = handshakes with every word of every frame whole;\n");
   std::printf("req%% = MIL-STD-188-141B requirement at that SNR; all pooled over the seeds;\n");
   std::printf("stuck = frames of the %d that arrived whole but never ended (see below)\n\n",
-              kSeeds * kHandshakes * kFramesPerHandshake);
+              kSeeds * g_handshakes * kFramesPerHandshake);
   std::printf(" SNR dB |           AWGN           |        CCIR Good         |        CCIR Poor\n");
   std::printf("        | link%% whole%%  req%% stuck | link%% whole%%  req%% stuck | link%% whole%%  req%% stuck\n");
   std::printf("--------+--------------------------+--------------------------+-------------------------\n");
@@ -456,7 +608,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nMIL-STD-188-141B required linking probability (its channels: Good 0.52 ms / 0.1 Hz here 0.5 ms,\n");
-  std::printf("Poor 2.2 ms / 1 Hz), and this station at that SNR, pooled over %d handshakes\n", kSeeds * kHandshakes);
+  std::printf("Poor 2.2 ms / 1 Hz), and this station at that SNR, pooled over %d handshakes\n", kSeeds * g_handshakes);
   std::printf("(with each frame's share: call / response / acknowledgement):\n");
   std::printf(" channel    SNR dB  required  linked    whole    call   resp    ack\n");
   for (size_t c = 0; c < channels.size(); ++c)

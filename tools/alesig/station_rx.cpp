@@ -122,6 +122,8 @@ RxRun ReceiveAudio(const std::vector<int16_t>& pcm, const std::set<uint32_t>& se
       if (hooks != nullptr && hooks->word) hooks->word(w);
       OnAleWord(&r->word);
     }
+    if (hooks != nullptr && hooks->block)
+      hooks->block(std::min<size_t>(i + ToneDetector::kBlockSamples, pcm.size()));
   }
   SetRxEventObserver(nullptr);
   g_run = nullptr;

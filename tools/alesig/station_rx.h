@@ -4,8 +4,9 @@
 // word acquisition, modem event queue, receive frame parser and
 // received-frame handler, with the station database set up in memory. What
 // the handler hands the link state machine and the monitor is recorded, with
-// the receive context of the moment. The link state machine is never
-// started, so it ignores the events.
+// the receive context of the moment. The handler hands its events to the
+// link state machine as well; unless the caller has started it, it ignores
+// them.
 //
 // One instance of the chain exists (the station's); use it from one thread.
 #pragma once
@@ -59,11 +60,14 @@ struct RxRun {
   int false_words = 0;
 };
 
-// Called as the chain runs: each record before the parser takes it, and each
-// event the handler hands on (target as in RxReport).
+// Called as the chain runs: each record before the parser takes it, each
+// event the handler hands on (target as in RxReport), and after each block
+// of audio and the worker's share of it, with the samples fed so far (where
+// a caller runs the station's clock on the audio's time).
 struct RxHooks {
   std::function<void(const RxWordRecord&)> word;
   std::function<void(EventId, int)> event;
+  std::function<void(size_t)> block = nullptr;
 };
 
 // Feeds 16-bit audio at 8 kHz through the chain from a fresh receiver (the
