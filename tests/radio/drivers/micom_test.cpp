@@ -21,22 +21,7 @@ TEST_P(MicomBytesTest, SendsExactlyTheseFrames) {
   GetConfig()->muted_audio_level = 0;
   GetConfig()->unmuted_audio_level = 25;
   InitRadio(kRadioMicom);
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode);
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kMemoryTune:
-      GetConfig()->radio_memory_channels = 1;
-      RadioTuneChannel(MakeChannel(42, c.hz, c.mode));
-      break;
-    case RadioCall::kTuneNow: RadioTuneChannelNow(ch); break;
-    case RadioCall::kPttOn: SelectChannel(1); RadioPttOnManual(); break;
-    case RadioCall::kPttOff: SelectChannel(1); RadioPttOffManual(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    case RadioCall::kUnmute: RadioUnmute(); break;
-    case RadioCall::kVolume: RadioSetVolume(128); break;
-    case RadioCall::kShutdown: RadioShutdown(); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
+  RunRadioCall(c);
   std::vector<std::string> got;
   for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
   EXPECT_EQ(got, c.sent);
@@ -63,9 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"24 06 18 05 00 00 6C 5E 30 41 03", "24 04 18 0D 00 02 00 4F 03"}},
         DriverCase{"PanelCwHasNoMode", kRadioMicom, RadioCall::kTuneNow, 7102000, 2,
                    {"24 06 18 05 00 00 6C 5E 30 41 03"}},
-        DriverCase{"PttOn", kRadioMicom, RadioCall::kPttOn, 7102000, 1, {"24 01 18 13 50 03"}},
-        DriverCase{"PttOff", kRadioMicom, RadioCall::kPttOff, 7102000, 1, {"24 01 18 14 51 03"}},
-        DriverCase{"Volume", kRadioMicom, RadioCall::kVolume, 0, 1, {"24 03 18 2B 80 00 EA 03"}},
+        DriverCase{"PttOn", kRadioMicom, RadioCall::kPttOnManual, 7102000, 1, {"24 01 18 13 50 03"}},
+        DriverCase{"PttOff", kRadioMicom, RadioCall::kPttOffManual, 7102000, 1, {"24 01 18 14 51 03"}},
+        DriverCase{.name = "Volume", .type = kRadioMicom, .call = RadioCall::kVolume, .mode = 1,
+                   .sent = {"24 03 18 2B 80 00 EA 03"}, .level = 128},
         DriverCase{"Mute", kRadioMicom, RadioCall::kMute, 0, 1, {"24 03 18 2B 00 00 6A 03"}},
         DriverCase{"Unmute", kRadioMicom, RadioCall::kUnmute, 0, 1, {"24 03 18 2B 19 00 83 03"}},
         DriverCase{"Shutdown", kRadioMicom, RadioCall::kShutdown, 0, 1, {"24 03 18 2B 19 00 83 03"}}),

@@ -24,17 +24,7 @@ TEST_P(Rf590BytesTest, SendsExactlyThese) {
   GetConfig()->cat_ptt = 1;
   GetConfig()->cat_mute = 1;
   InitRadio(c.type);
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode, c.hz == 14070150 ? 7102000 : 0, 6);
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kTxSplit: SelectChannel(1); RadioTxSplit(); break;
-    case RadioCall::kPttOn: SelectChannel(1); RadioPttOnManual(); break;
-    case RadioCall::kPttOff: SelectChannel(1); RadioPttOffManual(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    case RadioCall::kUnmute: RadioUnmute(); break;
-    case RadioCall::kEmulatedFrequency: RadioSetFrequency(c.hz); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
+  RunRadioCall(c);
   std::vector<std::string> got;
   for (const Bytes& w : CatWrites()) {
     got.push_back(c.type == 121 ? std::string(w.begin(), w.end()) : Hex(w));
@@ -48,26 +38,26 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Rf590Tune", 120, RadioCall::kTune, 14070150, 1,
                    {"FF F5 01 01 02 02 C1 14 77 D0", "FF F5 01 01 02 02 C3 07 33 E0",
                     "FF F5 01 01 02 02 C5 01 F9 80", "FF F5 01 01 02 02 C7 50 D5 36",
-                    "FF F5 01 01 02 02 C9 03 9C AF"}},
+                    "FF F5 01 01 02 02 C9 03 9C AF"}, 0, 7102000, 6},
         DriverCase{"Rf1310TxSplit", 166, RadioCall::kTxSplit, 14070150, 1,
                    {"FF F5 01 12 02 11 C1 07 55 82", "FF F5 01 12 02 11 C3 10 51 36",
                     "FF F5 01 12 02 11 C5 20 CD C3", "FF F5 01 12 02 11 C7 00 8F C3",
-                    "FF F5 01 12 02 11 C9 04 EC 48"}},
+                    "FF F5 01 12 02 11 C9 04 EC 48"}, 0, 7102000, 6},
         // The same payloads on both units; only the unit and its check differ.
-        DriverCase{"Rf1310EmulatedFrequency", 166, RadioCall::kEmulatedFrequency, 7102000, 1,
+        DriverCase{"Rf1310EmulatedFrequency", 166, RadioCall::kSetFrequency, 7102000, 1,
                    {"FF F5 01 01 02 02 C1 07 55 82", "FF F5 01 01 02 02 C3 10 51 36",
                     "FF F5 01 01 02 02 C5 20 CD C3", "FF F5 01 01 02 02 C7 00 8F C3",
                     "FF F5 01 12 02 11 C1 07 55 82", "FF F5 01 12 02 11 C3 10 51 36",
                     "FF F5 01 12 02 11 C5 20 CD C3", "FF F5 01 12 02 11 C7 00 8F C3"}},
         // Both payload bytes are defined.
-        DriverCase{"Rf1310PttOn", 166, RadioCall::kPttOn, 7102000, 1, {"FF F5 01 12 02 11 D4 00 D9 E3"}},
-        DriverCase{"Rf1310PttOff", 166, RadioCall::kPttOff, 7102000, 1, {"FF F5 01 12 02 11 D6 00 BF 81"}},
+        DriverCase{"Rf1310PttOn", 166, RadioCall::kPttOnManual, 7102000, 1, {"FF F5 01 12 02 11 D4 00 D9 E3"}},
+        DriverCase{"Rf1310PttOff", 166, RadioCall::kPttOffManual, 7102000, 1, {"FF F5 01 12 02 11 D6 00 BF 81"}},
         DriverCase{"Rf1310Mute", 166, RadioCall::kMute, 0, 1, {"FF F5 01 01 02 02 A9 11 A5 F6"}},
         DriverCase{"Rf1310Unmute", 166, RadioCall::kUnmute, 0, 1, {"FF F5 01 01 02 02 A9 00 A7 E6"}},
-        DriverCase{"Rf590ATune", 121, RadioCall::kTune, 14070150, 1, {"$1,F14.070150\r", "$1,D7\r"}},
+        DriverCase{"Rf590ATune", 121, RadioCall::kTune, 14070150, 1, {"$1,F14.070150\r", "$1,D7\r"}, 0, 7102000, 6},
         DriverCase{"Rf590ARtty", 121, RadioCall::kTune, 7100000, 7, {"$1,F7.100000\r", "$1,D3\r"}},
         DriverCase{"Rf590ALsb", 121, RadioCall::kTune, 7100000, 0, {"$1,F7.100000\r", "$1,D6\r"}},
-        DriverCase{"Rf590NoPtt", 120, RadioCall::kPttOn, 7102000, 1, {}}),
+        DriverCase{"Rf590NoPtt", 120, RadioCall::kPttOnManual, 7102000, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RadioTest, Rf590ATextCommands) {

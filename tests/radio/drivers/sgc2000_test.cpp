@@ -21,19 +21,11 @@ TEST_P(Sgc2000BytesTest, WakesTheRadioThenSendsTheFrame) {
   const DriverCase& c = GetParam();
   GetConfig()->cat_ptt = 1;
   InitRadio(c.type);
-  // The tune step sends the channel at the scan position.
-  ChannelRecord* ch = MakeChannel(GetScanPosition(), c.hz, c.mode);
+  // The tune step sends the channel at the scan position, whichever it was
+  // given: the case's channel stands there too, under its memory's number.
+  MakeChannel(GetScanPosition(), c.hz, c.mode)->number = kMemoryCaseChannel;
   const uint32_t start = clock_.Now();
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kMemoryTune:
-      GetConfig()->radio_memory_channels = 1;
-      RadioTuneChannel(MakeChannel(42, c.hz, c.mode));
-      MakeChannel(GetScanPosition(), c.hz, c.mode)->number = 42;
-      break;
-    case RadioCall::kTuneNow: RadioTuneChannelNow(MakeChannel(5, c.hz, c.mode)); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
+  RunRadioCall(c);
   timer_.Drain();
   std::vector<platform::FakeSerialPort::Event> breaks = Cat().EventsOf(Kind::kBreak);
   std::vector<platform::FakeSerialPort::Event> writes = Cat().EventsOf(Kind::kWrite);

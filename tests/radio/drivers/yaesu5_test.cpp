@@ -26,37 +26,7 @@ TEST_P(Yaesu5BytesTest, SendsExactlyTheseCommands) {
   } else {
     InitRadio(c.type);
   }
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode);
-  SelectChannel(1);  // keying asks whether the current channel may transmit
-  switch (c.call) {
-    case RadioCall::kSetUp: break;
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kTuneNow: RadioTuneChannelNow(ch); break;
-    case RadioCall::kSetFrequency: RadioSetFrequency(c.hz); break;
-    case RadioCall::kSetMode: RadioSetMode(c.mode); break;
-    case RadioCall::kPttOn: RadioPttOn(); break;
-    case RadioCall::kPttOff: RadioPttOff(); break;
-    case RadioCall::kPttOnManual:
-      RadioSetFrequency(c.hz);
-      Cat().ClearEvents();
-      RadioPttOnManual();
-      break;
-    case RadioCall::kPttOffManual:
-      RadioSetFrequency(c.hz);
-      Cat().ClearEvents();
-      RadioPttOffManual();
-      break;
-    case RadioCall::kTxSplit:
-      MakeChannel(1, c.hz, c.mode, 7100000, 0);
-      SelectChannel(1);
-      RadioTxSplit();
-      break;
-    case RadioCall::kScanStart: RadioScanStart(); break;
-    case RadioCall::kScanStop: RadioScanStop(); break;
-    case RadioCall::kShutdown: RadioShutdown(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
+  RunRadioCall(c);
   std::vector<std::string> got;
   for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
   EXPECT_EQ(got, c.sent);
@@ -81,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Ft920DataLowersTheCarrier", 75, RadioCall::kTune, 7102000, 22,
                    {"00 00 00 0A 0C", "87 99 70 00 0A"}},
         DriverCase{"Ft920Split", 74, RadioCall::kTxSplit, 14070000, 1,
-                   {"00 00 71 00 8A", "00 00 00 80 0C"}},
+                   {"00 00 71 00 8A", "00 00 00 80 0C"}, 0, 7100000, 0},
         DriverCase{"Ft920DataSplitOnTheCarrier", 75, RadioCall::kTxSplit, 14070000, 22,
-                   {"87 97 70 00 8A", "00 00 00 80 0C"}},
+                   {"87 97 70 00 8A", "00 00 00 80 0C"}, 0, 7100000, 0},
         DriverCase{"Ft920ScanStart", 74, RadioCall::kScanStart, 0, 1, {"00 00 00 01 01"}},
         DriverCase{"Ft920Shutdown", 75, RadioCall::kShutdown, 0, 1, {"00 00 00 00 01"}},
         DriverCase{"Ft990SetUp", 77, RadioCall::kSetUp, 0, 1, {"00 00 00 00 05", "00 00 00 00 0F"}},
-        DriverCase{"Ft990Split", 77, RadioCall::kTxSplit, 14070000, 1, {"00 00 00 00 85"}},
+        DriverCase{"Ft990Split", 77, RadioCall::kTxSplit, 14070000, 1, {"00 00 00 00 85"}, 0, 7100000, 0},
         DriverCase{"Ft990Cwr", 77, RadioCall::kSetMode, 0, 8, {"00 00 00 03 0C"}},
         DriverCase{"Ft890Mode13", 73, RadioCall::kSetMode, 0, 13, {"00 00 00 05 0C"}},
         DriverCase{"Ft600Am", 69, RadioCall::kSetMode, 0, 5, {"00 00 00 04 0C"}},
@@ -124,10 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Ft817Shutdown", 70, RadioCall::kShutdown, 0, 1, {"01 00 00 00 07", "00 00 00 00 80"}},
         DriverCase{"Ft817DigTune", 71, RadioCall::kTune, 7074000, 1, {"00 70 74 00 01", "0A 00 00 00 07"}},
         // The operator's keying goes out in USB and comes back in the data mode.
-        DriverCase{"Ft817DigManualOn", 71, RadioCall::kPttOnManual, 7074000, 1,
-                   {"00 70 74 00 01", "01 00 00 00 07", "00 00 00 00 08"}},
-        DriverCase{"Ft817DigManualOff", 71, RadioCall::kPttOffManual, 7074000, 1,
-                   {"00 00 00 00 88", "00 70 74 00 01", "0A 00 00 00 07"}},
+        DriverCase{.name = "Ft817DigManualOn", .type = 71, .call = RadioCall::kPttOnManual, .hz = 7074000,
+                   .mode = 1, .sent = {"00 70 74 00 01", "01 00 00 00 07", "00 00 00 00 08"},
+                   .first = RadioCall::kSetFrequency},
+        DriverCase{.name = "Ft817DigManualOff", .type = 71, .call = RadioCall::kPttOffManual, .hz = 7074000,
+                   .mode = 1, .sent = {"00 00 00 00 88", "00 70 74 00 01", "0A 00 00 00 07"},
+                   .first = RadioCall::kSetFrequency},
         DriverCase{"Ft897KeysOnly", 132, RadioCall::kTune, 7074000, 1, {}},
         DriverCase{"Ft897PttOn", 132, RadioCall::kPttOn, 0, 1, {"00 00 00 00 08"}},
         DriverCase{"Vx1700Tune", 137, RadioCall::kTune, 7074000, 5, {"04 00 00 00 07", "00 70 74 00 01"}},
