@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -179,6 +180,24 @@ TEST_F(PtyPort, ClosedOrMissingPortsFailCleanly) {
   std::filesystem::create_symlink(folder_ + "/nothing-here", folder_ + "/com7");
   EXPECT_FALSE(port.Open());
   EXPECT_FALSE(port.IsOpen());
+}
+
+// A comN link to something that is no terminal (a file, a pipe) is no
+// port: opening it fails, and the set-up says the port is not available.
+TEST_F(PtyPort, ALinkToAFileOrAPipeIsNoPort) {
+  const std::string file = folder_ + "/file";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_EQ(mkfifo((folder_ + "/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(file, folder_ + "/com8");
+  std::filesystem::create_symlink(folder_ + "/pipe", folder_ + "/com9");
+  for (int n : {8, 9}) {
+    PosixSerialPort port;
+    port.SetPortNumber(n);
+    EXPECT_FALSE(port.Open()) << n;
+    EXPECT_FALSE(port.IsOpen()) << n;
+  }
 }
 
 TEST(FakeSerialPort, RecordsEventsWithTheirTimesAndPlaysReplies) {
