@@ -62,9 +62,7 @@ TEST_P(CivBytesTest, SendsExactlyTheseFrames) {
   GetConfig()->unmuted_audio_level = 128;
   InitRadio(c.type);
   RunRadioCall(c);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
+  EXPECT_EQ(HexWrites(), c.sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -247,6 +247,19 @@ class RadioTest : public ::testing::Test {
     return Cat().Writes();
   }
 
+  // Each command written to the CAT port once the queue has drained, as hex
+  // bytes or as text.
+  std::vector<std::string> HexWrites() {
+    std::vector<std::string> out;
+    for (const Bytes& w : CatWrites()) out.push_back(Hex(w));
+    return out;
+  }
+  std::vector<std::string> TextWrites() {
+    std::vector<std::string> out;
+    for (const Bytes& w : CatWrites()) out.emplace_back(w.begin(), w.end());
+    return out;
+  }
+
   // A channel in slot n.
   ChannelRecord* MakeChannel(int n, uint32_t rx, uint32_t rx_mode, uint32_t tx = 0,
                              uint32_t tx_mode = 99, uint32_t permission = 3) {

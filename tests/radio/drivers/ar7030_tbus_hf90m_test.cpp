@@ -20,9 +20,7 @@ TEST_P(BinaryRadioTest, SendsExactlyTheseCommands) {
   GetConfig()->cat_mute = 1;
   InitRadio(c.type);
   RunRadioCall(c);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
+  EXPECT_EQ(HexWrites(), c.sent);
   EXPECT_TRUE(sleeps_.empty());
 }
 
@@ -55,12 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Rf350PttSendsNothing", 96, RadioCall::kPttOn, 7100000, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<std::string> Texts(const std::vector<Bytes>& writes) {
-  std::vector<std::string> out;
-  for (const Bytes& w : writes) out.emplace_back(w.begin(), w.end());
-  return out;
-}
-
 ChannelRecord* InUse(ChannelRecord* rec, bool used = true) {
   rec->used = used ? 1 : 0;
   return rec;
@@ -74,7 +66,7 @@ TEST_F(RadioTest, Hf90MSelectsOnlyChannelsInUse) {
   Hf90MSelectMemory(InUse(MakeChannel(6, 7100000, 1), false));
   Hf90MSelectMemory(nullptr);
   Hf90MShutdown();
-  EXPECT_EQ(Texts(CatWrites()), (std::vector<std::string>{"C06\r\n", "\x1B\x1B\x1B"}));
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{"C06\r\n", "\x1B\x1B\x1B"}));
 }
 
 TEST_F(RadioTest, Hf90MUploadsItsMemoriesAsIntelHex) {
@@ -83,7 +75,7 @@ TEST_F(RadioTest, Hf90MUploadsItsMemoriesAsIntelHex) {
   InUse(MakeChannel(5, 7100000, 1));
   InUse(MakeChannel(7, 3500000, 1), false);  // left out
   Hf90MUpload();
-  EXPECT_EQ(Texts(CatWrites()),
+  EXPECT_EQ(TextWrites(),
             (std::vector<std::string>{"L1808\r\n", ":0800280018581581551106005E\r\n",
                                       ":08014000009D25826C222900BC\r\n", ":00000001FF\r\n",
                                       "V05\r\n"}));

@@ -12,5 +12,5 @@ TEST_P(DriverBytes, SendsTheModelsBytes) {
   const ByteCase& c = GetParam();
   SetUpModel(c.type);
   c.call(*this);
-  EXPECT_EQ(Written(), c.want);
+  EXPECT_EQ(TextWrites(), c.want);
 }

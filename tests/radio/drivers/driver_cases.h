@@ -41,11 +41,6 @@ class DriverTest : public RadioTest {
     timer_.Drain();
     Cat().ClearEvents();
   }
-  std::vector<std::string> Written() {
-    std::vector<std::string> out;
-    for (const Bytes& b : CatWrites()) out.emplace_back(b.begin(), b.end());
-    return out;
-  }
   // When each command was written, once the queue has drained.
   std::vector<uint32_t> WriteTimes() {
     timer_.Drain();
@@ -58,7 +53,7 @@ class DriverTest : public RadioTest {
     SetRadioType(type);
     Cat().ClearEvents();
     RadioInit();
-    return Written();
+    return TextWrites();
   }
   // Feeds one line from the radio and lets the port be read.
   void Reply(const std::string& line);

@@ -19,9 +19,7 @@ TEST_P(Jsb196BytesTest, SendsExactlyTheseFrames) {
   GetConfig()->cat_mute = 1;
   InitRadio(c.type);
   RunRadioCall(c);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
+  EXPECT_EQ(HexWrites(), c.sent);
   EXPECT_TRUE(sleeps_.empty());
 }
 
@@ -50,9 +48,7 @@ TEST_F(RadioTest, Jsb196VocabularyFrames) {
   Jsb196SendSq00();
   Jsb196GmSendSq00();
   Jsb196SetFrequency(50000);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{"01 06 1B 53 51 30 30 0F", "01 06 1B 53 51 30 30",
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{"01 06 1B 53 51 30 30 0F", "01 06 1B 53 51 30 30",
                                            "01 0A 1B 46 52 30 30 30 35 30 30 00"}));
 }
 

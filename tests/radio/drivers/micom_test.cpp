@@ -22,9 +22,7 @@ TEST_P(MicomBytesTest, SendsExactlyTheseFrames) {
   GetConfig()->unmuted_audio_level = 25;
   InitRadio(kRadioMicom);
   RunRadioCall(c);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
+  EXPECT_EQ(HexWrites(), c.sent);
   EXPECT_EQ(CatPauses(200), c.pauses);
   EXPECT_TRUE(sleeps_.empty());
 }
@@ -71,9 +69,7 @@ TEST_F(RadioTest, MicomVocabularyFrames) {
   MicomSendOp09On();
   MicomSendOp09Off();
   MicomSetVolume(256 + 128);  // only the low eight bits
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{
                      "24 01 18 F2 2F 03", "24 01 18 F1 2E 03", "24 05 18 24 00 00 3C 08 A9 03",
                      "24 05 18 24 00 00 34 08 A1 03", "24 05 18 24 00 00 2C 08 99 03",
                      "24 05 18 24 00 00 00 08 6D 03", "24 05 18 24 00 00 1C 10 91 03",

@@ -25,11 +25,8 @@ TEST_P(Rf590BytesTest, SendsExactlyThese) {
   GetConfig()->cat_mute = 1;
   InitRadio(c.type);
   RunRadioCall(c);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) {
-    got.push_back(c.type == 121 ? std::string(w.begin(), w.end()) : Hex(w));
-  }
-  EXPECT_EQ(got, c.sent);
+  // The RF-590A's commands are text.
+  EXPECT_EQ(c.type == 121 ? TextWrites() : HexWrites(), c.sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,9 +66,7 @@ TEST_F(RadioTest, Rf590ATextCommands) {
   Rf590ASetB(12000.0);
   Rf590ASetM(3);
   Rf590ASetA(20);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.emplace_back(w.begin(), w.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"$1,I16.0\r", "$1,I0.1\r", "$1,I2.7\r", "$1,B-0.500\r",
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{"$1,I16.0\r", "$1,I0.1\r", "$1,I2.7\r", "$1,B-0.500\r",
                                            "$1,B9.990\r", "$1,M1\r", "$1,A20\r"}));
 }
 
@@ -89,9 +84,7 @@ TEST_F(RadioTest, Rf590FrameLengthAndCheckFollowThePayload) {
   Rf590SendFrame(0x01, sixteen.data(), 16);
   Rf590SendFrame(0x01, sixteen.data(), 0);
   Rf590SendFrame(0x01, sixteen.data(), 17);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{
                      "FF F5 01 01 01 01 41 58 E5", "FF F5 01 12 03 10 C1 14 78 21 EF",
                      "FF F5 01 01 10 10 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 51 3D"}));
 }

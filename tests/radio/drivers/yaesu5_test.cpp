@@ -27,9 +27,7 @@ TEST_P(Yaesu5BytesTest, SendsExactlyTheseCommands) {
     InitRadio(c.type);
   }
   RunRadioCall(c);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
+  EXPECT_EQ(HexWrites(), c.sent);
   if (c.call != RadioCall::kSetUp) {
     EXPECT_TRUE(sleeps_.empty()) << "a driver slept on the caller's thread";
   }
@@ -118,12 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Vr5000SetUp", 85, RadioCall::kSetUp, 0, 1, {"00 00 00 00 00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<std::string> HexWrites(const std::vector<Bytes>& writes) {
-  std::vector<std::string> out;
-  for (const Bytes& w : writes) out.push_back(Hex(w));
-  return out;
-}
-
 // The FT-767 compares the new record with what it sent last: the same
 // record twice sends its mode once; a changed mode goes again.
 TEST_F(RadioTest, Ft767ChannelSendsTheModeOnlyWhenItChanged) {
@@ -133,7 +125,7 @@ TEST_F(RadioTest, Ft767ChannelSendsTheModeOnlyWhenItChanged) {
   Ft767SetChannel(ch);
   ch->rx_mode = 1;
   Ft767SetChannel(ch);
-  EXPECT_EQ(HexWrites(CatWrites()),
+  EXPECT_EQ(HexWrites(),
             (std::vector<std::string>{"00 74 70 00 08", "00 00 00 12 0A", "00 74 70 00 08",
                                       "00 74 70 00 08", "00 00 00 11 0A"}));
 }
@@ -146,7 +138,7 @@ TEST_F(RadioTest, Vr5000ChannelSendsOnlyWhatChanged) {
   RadioTuneChannelNow(ch);
   MakeChannel(3, 7075000, 1);
   RadioTuneChannelNow(ch);
-  EXPECT_EQ(HexWrites(CatWrites()),
+  EXPECT_EQ(HexWrites(),
             (std::vector<std::string>{"01 00 70 74 00", "07 01 21 00 00", "01 00 70 75 00"}));
 }
 
@@ -193,7 +185,7 @@ TEST_F(RadioTest, Ft920DataChannelGoesOnTheCarrierInADataMode) {
   };
   for (const Case& c : cases) {
     Ft920DataSetChannel(MakeChannel(4, c.hz, c.mode));
-    EXPECT_EQ(HexWrites(CatWrites()), (std::vector<std::string>{c.frequency, c.data_mode}))
+    EXPECT_EQ(HexWrites(), (std::vector<std::string>{c.frequency, c.data_mode}))
         << c.hz << " mode " << c.mode;
     Cat().ClearEvents();
   }
@@ -216,7 +208,7 @@ TEST_F(RadioTest, Vx1700MemoryWritersStoreEveryChannelInUse) {
     MakeChannel(5, 10136000, 1)->used = 0;  // not in use: left out
     MakeChannel(100, 14070000, 1)->used = 1;
     w.write();
-    EXPECT_EQ(HexWrites(CatWrites()),
+    EXPECT_EQ(HexWrites(),
               (std::vector<std::string>{"00 70 74 00 01", w.cw_mode, "00 00 00 03 03",
                                         "01 40 70 00 01", w.usb_mode, "00 00 00 64 03"}))
         << w.type;
@@ -240,7 +232,7 @@ TEST_F(RadioTest, Yaesu5RepliesKeepTheQueueMoving) {
   const uint8_t noise[] = {0xFF, 0x13, 0x00, 0x7E, 0x0A};
   DispatchRadioReply(noise, sizeof noise);
   DispatchRadioReply(noise, 1);
-  EXPECT_EQ(HexWrites(CatWrites()),
+  EXPECT_EQ(HexWrites(),
             (std::vector<std::string>{"00 00 00 11 0A", "00 74 70 00 08", "00 00 00 00 0B",
                                       "00 00 00 00 0B"}));
 
