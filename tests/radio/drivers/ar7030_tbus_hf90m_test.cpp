@@ -8,24 +8,12 @@
 #include "radio/radio_keying.h"
 #include "radio/radio_muting.h"
 #include "radio/radio_reply.h"
-#include "../radio_fixture.h"
+#include "driver_cases.h"
 
 namespace {
 
-class BinaryRadioTest : public RadioTest, public ::testing::WithParamInterface<DriverCase> {};
-
-TEST_P(BinaryRadioTest, SendsExactlyTheseCommands) {
-  const DriverCase& c = GetParam();
-  GetConfig()->cat_ptt = 1;
-  GetConfig()->cat_mute = 1;
-  InitRadio(c.type);
-  RunRadioCall(c);
-  EXPECT_EQ(HexWrites(), c.sent);
-  EXPECT_TRUE(sleeps_.empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Commands, BinaryRadioTest,
+    Ar7030TBusRf350, DriverCaseBytes,
     ::testing::Values(
         DriverCase{"Ar7030Usb", 126, RadioCall::kTune, 7100000, 1,
                    {"81 50 31 4A 32 68 3C 6D 3B 6E 67 24 80"}},

@@ -65,6 +65,11 @@ class DriverBytes : public DriverTest, public ::testing::WithParamInterface<Byte
 
 inline std::string CaseName(const ::testing::TestParamInfo<ByteCase>& info) { return info.param.name; }
 
+// DriverCase rows checked for their commands alone: CAT keying and muting
+// on, the model set up (for kSetUp the set-up is the case), the call, then
+// each command in hex and no pause on the caller's thread.
+class DriverCaseBytes : public RadioTest, public ::testing::WithParamInterface<DriverCase> {};
+
 // A command with its line end, as the radios take it.
 inline std::string Cr(const std::string& s) { return s + "\r"; }
 inline std::string Lf(const std::string& s) { return s + "\n"; }

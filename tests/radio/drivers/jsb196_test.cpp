@@ -7,24 +7,12 @@
 #include "radio/radio_dispatch.h"
 #include "radio/radio_keying.h"
 #include "radio/radio_muting.h"
-#include "../radio_fixture.h"
+#include "driver_cases.h"
 
 namespace {
 
-class Jsb196BytesTest : public RadioTest, public ::testing::WithParamInterface<DriverCase> {};
-
-TEST_P(Jsb196BytesTest, SendsExactlyTheseFrames) {
-  const DriverCase& c = GetParam();
-  GetConfig()->cat_ptt = 1;
-  GetConfig()->cat_mute = 1;
-  InitRadio(c.type);
-  RunRadioCall(c);
-  EXPECT_EQ(HexWrites(), c.sent);
-  EXPECT_TRUE(sleeps_.empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Frames, Jsb196BytesTest,
+    Jsb196, DriverCaseBytes,
     ::testing::Values(
         DriverCase{"TuneUsb", 156, RadioCall::kTune, 7102000, 1,
                    {"01 04 1B 4D 30 02", "01 0A 1B 46 52 30 37 31 30 32 30 01"}},

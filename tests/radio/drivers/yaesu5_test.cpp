@@ -10,31 +10,12 @@
 #include "radio/radio_muting.h"
 #include "radio/radio_reply.h"
 #include "radio/radio_shutdown.h"
-#include "../radio_fixture.h"
+#include "driver_cases.h"
 
 namespace {
 
-class Yaesu5BytesTest : public RadioTest, public ::testing::WithParamInterface<DriverCase> {};
-
-TEST_P(Yaesu5BytesTest, SendsExactlyTheseCommands) {
-  const DriverCase& c = GetParam();
-  GetConfig()->cat_ptt = 1;
-  GetConfig()->cat_mute = 1;
-  if (c.call == RadioCall::kSetUp) {
-    SetRadioType(c.type);
-    RadioInit();
-  } else {
-    InitRadio(c.type);
-  }
-  RunRadioCall(c);
-  EXPECT_EQ(HexWrites(), c.sent);
-  if (c.call != RadioCall::kSetUp) {
-    EXPECT_TRUE(sleeps_.empty()) << "a driver slept on the caller's thread";
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Lsb, Yaesu5BytesTest,
+    Yaesu5Lsb, DriverCaseBytes,
     ::testing::Values(
         // Mode first, then the frequency, 1 Hz digit dropped.
         DriverCase{"Ft1000MpTune", 78, RadioCall::kTune, 7102000, 1,
@@ -79,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Msb, Yaesu5BytesTest,
+    Yaesu5Msb, DriverCaseBytes,
     ::testing::Values(
         DriverCase{"Ft817Tune", 70, RadioCall::kTune, 7102000, 1, {"01 00 00 00 07", "00 71 02 00 01"}},
         DriverCase{"Ft817UsbDIsLsb", 70, RadioCall::kSetMode, 0, 22, {"00 00 00 00 07"}},
