@@ -650,6 +650,15 @@ void AddLinkedStation(const char* address) {
   }
 }
 
+void AddAndShowLinked(const char* address, bool aqc) {
+  AddLinkedStation(address);
+  if (aqc) {
+    ShowAqcLinked(address);
+  } else {
+    ShowLinked(address);
+  }
+}
+
 void RemoveLinkedStation(const char* address) {
   if (!address) return;
   for (auto& entry : C().linked) {

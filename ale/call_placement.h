@@ -90,6 +90,8 @@ void QueueMotd();
 // ---- Linked stations (20 entries, with holes) ----
 
 void AddLinkedStation(const char* address);
+// Adds the station and shows it linked, on an AQC line when aqc.
+void AddAndShowLinked(const char* address, bool aqc);
 void RemoveLinkedStation(const char* address);
 void ClearLinkedStations();
 int CountLinkedStations();

@@ -539,6 +539,24 @@ void StepPause(EventId e) {
   }
 }
 
+// A net member's answer: its response goes out in its slot (SWT), and the
+// caller's acknowledgement is awaited for twan_ms from now.
+void StartNetResponse(int twan_ms) {
+  TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
+  TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(twan_ms, 0)));
+  SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+}
+
+// An AQC call probe answered: its addresses become the answer's, which ends
+// with THIS IS.
+const AqcCallRecord& AnswerAqcProbe() {
+  const AqcCallRecord& r = GetAqcCallRecord();
+  SetFrameOwnAddress(r.to);
+  SetCallAddress(r.from);
+  SetFrameEndTis();
+  return r;
+}
+
 // Own and call address of an answer from the receive context.
 void AnswerAddresses() {
   if (const OwnAddressRecord* own = GetCalledOwnAddress()) {
@@ -561,16 +579,12 @@ void AnswerCall() {
       break;
     case 2:
     case 3:
-      TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
-      TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(BeginTwanPeriod(), 0)));
-      SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+      StartNetResponse(BeginTwanPeriod());
       break;
     case 4:
       AnswerAddresses();
-      TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
-      TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(GetTwanPeriod(), 0)));
       SetFrameEndTis();
-      SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+      StartNetResponse(GetTwanPeriod());
       break;
     case 5: {
       const char* caller = CalledStationName();
@@ -641,10 +655,7 @@ void StepPauseAfterWordSync(EventId e) {
       ReturnToScan();
       return;
     case EV_AQC_CALL_PROBE: {
-      const AqcCallRecord& r = GetAqcCallRecord();
-      SetFrameOwnAddress(r.to);
-      SetCallAddress(r.from);
-      SetFrameEndTis();
+      const AqcCallRecord& r = AnswerAqcProbe();
       if (!r.to_is_net) {
         SetRxCallType(1);
         QueueMotd();
@@ -652,35 +663,23 @@ void StepPauseAfterWordSync(EventId e) {
         SetState(LS_IND_WAIT_COMPLETION_OF_RESPONSE);
       } else {
         SetRxCallType(2);
-        TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
-        TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(BeginTwanPeriod(), 0)));
-        SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+        StartNetResponse(BeginTwanPeriod());
       }
       return;
     }
     case EV_AQC_ALLCALL_PROBE: {
-      const AqcCallRecord& r = GetAqcCallRecord();
       SetRxCallType(5);
-      SetFrameOwnAddress(r.to);
-      SetCallAddress(r.from);
-      SetFrameEndTis();
-      AddLinkedStation(r.from);
-      ShowAqcLinked(r.from);
+      const AqcCallRecord& r = AnswerAqcProbe();
+      AddAndShowLinked(r.from, true);
       RadioLinkUnmute();
       OnLinkUp();
       return;
     }
-    case EV_AQC_ANYCALL_PROBE: {
-      const AqcCallRecord& r = GetAqcCallRecord();
+    case EV_AQC_ANYCALL_PROBE:
       SetRxCallType(4);
-      SetFrameOwnAddress(r.to);
-      SetCallAddress(r.from);
-      SetFrameEndTis();
-      TimerService::StartOneShot(EV_SWT_TIMER, uint32_t(std::max(SwtPeriod(), 0)));
-      TimerService::StartOneShot(EV_TWAN_TIMER, uint32_t(std::max(GetTwanPeriod(), 0)));
-      SetState(LS_NET_WAIT_COMPLETION_OF_RESPONSE);
+      AnswerAqcProbe();
+      StartNetResponse(GetTwanPeriod());
       return;
-    }
     default:
       return;
   }

@@ -48,12 +48,7 @@ void Termination() {
 
 // The caller's acknowledgement has arrived: the link is up.
 void LinkedAfterAck(const char* caller, bool aqc) {
-  AddLinkedStation(caller);
-  if (aqc) {
-    ShowAqcLinked(caller);
-  } else {
-    ShowLinked(caller);
-  }
+  AddAndShowLinked(caller, aqc);
   RadioLinkUnmute();
   OnLinkUp();
   TextApiServer::NotifyLinkedTo(caller);

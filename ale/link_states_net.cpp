@@ -82,12 +82,7 @@ void StepNetAck(EventId e) {
 }
 
 void LinkedAfterNetAck(const char* caller, bool aqc) {
-  AddLinkedStation(caller);
-  if (aqc) {
-    ShowAqcLinked(caller);
-  } else {
-    ShowLinked(caller);
-  }
+  AddAndShowLinked(caller, aqc);
   RadioLinkUnmute();
   KillLinkTimers();
   OnLinkUp();
@@ -121,12 +116,7 @@ void StepNetWaitAck(EventId e) {
 }
 
 void Responder(const char* station, bool aqc) {
-  AddLinkedStation(station);
-  if (aqc) {
-    ShowAqcLinked(station);
-  } else {
-    ShowLinked(station);
-  }
+  AddAndShowLinked(station, aqc);
   TextApiServer::NotifyLinked(station);
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ale/word_acquisition.h"
+#include "bench/snr_reaching.h"
 #include "ale/word_coding.h"
 #include "dsp/tones/tone_detector.h"
 #include "dsp/tones/tone_transmitter.h"
@@ -110,24 +111,9 @@ struct Channel {
   std::vector<std::pair<double, int>> reference;
 };
 
-// The lowest SNR from which the word success stays at or above 99 %,
-// interpolated linearly between measured points; NAN when never reached.
+// The lowest SNR from which the word success stays at or above 99 %.
 double SnrAt99(const std::map<double, Point>& points) {
-  double result = NAN;
-  double above = NAN;
-  for (auto it = points.rbegin(); it != points.rend(); ++it) {
-    if (it->second.word_success < 99.0) {
-      if (!std::isnan(above)) {
-        const Point& hi = points.at(above);
-        const double t = (99.0 - it->second.word_success) / (hi.word_success - it->second.word_success);
-        result = it->first + t * (above - it->first);
-      }
-      return result;
-    }
-    above = it->first;
-    result = it->first;
-  }
-  return result;
+  return bench::SnrReaching(points, 99.0, [](const Point& p) { return p.word_success; });
 }
 
 }  // namespace

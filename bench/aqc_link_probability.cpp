@@ -32,6 +32,7 @@
 #include "ale/link_sm_internal.h"
 #include "ale/link_state_machine.h"
 #include "ale/rx_frame_handler.h"
+#include "bench/snr_reaching.h"
 #include "core/database/config_block.h"
 #include "tools/alesig/air_path.h"
 #include "tools/alesig/station_rx.h"
@@ -134,19 +135,7 @@ Result ReceivePoint(const std::vector<Frame>& frames, const PointAudio& audio) {
 }
 
 double SnrReaching(const std::map<double, Result>& points, double target) {
-  double result = NAN, above = NAN;
-  for (auto it = points.rbegin(); it != points.rend(); ++it) {
-    if (it->second.linked < target) {
-      if (!std::isnan(above)) {
-        const double hi = points.at(above).linked;
-        result = it->first + (target - it->second.linked) / (hi - it->second.linked) * (above - it->first);
-      }
-      return result;
-    }
-    above = it->first;
-    result = it->first;
-  }
-  return result;
+  return bench::SnrReaching(points, target, [](const Result& r) { return r.linked; });
 }
 
 }  // namespace

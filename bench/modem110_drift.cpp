@@ -32,13 +32,6 @@
 
 namespace {
 
-std::vector<uint8_t> Message(size_t length, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> m(length);
-  for (auto& b : m) b = static_cast<uint8_t>(rng());
-  return m;
-}
-
 struct DriftCase {
   ModemMode mode;
   double ppm;
@@ -54,7 +47,7 @@ struct DriftResult {
 DriftResult RunDrift(const DriftCase& c, uint32_t seed) {
   const long bps = SerialToneModem::BitsPer200ms(c.mode) * 5L;
   const size_t bytes = static_cast<size_t>(std::min<long>(120 * bps / 8, SerialToneModem::MaxMessageBytes(c.mode) - 64));
-  const auto msg = Message(bytes, seed);
+  const auto msg = modem110::RandomMessage(bytes, seed);
   std::vector<float> sent(4000 + seed % 1920, 0.0f);
   const auto audio = modem110::ModulateMessage(c.mode, msg);
   sent.insert(sent.end(), audio.begin(), audio.end());
@@ -88,7 +81,7 @@ DriftResult RunDrift(const DriftCase& c, uint32_t seed) {
 
 // Both messages of a pair sent with no gap come out whole, in order.
 bool RunPair(ModemMode first, ModemMode second, uint32_t seed, int* receptions) {
-  const auto m1 = Message(120 + seed % 50, seed), m2 = Message(150 + seed % 70, seed + 1000);
+  const auto m1 = modem110::RandomMessage(120 + seed % 50, seed), m2 = modem110::RandomMessage(150 + seed % 70, seed + 1000);
   std::vector<float> audio(3000 + 97 * seed, 0.0f);
   for (const auto& part : {modem110::ModulateMessage(first, m1), modem110::ModulateMessage(second, m2)})
     audio.insert(audio.end(), part.begin(), part.end());

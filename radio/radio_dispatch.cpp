@@ -30,15 +30,17 @@ std::recursive_mutex& WorkChannelLock() {
 
 // The whole-channel path of the emulation and of manual keying: the work
 // record carries the new pair and becomes channel 0.
-ChannelRecord& FillWorkChannelRecord(uint32_t hz, uint32_t mode) {
+ChannelRecord& FillWorkChannelRecord(uint32_t rx, uint32_t tx, uint32_t rx_mode, uint32_t tx_mode) {
   ChannelRecord& w = WorkChannelRecord();
-  w.rx_mode = mode;
-  w.tx_mode = mode;
-  w.rx_frequency = hz;
-  w.tx_frequency = hz;
+  w.rx_mode = rx_mode;
+  w.tx_mode = tx_mode;
+  w.rx_frequency = rx;
+  w.tx_frequency = tx;
   StoreChannelRecord(&w);
   return w;
 }
+
+ChannelRecord& FillWorkChannelRecord(uint32_t hz, uint32_t mode) { return FillWorkChannelRecord(hz, hz, mode, mode); }
 
 uint32_t GetCommandedRxFrequency() { return RadioState().commanded_rx_frequency.load(); }
 uint32_t GetCommandedRxMode() { return RadioState().commanded_rx_mode.load(); }

@@ -48,6 +48,8 @@ uint32_t GetCommandedRxMode();
 // WorkChannelLock while they fill, store and send it.
 ChannelRecord& WorkChannelRecord();
 std::recursive_mutex& WorkChannelLock();
-// Fills the work record with hz and mode on both sides and stores it as
-// channel 0; the caller holds WorkChannelLock.
+// Fills the work record with the receive and transmit sides and stores it
+// as channel 0; the caller holds WorkChannelLock. The two-argument form puts
+// hz and mode on both sides.
+ChannelRecord& FillWorkChannelRecord(uint32_t rx, uint32_t tx, uint32_t rx_mode, uint32_t tx_mode);
 ChannelRecord& FillWorkChannelRecord(uint32_t hz, uint32_t mode);

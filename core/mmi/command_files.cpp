@@ -2,6 +2,7 @@
 #include "core/mmi/command_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -25,6 +26,9 @@ namespace {
 
 // Pieces of a help file printed at once: 255 characters and the NUL.
 constexpr int kHelpPiece = 256;
+// A help file is a page of text: anything larger is no help file, and
+// printing it would hold the worker and flood the console.
+constexpr long kMaxHelpFile = 1024 * 1024;
 
 
 // Characters read between two looks at the stop request.
@@ -266,6 +270,12 @@ void ShowHelpTopic(const char* topic) {
   std::FILE* f = platform::OpenStationFileStream(path, O_RDONLY, &why);
   if (f == nullptr) {
     DisplayPrintf("* Help on %s not found\n\r", topic);
+    return;
+  }
+  struct stat st;
+  if (::fstat(fileno(f), &st) != 0 || st.st_size > kMaxHelpFile) {
+    std::fclose(f);
+    DisplayPrintf("* Help on %s too large (over 1 MB): not shown\n\r", topic);
     return;
   }
   // The console puts each text on top of the one before, so a file printed

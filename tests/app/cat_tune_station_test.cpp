@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/database/ale_database.h"
+#include "fixtures/pty_radio.h"
 #include "core/database/config_block.h"
 
 namespace {
@@ -29,14 +30,9 @@ struct TuneCase {
 class CatTuneStationTest : public ::testing::TestWithParam<TuneCase> {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ale_cat_tune_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    std::filesystem::create_symlink(ptsname(master_), dir_ + "/com1");
+    ASSERT_NO_FATAL_FAILURE(pty_.Open("ale_cat_tune", 1));
+    dir_ = pty_.Folder();
+    master_ = pty_.Fd();
   }
   void TearDown() override {
     if (pid_ > 0) {
@@ -44,8 +40,6 @@ class CatTuneStationTest : public ::testing::TestWithParam<TuneCase> {
       waitpid(pid_, nullptr, 0);
     }
     if (stdin_ >= 0) close(stdin_);
-    close(master_);
-    std::filesystem::remove_all(dir_);
   }
 
   // A station folder whose ALE.DAT names the radio, CAT port 1 and channel 1.
@@ -106,6 +100,7 @@ class CatTuneStationTest : public ::testing::TestWithParam<TuneCase> {
     return s.str();
   }
 
+  PtyRadio pty_;
   std::string dir_;
   int master_ = -1;
   int stdin_ = -1;

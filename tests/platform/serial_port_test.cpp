@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/pty_radio.h"
 #include "tools/fakes/fake_serial_port.h"
 #include "platform/serial_port.h"
 
@@ -60,34 +62,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, SettingsParseTest,
 class PtyPort : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ale_serial_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = ptsname(master_);
-    std::filesystem::create_symlink(slave_, folder_ + "/com3");
+    ASSERT_NO_FATAL_FAILURE(pty_.Open("ale_serial", 3));
+    folder_ = pty_.Folder();
+    slave_ = pty_.Terminal();
+    master_ = pty_.Fd();
     platform::SetSerialLinkFolder(folder_);
   }
-  void TearDown() override {
-    platform::SetSerialLinkFolder("");
-    close(master_);
-    std::filesystem::remove_all(folder_);
-  }
-  std::vector<uint8_t> ReadMaster(size_t want) {
-    std::vector<uint8_t> got;
-    while (got.size() < want) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      uint8_t buf[256];
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      got.insert(got.end(), buf, buf + n);
-    }
-    return got;
-  }
+  void TearDown() override { platform::SetSerialLinkFolder(""); }
+  PtyRadio pty_;
   std::string folder_;
   std::string slave_;
   int master_ = -1;
@@ -131,7 +113,7 @@ TEST_F(PtyPort, OpensWithItsSettingsAndWritesEveryByte) {
 
   const uint8_t frame[] = {0xFE, 0xFE, 0x48, 0xE0, 0x05, 0x00, 0x00, 0x0A, 0x0D, 0xFD};
   ASSERT_TRUE(port.Write(frame, sizeof frame));
-  EXPECT_EQ(ReadMaster(sizeof frame), std::vector<uint8_t>(frame, frame + sizeof frame))
+  EXPECT_EQ(pty_.Receive(sizeof frame), std::vector<uint8_t>(frame, frame + sizeof frame))
       << "raw: no CR/LF translation, NUL bytes kept";
 
   ASSERT_TRUE(port.SetHandshaking(2));
@@ -179,6 +161,24 @@ TEST_F(PtyPort, ClosedOrMissingPortsFailCleanly) {
   std::filesystem::create_symlink(folder_ + "/nothing-here", folder_ + "/com7");
   EXPECT_FALSE(port.Open());
   EXPECT_FALSE(port.IsOpen());
+}
+
+// A comN link to something that is no terminal (a file, a pipe) is no
+// port: opening it fails, and the set-up says the port is not available.
+TEST_F(PtyPort, ALinkToAFileOrAPipeIsNoPort) {
+  const std::string file = folder_ + "/file";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_EQ(mkfifo((folder_ + "/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(file, folder_ + "/com8");
+  std::filesystem::create_symlink(folder_ + "/pipe", folder_ + "/com9");
+  for (int n : {8, 9}) {
+    PosixSerialPort port;
+    port.SetPortNumber(n);
+    EXPECT_FALSE(port.Open()) << n;
+    EXPECT_FALSE(port.IsOpen()) << n;
+  }
 }
 
 TEST(FakeSerialPort, RecordsEventsWithTheirTimesAndPlaysReplies) {

@@ -37,11 +37,6 @@ class BuilderFamilyTest : public RadioTest {
     }
     return gaps;
   }
-  std::vector<std::string> HexWrites() {
-    std::vector<std::string> out;
-    for (const Bytes& b : CatWrites()) out.push_back(Hex(b));
-    return out;
-  }
 };
 
 struct SpacingCase {

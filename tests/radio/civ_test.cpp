@@ -61,20 +61,8 @@ TEST_P(CivBytesTest, SendsExactlyTheseFrames) {
   GetConfig()->muted_audio_level = 0;
   GetConfig()->unmuted_audio_level = 128;
   InitRadio(c.type);
-  // Channel 1 is keyed; USB-D is tuned from channel 2.
-  MakeChannel(1, 7102000, 1);
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(MakeChannel(c.mode == 22 ? 2 : 1, c.hz, c.mode)); break;
-    case RadioCall::kPttOn: SelectChannel(1); RadioPttOnManual(); break;
-    case RadioCall::kPttOff: SelectChannel(1); RadioPttOffManual(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    case RadioCall::kUnmute: RadioUnmute(); break;
-    case RadioCall::kVolume: RadioSetVolume(255); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
+  RunRadioCall(c);
+  EXPECT_EQ(HexWrites(), c.sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,11 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Ic706UsbDHasNoDataMode", 6, RadioCall::kTune, 7074000, 22,
                    {"FE FE 48 E0 05 00 40 07 07 00 FD",
                     "FE FE 48 E0 06 01 FD"}},
-        DriverCase{"Ic706PttOn", 6, RadioCall::kPttOn, 7102000, 1, {"FE FE 48 E0 1C 00 01 FD"}},
-        DriverCase{"Ic706PttOff", 6, RadioCall::kPttOff, 7102000, 1, {"FE FE 48 E0 1C 00 00 FD"}},
+        DriverCase{"Ic706PttOn", 6, RadioCall::kPttOnManual, 7102000, 1, {"FE FE 48 E0 1C 00 01 FD"}},
+        DriverCase{"Ic706PttOff", 6, RadioCall::kPttOffManual, 7102000, 1, {"FE FE 48 E0 1C 00 00 FD"}},
         // The IC706 has no mute row: its mute goes to the lines.
         DriverCase{"Ic706MuteByLines", 6, RadioCall::kMute, 0, 0, {}},
-        DriverCase{"Ic706VolumeNotSent", 6, RadioCall::kVolume, 0, 0, {}},
+        DriverCase{.name = "Ic706VolumeNotSent", .type = 6, .call = RadioCall::kVolume, .level = 255},
         // IC735: address 04, a four-byte frequency field, the mode twice.
         DriverCase{"Ic735Tune", 15, RadioCall::kTune, 7074000, 22,
                    {"FE FE 04 E0 05 00 40 07 07 FD",
@@ -118,19 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Ic7000Mute", 30, RadioCall::kMute, 0, 0, {"FE FE 70 E0 14 01 00 00 FD"}},
         DriverCase{"Ic7000Unmute", 30, RadioCall::kUnmute, 0, 0,
                    {"FE FE 70 E0 14 01 01 28 FD"}},
-        DriverCase{"Ic7000Volume", 30, RadioCall::kVolume, 0, 0,
-                   {"FE FE 70 E0 14 01 02 55 FD"}},
+        DriverCase{.name = "Ic7000Volume", .type = 30, .call = RadioCall::kVolume,
+                   .sent = {"FE FE 70 E0 14 01 02 55 FD"}, .level = 255},
         // The Ten-Tec radios on CI-V key with their own command.
-        DriverCase{"Tt563PttOn", 168, RadioCall::kPttOn, 7102000, 1, {"FE FE 04 E0 16 00 01 FD"}},
-        DriverCase{"Tt586PttOff", 107, RadioCall::kPttOff, 7102000, 1, {"FE FE 2C E0 16 00 02 FD"}},
+        DriverCase{"Tt563PttOn", 168, RadioCall::kPttOnManual, 7102000, 1, {"FE FE 04 E0 16 00 01 FD"}},
+        DriverCase{"Tt586PttOff", 107, RadioCall::kPttOffManual, 7102000, 1, {"FE FE 2C E0 16 00 02 FD"}},
         // ICOM-ICOM: the receiver at 1B, the transmitter at 2B.
         DriverCase{"IcomIcomTune", 158, RadioCall::kTune, 7102000, 1,
                    {"FE FE 1B E0 05 00 20 10 07 00 FD",
                     "FE FE 1B E0 06 01 FD",
                     "FE FE 2B E0 05 00 20 10 07 00 FD",
                     "FE FE 2B E0 06 01 FD"}},
-        DriverCase{"IcomIcomPtt", 158, RadioCall::kPttOn, 7102000, 1, {"FE FE 2B E0 1C 00 01 FD"}},
-        DriverCase{"WjCsmaIcomPtt", 160, RadioCall::kPttOn, 7102000, 1, {"FE FE 2B E0 1C 00 01 FD"}},
+        DriverCase{"IcomIcomPtt", 158, RadioCall::kPttOnManual, 7102000, 1, {"FE FE 2B E0 1C 00 01 FD"}},
+        DriverCase{"WjCsmaIcomPtt", 160, RadioCall::kPttOnManual, 7102000, 1, {"FE FE 2B E0 1C 00 01 FD"}},
         DriverCase{"WjCsmaTune", 145, RadioCall::kTune, 7102000, 1,
                    {"FE FE 10 F1 00 00 20 10 07 00 FD",
                     "FE FE 10 F1 01 01 03 FD"}}),

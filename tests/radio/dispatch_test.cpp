@@ -235,9 +235,7 @@ TEST_F(KeyingTest, ManualKeyingLeavesTheDataModeForVoice) {
   NextScanChannel();  // the scan position is channel 1
   RadioPttOnManual();
   RadioPttOffManual();
-  std::vector<std::string> got;
-  for (auto& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{
                      "FE FE 66 E0 06 01 FD", "FE FE 66 E0 1C 00 01 FD", "FE FE 66 E0 1C 00 00 FD",
                      "FE FE 66 E0 06 01 FD", "FE FE 66 E0 1A 06 01 FD"}));
 }
@@ -273,9 +271,7 @@ TEST_F(KeyingTest, TransmitSplitOnKeyingOnlyWhenTheTxFrequencyChanged) {
   RadioPttOn();
   RadioPttOff();
   RadioPttOn();
-  std::vector<std::string> got;
-  for (auto& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{
                      "FE FE 56 E0 07 01 FD", "FE FE 56 E0 05 00 00 20 07 00 FD",
                      "FE FE 56 E0 06 00 FD", "FE FE 56 E0 07 00 FD", "FE FE 56 E0 1C 00 01 FD",
                      "FE FE 56 E0 1C 00 00 FD", "FE FE 56 E0 1C 00 01 FD"}));
@@ -327,9 +323,7 @@ TEST_F(MutingTest, VolumeIsRememberedWhileMutedAndUnmuteRestoresTheConfiguredLev
   RadioMute();
   RadioSetVolume(150);
   RadioUnmute();
-  std::vector<std::string> got;
-  for (auto& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{"FE FE 70 E0 14 01 02 00 FD", "FE FE 70 E0 14 01 00 03 FD",
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{"FE FE 70 E0 14 01 02 00 FD", "FE FE 70 E0 14 01 00 03 FD",
                                            "FE FE 70 E0 14 01 00 99 FD"}));
   EXPECT_EQ(RadioResetVolume(), 99);
 }
@@ -478,9 +472,7 @@ TEST_P(ShutdownTest, HandsTheRadioBackThenDropsTheMuteLines) {
   InitRadio(c.type);
   Cat().SetRts(true);
   RadioShutdown();
-  std::vector<std::string> got;
-  for (auto& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, std::vector<std::string>(c.frames.begin(), c.frames.end()));
+  EXPECT_EQ(HexWrites(), std::vector<std::string>(c.frames.begin(), c.frames.end()));
   EXPECT_EQ(CatPauses(200), c.pauses);
   EXPECT_TRUE(sleeps_.empty());
   EXPECT_FALSE(Cat().Rts());

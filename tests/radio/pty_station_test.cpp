@@ -15,6 +15,7 @@
 #include "radio/radio_dispatch.h"
 #include "radio/radio_keying.h"
 #include "radio/radio_muting.h"
+#include "fixtures/pty_radio.h"
 #include "radio_fixture.h"
 
 namespace {
@@ -23,39 +24,20 @@ class PtyStationTest : public RadioTest {
  protected:
   void SetUp() override {
     RadioTest::SetUp();
-    char tmpl[] = "/tmp/ale_station_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    std::filesystem::create_symlink(ptsname(master_), folder_ + "/com1");
-    platform::SetSerialLinkFolder(folder_);
+    ASSERT_NO_FATAL_FAILURE(pty_.Open("ale_station", 1));
+    master_ = pty_.Fd();
+    platform::SetSerialLinkFolder(pty_.Folder());
     // The station's own port on the CAT line; the PTT port stays a fake.
     platform::InstallSerialPort(platform::SerialPortId::kCat, nullptr);
   }
   void TearDown() override {
     CatPort().Close();
     platform::SetSerialLinkFolder("");
-    close(master_);
-    std::filesystem::remove_all(folder_);
     RadioTest::TearDown();
   }
 
   // What the radio received, waiting up to 5 s for n bytes.
-  Bytes Receive(size_t n) {
-    Bytes got;
-    while (got.size() < n) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      uint8_t buf[256];
-      ssize_t r = read(master_, buf, std::min(sizeof buf, n - got.size()));
-      if (r <= 0) break;
-      got.insert(got.end(), buf, buf + r);
-    }
-    return got;
-  }
+  Bytes Receive(size_t n) { return pty_.Receive(n); }
   bool NothingMore() {
     pollfd p{master_, POLLIN, 0};
     return poll(&p, 1, 100) == 0;
@@ -69,7 +51,7 @@ class PtyStationTest : public RadioTest {
     SerialPollPorts();
   }
 
-  std::string folder_;
+  PtyRadio pty_;
   int master_ = -1;
 };
 

@@ -19,7 +19,11 @@
 #include "core/display/display.h"
 #include "core/front_end.h"
 #include "radio/cat_transport.h"
+#include "radio/radio_dispatch.h"
+#include "radio/radio_keying.h"
 #include "radio/radio_models.h"
+#include "radio/radio_muting.h"
+#include "radio/radio_shutdown.h"
 #include "radio/radio_state.h"
 #include "tools/fakes/fake_serial_port.h"
 
@@ -132,6 +136,32 @@ class RecordingFrontEnd : public NullFrontEnd {
   std::vector<std::string> boxes_;
 };
 
+// What a driver case has the station do.
+enum class RadioCall {
+  kNone, kSetUp, kTune, kMemoryTune, kTuneNow, kTxSplit, kSetFrequency, kSetMode, kPttOn, kPttOff,
+  kPttOnManual, kPttOffManual, kMute, kUnmute, kVolume, kShutdown, kScanStart, kScanStop,
+};
+
+// One driver case, shared by the drivers' byte tables: the model, the call,
+// its channel, and each command the CAT port then receives, in order (as
+// hex or text, as the table's test writes them).
+struct DriverCase {
+  const char* name;  // test name: letters, digits and '_'
+  int type;
+  RadioCall call;
+  uint32_t hz = 0;
+  uint32_t mode = 0;
+  std::vector<std::string> sent = {};
+  size_t pauses = 0;       // queue pauses between the commands, where the table counts them
+  uint32_t tx_hz = 0;      // 0: the receive frequency
+  uint32_t tx_mode = 99;   // 99: the receive mode
+  int32_t level = 0;       // kVolume's level
+  RadioCall first = RadioCall::kNone;  // run before the call, its commands forgotten
+};
+
+// The slot kMemoryTune tunes from, with radio memories on.
+inline constexpr int kMemoryCaseChannel = 42;
+
 class RadioTest : public ::testing::Test {
  protected:
   static RadioTest* current_;
@@ -217,6 +247,19 @@ class RadioTest : public ::testing::Test {
     return Cat().Writes();
   }
 
+  // Each command written to the CAT port once the queue has drained, as hex
+  // bytes or as text.
+  std::vector<std::string> HexWrites() {
+    std::vector<std::string> out;
+    for (const Bytes& w : CatWrites()) out.push_back(Hex(w));
+    return out;
+  }
+  std::vector<std::string> TextWrites() {
+    std::vector<std::string> out;
+    for (const Bytes& w : CatWrites()) out.emplace_back(w.begin(), w.end());
+    return out;
+  }
+
   // A channel in slot n.
   ChannelRecord* MakeChannel(int n, uint32_t rx, uint32_t rx_mode, uint32_t tx = 0,
                              uint32_t tx_mode = 99, uint32_t permission = 3) {
@@ -233,36 +276,55 @@ class RadioTest : public ::testing::Test {
     return GetChannelRecord(n);
   }
 
+  // Runs the case's call on the radio set up by the test, with the case's
+  // channel in slot 1 as the current channel (keying asks whether it may
+  // transmit). Leaves the CAT queue as it is. kSetUp runs nothing: the
+  // test's own set-up is that case.
+  void RunRadioCall(const DriverCase& c) {
+    ChannelRecord* ch = MakeChannel(1, c.hz, c.mode, c.tx_hz, c.tx_mode);
+    SelectChannel(1);
+    if (c.first != RadioCall::kNone) {
+      RunCall(c.first, c, ch);
+      Cat().ClearEvents();
+    }
+    RunCall(c.call, c, ch);
+  }
+
   FakeClock clock_;
   FakeTimer timer_{clock_};
   RecordingFrontEnd front_;
   platform::FakeSerialPort* ports_[5] = {};
   std::vector<uint32_t> sleeps_;
+
+ private:
+  void RunCall(RadioCall call, const DriverCase& c, ChannelRecord* ch) {
+    switch (call) {
+      case RadioCall::kNone:
+      case RadioCall::kSetUp: break;
+      case RadioCall::kTune: RadioTuneChannel(ch); break;
+      case RadioCall::kMemoryTune:
+        GetConfig()->radio_memory_channels = 1;
+        RadioTuneChannel(MakeChannel(kMemoryCaseChannel, c.hz, c.mode));
+        break;
+      case RadioCall::kTuneNow: RadioTuneChannelNow(ch); break;
+      case RadioCall::kTxSplit: RadioTxSplit(); break;
+      case RadioCall::kSetFrequency: RadioSetFrequency(c.hz); break;
+      case RadioCall::kSetMode: RadioSetMode(c.mode); break;
+      case RadioCall::kPttOn: RadioPttOn(); break;
+      case RadioCall::kPttOff: RadioPttOff(); break;
+      case RadioCall::kPttOnManual: RadioPttOnManual(); break;
+      case RadioCall::kPttOffManual: RadioPttOffManual(); break;
+      case RadioCall::kMute: RadioMute(); break;
+      case RadioCall::kUnmute: RadioUnmute(); break;
+      case RadioCall::kVolume: RadioSetVolume(c.level); break;
+      case RadioCall::kShutdown: RadioShutdown(); break;
+      case RadioCall::kScanStart: RadioScanStart(); break;
+      case RadioCall::kScanStop: RadioScanStop(); break;
+    }
+  }
 };
 
 inline RadioTest* RadioTest::current_ = nullptr;
-
-// What a driver case has the station do.
-enum class RadioCall {
-  kTune, kMemoryTune, kTuneNow, kTxSplit, kSetFrequency, kSetMode, kPttOn, kPttOff, kMute, kUnmute, kVolume,
-  kShutdown, kEmulatedFrequency, kSetUp, kPttOnManual, kPttOffManual, kScanStart, kScanStop,
-};
-
-// One driver case, shared by the drivers' byte tables: the model, the call,
-// its channel, and each command the CAT port then receives, in order (as
-// hex or text, as the table's test writes them).
-struct DriverCase {
-  const char* name;  // test name: letters, digits and '_'
-  int type;
-  RadioCall call;
-  uint32_t hz = 0;
-  uint32_t mode = 0;
-  std::vector<std::string> sent = {};
-  size_t pauses = 0;       // queue pauses between the commands, where the table counts them
-  uint32_t tx_hz = 0;      // 0: the receive frequency
-  uint32_t tx_mode = 99;   // 99: the receive mode
-  int32_t level = 0;       // kVolume's level, where the table varies it
-};
 
 inline void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
 inline std::string DriverCaseName(const ::testing::TestParamInfo<DriverCase>& info) { return info.param.name; }

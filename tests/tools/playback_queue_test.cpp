@@ -19,6 +19,14 @@ std::vector<int16_t> Frame(int16_t* next) {
   return f;
 }
 
+// Pushes n frames numbered on from `next`.
+void Push(hfsim::PlaybackQueue& q, int16_t* next, int n = 1) {
+  for (int i = 0; i < n; ++i) {
+    const auto f = Frame(next);
+    q.Push(f.data(), f.size());
+  }
+}
+
 struct Taken {
   std::vector<int16_t> samples;
   std::vector<bool> keyed;  // per step
@@ -31,6 +39,14 @@ void TakeStep(hfsim::PlaybackQueue& q, Taken* t) {
   ASSERT_EQ(out.size(), kStep);
   t->samples.insert(t->samples.end(), out.begin(), out.end());
   t->keyed.push_back(keyed);
+}
+
+// The samples of the keyed steps, in order.
+std::vector<int16_t> KeyedSamples(const Taken& t) {
+  std::vector<int16_t> out;
+  for (size_t step = 0; step < t.keyed.size(); ++step)
+    if (t.keyed[step]) out.insert(out.end(), t.samples.begin() + step * kStep, t.samples.begin() + (step + 1) * kStep);
+  return out;
 }
 
 // Within the keyed part every sample follows the one before it.
@@ -51,10 +67,7 @@ TEST(PlaybackQueue, LateAndBurstyAnswersWithinTheLeadLeaveNoGap) {
   // Answers: on time, then two steps with none, then three at once, and so on.
   const int arrivals[] = {1, 1, 1, 1, 0, 0, 3, 1, 0, 2, 1, 0, 0, 0, 4, 1, 1, 1, 1, 1};
   for (int n : arrivals) {
-    for (int i = 0; i < n; ++i) {
-      const auto f = Frame(&next);
-      q.Push(f.data(), f.size());
-    }
+    Push(q, &next, n);
     TakeStep(q, &t);
   }
   EXPECT_EQ(q.Gaps(), 0u);
@@ -75,10 +88,7 @@ TEST(PlaybackQueue, DefaultLeadRidesOutAStationHeldUpWhileKeyed) {
   arrivals.push_back(13);
   arrivals.insert(arrivals.end(), 30, 1);
   for (int n : arrivals) {
-    for (int i = 0; i < n; ++i) {
-      const auto f = Frame(&next);
-      q.Push(f.data(), f.size());
-    }
+    Push(q, &next, n);
     TakeStep(q, &t);
   }
   EXPECT_EQ(q.Gaps(), 0u);
@@ -90,26 +100,19 @@ TEST(PlaybackQueue, UnkeyTakesEffectAfterTheAudioAheadOfIt) {
   Taken t;
   int16_t next = 1;
   for (int i = 0; i < 2; ++i) {
-    const auto f = Frame(&next);
-    q.Push(f.data(), f.size());
+    Push(q, &next);
     TakeStep(q, &t);
   }
   q.Key(true);
   for (int i = 0; i < 5; ++i) {
-    const auto f = Frame(&next);
-    q.Push(f.data(), f.size());
+    Push(q, &next);
     TakeStep(q, &t);
   }
   q.Key(false);  // the sound thread's last answer may come after it
-  const auto last = Frame(&next);
-  q.Push(last.data(), last.size());
+  Push(q, &next);
   for (int i = 0; i < 6; ++i) TakeStep(q, &t);
   // Every keyed sample from the key's frame (3rd) to the last frame went out keyed.
-  std::vector<int16_t> keyed_samples;
-  for (size_t step = 0; step < t.keyed.size(); ++step)
-    if (t.keyed[step])
-      keyed_samples.insert(keyed_samples.end(), t.samples.begin() + step * kStep,
-                           t.samples.begin() + (step + 1) * kStep);
+  const std::vector<int16_t> keyed_samples = KeyedSamples(t);
   ASSERT_EQ(keyed_samples.size(), 6 * kStep);
   EXPECT_EQ(keyed_samples.front(), 2 * kStep + 1);
   EXPECT_EQ(keyed_samples.back(), 8 * kStep);
@@ -124,8 +127,7 @@ TEST(PlaybackQueue, AStationThatLeavesHasItsQueuedSignalOnTheAir) {
   int16_t next = 1;
   q.Key(true);
   for (int i = 0; i < 6; ++i) {
-    const auto f = Frame(&next);
-    q.Push(f.data(), f.size());
+    Push(q, &next);
     TakeStep(q, &t);
   }
   q.Key(false);
@@ -135,11 +137,7 @@ TEST(PlaybackQueue, AStationThatLeavesHasItsQueuedSignalOnTheAir) {
     TakeStep(q, &t);
     ++steps;
   }
-  std::vector<int16_t> keyed_samples;
-  for (size_t step = 0; step < t.keyed.size(); ++step)
-    if (t.keyed[step])
-      keyed_samples.insert(keyed_samples.end(), t.samples.begin() + step * kStep,
-                           t.samples.begin() + (step + 1) * kStep);
+  const std::vector<int16_t> keyed_samples = KeyedSamples(t);
   ASSERT_FALSE(keyed_samples.empty());
   EXPECT_EQ(keyed_samples.back(), 6 * kStep);  // the last sample played
   EXPECT_TRUE(Contiguous(t));
@@ -150,12 +148,7 @@ TEST(PlaybackQueue, LatencyLeftByAStallIsTakenOutOfSilenceOnly) {
   hfsim::PlaybackQueue q(kStep, 2);
   Taken t;
   int16_t next = 1;
-  auto push = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      const auto f = Frame(&next);
-      q.Push(f.data(), f.size());
-    }
-  };
+  auto push = [&](int n) { Push(q, &next, n); };
   q.Key(true);
   for (int i = 0; i < 4; ++i) push(1), TakeStep(q, &t);
   // A stall longer than the lead: the keyed signal runs short once...

@@ -3,11 +3,21 @@
 // modem tool, tests and benchmarks. Runs as fast as the CPU allows.
 #pragma once
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "dsp/modem110/serial_tone_modem.h"
 
 namespace modem110 {
+
+// A message of length bytes drawn from seed: the same bytes for the same
+// seed on every run.
+inline std::vector<uint8_t> RandomMessage(size_t length, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> m(length);
+  for (auto& b : m) b = static_cast<uint8_t>(rng());
+  return m;
+}
 
 // The audio (9600 Hz, -1..1) of one transmission of message in mode 0..13,
 // in whole transmit blocks of 4000 samples.

@@ -175,12 +175,7 @@ void Tune(const Row&, const ChannelRecord&, const ChannelRecord*) {
 // The work record carries what the set step sends.
 void SetWork(uint32_t rx, uint32_t tx, uint32_t rx_mode, uint32_t tx_mode) {
   std::lock_guard<std::recursive_mutex> g(WorkChannelLock());
-  ChannelRecord& w = WorkChannelRecord();
-  w.rx_frequency = rx;
-  w.tx_frequency = tx;
-  w.rx_mode = rx_mode;
-  w.tx_mode = tx_mode;
-  StoreChannelRecord(&w);
+  FillWorkChannelRecord(rx, tx, rx_mode, tx_mode);
   RadioStartTimer(EV_SGC2000_SET_TIMER, 10);
 }
 

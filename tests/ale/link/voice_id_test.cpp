@@ -14,6 +14,7 @@
 #include "core/display/display.h"
 #include "core/timer_service.h"
 #include "dsp/sound/sound_card.h"
+#include "platform/wav_file.h"
 
 namespace fs = std::filesystem;
 
@@ -21,22 +22,12 @@ namespace {
 
 // A mono 16-bit WAV file of n samples at rate.
 void WriteWav(const std::string& path, uint32_t rate, size_t n) {
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f.write("RIFF", 4);
-  u32(static_cast<uint32_t>(36 + 2 * n));
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(static_cast<uint32_t>(2 * n));
-  for (size_t i = 0; i < n; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(0.3 * double(i)))));
+  std::vector<int16_t> pcm(n);
+  for (size_t i = 0; i < n; ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin(0.3 * double(i)));
+  platform::WavWriter w;
+  ASSERT_TRUE(w.Open(path, rate)) << w.error();
+  ASSERT_TRUE(w.Write(pcm.data(), n));
+  w.Close();
 }
 
 class VoiceId : public ::testing::Test {

@@ -119,6 +119,17 @@ TEST_F(MmiTest, HelpTopics) {
   EXPECT_EQ(Run("HELP").rfind("ADD     {CHANNEL}", 0), 0u);
 }
 
+// A help file is shown up to 1 MB; a larger one is refused unread.
+TEST_F(MmiTest, HelpFileOverOneMegabyteIsRefused) {
+  const std::string line(63, 'x');
+  std::string page;
+  while (page.size() < 1024 * 1024) page += line + "\n";
+  WriteFile("help/BIG.hlp", page);
+  EXPECT_EQ(Run("HELP big").size(), page.size());
+  WriteFile("help/BIG.hlp", page + "x");
+  EXPECT_EQ(Run("HELP big"), "* Help on BIG too large (over 1 MB): not shown\n\r");
+}
+
 TEST_F(MmiTest, DumpReadsBackToTheSameTables) {
   Run("ADD OWN HOME");
   Run("ADD OTHER K1ABC");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/modem110/modem_block_equalizer.h"
+#include "raised_cosine.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ constexpr int kOffset = 2880;  // where the last preamble repetition starts in i
 constexpr int kRepetitions = 3;
 constexpr int kBlocks = 6;
 
-// Raised cosine, roll-off 0.25, two samples a symbol, k samples from its peak.
-double RaisedCosine(int k) {
-  const double t = k / 2.0, b = 0.25;
-  const double sinc = k == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t);
-  const double d = 1.0 - (2.0 * b * t) * (2.0 * b * t);
-  return std::fabs(d) < 1e-9 ? sinc * M_PI / 4.0 : sinc * std::cos(M_PI * b * t) / d;
-}
+using modem_test::RaisedCosine;
 
 struct Sent {
   std::vector<Cpx> symbols;    // preamble, then data frames with their probes

@@ -18,13 +18,6 @@ using namespace modem_test;
 
 namespace {
 
-std::vector<uint8_t> Message(size_t length, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> m(length);
-  for (auto& b : m) b = static_cast<uint8_t>(rng());
-  return m;
-}
-
 // Bit errors of the first reception against msg; bytes not delivered count
 // as half wrong.
 double BitErrorRate(const std::vector<modem110::Reception>& rx, const std::vector<uint8_t>& msg) {
@@ -73,7 +66,7 @@ class ChannelRoundTrip : public ::testing::TestWithParam<ChannelCase> {};
 
 TEST_P(ChannelRoundTrip, BitErrorRateBelowThreshold) {
   const ChannelCase& c = GetParam();
-  const auto msg = Message(static_cast<size_t>(c.bytes), 77);
+  const auto msg = modem110::RandomMessage(static_cast<size_t>(c.bytes), 77);
   const auto heard = ThroughChannel(modem110::ModulateMessage(c.mode, msg), c.fading, c.delayMs, c.spreadHz,
                                     c.snrDb, 5);
   const auto rx = modem110::DemodulateAudio(heard);
@@ -106,7 +99,7 @@ TEST_P(ChannelSeeds, BitErrorRateBelowThreshold) {
   double errors = 0;
   constexpr int kSeeds = 6;
   for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
-    const auto msg = Message(static_cast<size_t>(c.bytes), 100 + seed);
+    const auto msg = modem110::RandomMessage(static_cast<size_t>(c.bytes), 100 + seed);
     const auto heard = ThroughChannel(modem110::ModulateMessage(c.mode, msg), c.fading, c.delayMs, c.spreadHz,
                                       c.snrDb, seed);
     const auto rx = modem110::DemodulateAudio(heard);
@@ -130,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A sound card clock 100 ppm off either way over a two-minute message: the
 // data window follows the drift (58 samples at 4800 Hz by the end).
 TEST(ClockOffset, TwoMinuteMessageAtHundredPpm) {
-  const auto msg = Message(35000, 9);  // 2400 bps: about 2 minutes
+  const auto msg = modem110::RandomMessage(35000, 9);  // 2400 bps: about 2 minutes
   const auto sent = WithSilence(modem110::ModulateMessage(kModem2400S, msg), 5000);
   ASSERT_GT(sent.size(), 9600u * 118);
   for (double ppm : {100.0, -100.0}) {
@@ -146,7 +139,7 @@ TEST(ClockOffset, TwoMinuteMessageAtHundredPpm) {
 // clock, so the channel stays still against its delay profile (115 samples
 // of drift by the end), and nothing is lost.
 TEST(ClockOffset, TwoMinuteFadingMessageAtTwoHundredPpm) {
-  const auto msg = Message(35000, 10);  // 2400 bps: about 2 minutes
+  const auto msg = modem110::RandomMessage(35000, 10);  // 2400 bps: about 2 minutes
   const auto sent = modem110::ModulateMessage(kModem2400L, msg);
   for (double ppm : {200.0, -200.0}) {
     const auto heard = ThroughChannel(modem110::Resample(sent, 9600.0 * (1.0 + ppm * 1e-6), 9600.0), true, 2, 1,
@@ -165,7 +158,7 @@ TEST(ClockOffset, TwoMinuteFadingMessageAtTwoHundredPpm) {
 // on what follows) and goes back to searching.
 TEST(CutOff, DeliversWhatWasReceivedThenResetsOnce) {
   for (bool noiseAfter : {true, false}) {
-    const auto msg = Message(3000, 12);
+    const auto msg = modem110::RandomMessage(3000, 12);
     auto sent = modem110::ModulateMessage(kModem600S, msg);
     sent.resize(sent.size() * 6 / 10);  // cut at 60 %
     const size_t onAir = sent.size();
@@ -196,7 +189,7 @@ TEST(CutOff, DeliversWhatWasReceivedThenResetsOnce) {
 // An input driven far into clipping: the equaliser stays finite and the
 // message still comes through.
 TEST(Clipping, OverdrivenInputDecodes) {
-  const auto msg = Message(400, 14);
+  const auto msg = modem110::RandomMessage(400, 14);
   auto audio = WithSilence(modem110::ModulateMessage(kModem1200S, msg), 1000);
   for (auto& x : audio) x = std::clamp(x * 20.0f, -1.0f, 1.0f);
   const auto rx = modem110::DemodulateAudio(audio);
@@ -207,7 +200,7 @@ TEST(Clipping, OverdrivenInputDecodes) {
 // The transmit spectrum stays inside the 300-3300 Hz voice channel: a
 // channel filter there takes (almost) nothing of the signal.
 TEST(Transmitter, SpectrumStaysInsideTheVoiceChannel) {
-  const auto audio = modem110::ModulateMessage(kModem2400S, Message(6000, 15));
+  const auto audio = modem110::ModulateMessage(kModem2400S, modem110::RandomMessage(6000, 15));
   constexpr size_t kSize = 4096;
   hfsim::Fft fft(kSize);
   std::vector<double> power(kSize, 0.0);
@@ -234,7 +227,7 @@ TEST(Transmitter, SpectrumStaysInsideTheVoiceChannel) {
 // it, the equaliser stays sound, and the rest of the message comes out
 // right. The preamble never comes again, so a reset would lose it all.
 TEST(Fade, MessageGoesOnAfterAGap) {
-  const auto msg = Message(6000, 16);
+  const auto msg = modem110::RandomMessage(6000, 16);
   auto audio = WithSilence(modem110::ModulateMessage(kModem2400S, msg), 1000);
   const size_t gapStart = audio.size() * 4 / 10;
   std::fill(audio.begin() + static_cast<long>(gapStart), audio.begin() + static_cast<long>(gapStart + 5760), 0.0f);
@@ -252,7 +245,7 @@ TEST(Fade, MessageGoesOnAfterAGap) {
 // and the data starts where the preamble said. Dropping the lock there
 // would lose the whole message.
 TEST(Fade, LongPreambleCountsDownThroughAFade) {
-  const auto msg = Message(300, 17);
+  const auto msg = modem110::RandomMessage(300, 17);
   const size_t lead = 1000;
   auto audio = WithSilence(modem110::ModulateMessage(kModem600L, msg), lead);
   std::mt19937 rng(4);
@@ -273,7 +266,7 @@ TEST(BackToBack, SecondTransmissionWithoutAGapDecodes) {
     ModemMode first, second;
   } pairs[] = {{kModem600S, kModem600S}, {kModem4800S, kModem4800S}, {kModem75NS, kModem2400S}};
   for (const auto& pair : pairs) {
-    const auto m1 = Message(150, 31), m2 = Message(170, 32);
+    const auto m1 = modem110::RandomMessage(150, 31), m2 = modem110::RandomMessage(170, 32);
     std::vector<float> audio(2500, 0.0f);
     for (const auto& part : {modem110::ModulateMessage(pair.first, m1), modem110::ModulateMessage(pair.second, m2)})
       audio.insert(audio.end(), part.begin(), part.end());
@@ -294,7 +287,7 @@ TEST(BackToBack, SecondTransmissionWithoutAGapDecodes) {
 // gap and the message locks.
 TEST(Lock, ShortPreambleWithItsMiddleRepetitionLost) {
   for (ModemMode mode : {kModem600S, kModem2400S}) {
-    const auto msg = Message(200, 33);
+    const auto msg = modem110::RandomMessage(200, 33);
     auto audio = modem110::ModulateMessage(mode, msg);
     const size_t rep = 1920, first = 4 * SerialToneModemPulseSymbols();
     std::mt19937 rng(5);
@@ -314,7 +307,7 @@ TEST(Lock, ShortPreambleWithItsMiddleRepetitionLost) {
 // symbols is too much for them.
 TEST(Frequency, CarrierThatMovesDuringDataIsFollowed) {
   static constexpr double ramp = 20.0;
-  const auto msg = Message(4500, 34);  // 15 s at 2400 bps
+  const auto msg = modem110::RandomMessage(4500, 34);  // 15 s at 2400 bps
   const auto sent = modem110::ModulateMessage(kModem2400S, msg);
   const auto heard = FrequencyShiftBy(ThroughChannel(sent, false, 0, 0, 16.0, 6),
                                       [](double t) { return t < 1.0 ? 0.0 : std::min(ramp, ramp / 5 * (t - 1.0)); });

@@ -9,19 +9,13 @@
 #include <tuple>
 
 #include "modem_harness.h"
+#include "tools/modem110/modem_air.h"
 
 using namespace modem_test;
 
 namespace {
 
 const uint8_t kEom[4] = {0x4B, 0x65, 0xA5, 0xB2};
-
-std::vector<uint8_t> Message(size_t length, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> m(length);
-  for (auto& b : m) b = static_cast<uint8_t>(rng());
-  return m;
-}
 
 bool IsLong(int mode) { return mode == 1 || mode == 3 || mode == 5 || mode == 7 || mode == 9 || mode == 11; }
 
@@ -60,7 +54,7 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
 TEST_P(RoundTrip, MessageComesBackIdentical) {
   const auto [mode, length, offset] = GetParam();
   auto tx = MakeTransmitter(mode);
-  const auto msg = Message(length, static_cast<uint32_t>(mode * 1000 + length));
+  const auto msg = modem110::RandomMessage(length, static_cast<uint32_t>(mode * 1000 + length));
   bool sent = false;
   auto audio = Transmit(*tx, msg, &sent);
   ASSERT_TRUE(sent);
@@ -104,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, RoundTrip, ::testing::ValuesIn(RoundTripCases
 TEST(RoundTripLengths, EveryLengthAcrossTwoBlocks) {
   for (int length = 1; length <= 100; ++length) {
     auto tx = MakeTransmitter(kModem2400S);
-    const auto msg = Message(length, static_cast<uint32_t>(length));
+    const auto msg = modem110::RandomMessage(length, static_cast<uint32_t>(length));
     auto audio = OnAir(Transmit(*tx, msg), kModem2400S, 0);
     Receiver rx;
     Feed(*rx.modem, audio);
@@ -117,7 +111,7 @@ TEST(RoundTripLengths, EveryLengthAcrossTwoBlocks) {
 TEST(RoundTripOffset, SixtyHertzEitherSide) {
   for (int offset : {60, -60}) {
     auto tx = MakeTransmitter(kModem1200S);
-    const auto msg = Message(40, 7);
+    const auto msg = modem110::RandomMessage(40, 7);
     auto audio = FrequencyShift(OnAir(Transmit(*tx, msg), kModem1200S, 1000), offset);
     Receiver rx;
     float measured = 0.0f;
@@ -133,7 +127,7 @@ TEST(RoundTripOffset, SixtyHertzEitherSide) {
 // Transmissions started together from two threads go out one after the
 // other, each whole: the audio is that of the two sent in turn.
 TEST(Transmitter, ConcurrentTransmissionsDoNotInterleave) {
-  const auto m1 = Message(60, 1), m2 = Message(90, 2);
+  const auto m1 = modem110::RandomMessage(60, 1), m2 = modem110::RandomMessage(90, 2);
   auto reference = MakeTransmitter(kModem600S);
   const auto a1 = Transmit(*reference, m1);
   const auto a2 = Transmit(*reference, m2);
@@ -178,7 +172,7 @@ TEST(Transmitter, MessageTooLongIsRefusedWithText) {
   EXPECT_EQ(tx->TxState(), 0);
   // The modem still sends what fits.
   bool sent = false;
-  const auto msg = Message(20, 3);
+  const auto msg = modem110::RandomMessage(20, 3);
   auto audio = Transmit(*tx, msg, &sent);
   EXPECT_TRUE(sent);
   Receiver rx;
@@ -201,7 +195,7 @@ TEST(Transmitter, NothingToSendOrDisabledReturnsAtOnce) {
 // start the data window early; the count-down goes on to 0.
 TEST(Receiver, FalseCountZeroDoesNotStartDataEarly) {
   auto tx = MakeTransmitter(kModem600L);
-  const auto msg = Message(80, 21);
+  const auto msg = modem110::RandomMessage(80, 21);
   auto audio = Transmit(*tx, msg);
   // Repetition r (count 23 - r) occupies 1920 samples after the flush of
   // the pulse filter; whole repetitions keep the carrier phase.
@@ -218,7 +212,7 @@ TEST(Receiver, FalseCountZeroDoesNotStartDataEarly) {
 // that waits for the transmission, and CancelTx ends it.
 TEST(Transmitter, SetUpDuringAStalledTransmission) {
   auto tx = MakeTransmitter(kModem600S);
-  const auto msg = Message(200, 4);
+  const auto msg = modem110::RandomMessage(200, 4);
   std::atomic<bool> returned{false}, result{true};
   std::thread t([&] {
     result = tx->TransmitBytes(msg.data(), static_cast<int32_t>(msg.size()));
@@ -242,7 +236,7 @@ TEST(Transmitter, SetUpDuringAStalledTransmission) {
 TEST(Transmitter, TransmissionAfterACancelledOneDecodes) {
   for (int mode : {kModem600S, kModem2400L}) {
     auto tx = MakeTransmitter(mode);
-    const auto first = Message(3000, 5);
+    const auto first = modem110::RandomMessage(3000, 5);
     std::thread t([&] { tx->TransmitBytes(first.data(), static_cast<int32_t>(first.size())); });
     int popped = 0;
     while (popped < 12) {
@@ -255,7 +249,7 @@ TEST(Transmitter, TransmissionAfterACancelledOneDecodes) {
     }
     tx->CancelTx();
     t.join();
-    const auto msg = Message(120, 6);
+    const auto msg = modem110::RandomMessage(120, 6);
     bool sent = false;
     const auto audio = Transmit(*tx, msg, &sent);
     ASSERT_TRUE(sent);
@@ -269,7 +263,7 @@ TEST(Transmitter, TransmissionAfterACancelledOneDecodes) {
 // locks on the last two: data follows the last repetition at once.
 TEST(Receiver, LockOnTheLastRepetitionsStartsDataAtOnce) {
   auto tx = MakeTransmitter(kModem600S);
-  const auto msg = Message(100, 23);
+  const auto msg = modem110::RandomMessage(100, 23);
   auto audio = Transmit(*tx, msg);
   const size_t rep = 1920, first = 4 * SerialToneModemPulseSymbols();
   std::fill(audio.begin(), audio.begin() + first + rep, 0.0f);  // count 2 gone
@@ -284,7 +278,7 @@ TEST(Receiver, LockOnTheLastRepetitionsStartsDataAtOnce) {
 // a full buffer is 88 minutes, 200 MB) before the card has taken a block.
 TEST(Transmitter, LongMessageIsModulatedOnlyAFewBlocksAhead) {
   auto tx = MakeTransmitter(kModem2400S);
-  const auto msg = Message(30000, 8);
+  const auto msg = modem110::RandomMessage(30000, 8);
   std::thread t([&] { tx->TransmitBytes(msg.data(), static_cast<int32_t>(msg.size())); });
   // The sound card is slow to start: nothing is taken for a while.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

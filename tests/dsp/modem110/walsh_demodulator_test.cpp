@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "dsp/modem110/modem_walsh_demodulator.h"
+#include "raised_cosine.h"
 
 namespace {
 
-double RaisedCosine(int k) {  // roll-off 0.25, two samples a symbol
-  const double t = k / 2.0, b = 0.25;
-  const double sinc = k == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t);
-  const double d = 1.0 - (2.0 * b * t) * (2.0 * b * t);
-  return std::fabs(d) < 1e-9 ? sinc * M_PI / 4.0 : sinc * std::cos(M_PI * b * t) / d;
-}
+using modem_test::RaisedCosine;
 
 struct AlwaysReceiving : DecodedBitSink {
   void TakeBit(uint32_t) override {}

@@ -116,7 +116,7 @@ TEST_F(DriverTest, Dx77tSpacesItsVfosThroughTheQueue) {
   SetUpModel(3);
   RadioTuneChannel(Channel(7102000, 1));
   EXPECT_TRUE(sleeps_.empty());
-  const std::vector<std::string> w = Written();
+  const std::vector<std::string> w = TextWrites();
   const std::vector<uint32_t> at = WriteTimes();
   ASSERT_EQ(w, (std::vector<std::string>{Cr("AL1A1"), Cr("AL0A07102000"), Cr("AL0B07102000"), Cr("AL2G1")}));
   EXPECT_GE(at[2] - at[1], 200u);

@@ -8,53 +8,23 @@
 #include "radio/radio_keying.h"
 #include "radio/radio_muting.h"
 #include "radio/radio_reply.h"
-#include "../radio_fixture.h"
+#include "driver_cases.h"
 
 namespace {
 
-class BinaryRadioTest : public RadioTest, public ::testing::WithParamInterface<DriverCase> {};
-
-TEST_P(BinaryRadioTest, SendsExactlyTheseCommands) {
-  const DriverCase& c = GetParam();
-  GetConfig()->cat_ptt = 1;
-  GetConfig()->cat_mute = 1;
-  InitRadio(c.type);
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode, c.tx_hz, c.tx_mode);
-  SelectChannel(1);
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kTuneNow: RadioTuneChannelNow(ch); break;
-    case RadioCall::kSetFrequency:
-      RadioSetMode(c.mode);
-      Cat().ClearEvents();
-      RadioSetFrequency(c.hz);
-      break;
-    case RadioCall::kSetMode:
-      RadioSetFrequency(c.hz);
-      Cat().ClearEvents();
-      RadioSetMode(c.mode);
-      break;
-    case RadioCall::kPttOn: RadioPttOn(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
-  EXPECT_TRUE(sleeps_.empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Commands, BinaryRadioTest,
+    Ar7030TBusRf350, DriverCaseBytes,
     ::testing::Values(
         DriverCase{"Ar7030Usb", 126, RadioCall::kTune, 7100000, 1,
                    {"81 50 31 4A 32 68 3C 6D 3B 6E 67 24 80"}},
         DriverCase{"Ar7030Lsb", 126, RadioCall::kTuneNow, 14070150, 0,
                    {"81 50 31 4A 35 60 3D 6C 37 62 66 24 80"}},
-        DriverCase{"Ar7030EmulatedFrequencyKeepsTheMode", 126, RadioCall::kSetFrequency, 7100000, 5,
-                   {"81 50 31 4A 32 68 3C 6D 3B 6E 61 24 80"}},
-        DriverCase{"Ar7030EmulatedModeKeepsTheFrequency", 126, RadioCall::kSetMode, 7100000, 2,
-                   {"81 50 31 4A 32 68 3C 6D 3B 6E 65 24 80"}},
+        DriverCase{.name = "Ar7030EmulatedFrequencyKeepsTheMode", .type = 126, .call = RadioCall::kSetFrequency,
+                   .hz = 7100000, .mode = 5, .sent = {"81 50 31 4A 32 68 3C 6D 3B 6E 61 24 80"},
+                   .first = RadioCall::kSetMode},
+        DriverCase{.name = "Ar7030EmulatedModeKeepsTheFrequency", .type = 126, .call = RadioCall::kSetMode,
+                   .hz = 7100000, .mode = 2, .sent = {"81 50 31 4A 32 68 3C 6D 3B 6E 65 24 80"},
+                   .first = RadioCall::kSetFrequency},
         // Beyond the 24-bit word the top word goes, not a wrapped low one.
         DriverCase{"Ar7030HeldToItsWord", 126, RadioCall::kTune, 50000000, 1,
                    {"81 50 31 4A 3F 6F 3F 6F 3F 6F 67 24 80"}},
@@ -62,20 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"C2 24 14 07 01 50", "C3 14 07 10 00 00"}, 0, 7100000, 0},
         DriverCase{"TBusPanelReceiveOnly", 157, RadioCall::kTuneNow, 14070150, 2,
                    {"C2 44 14 07 01 50"}, 0, 7100000, 0},
-        DriverCase{"TBusEmulatedMode", 157, RadioCall::kSetMode, 7100000, 5,
-                   {"C2 34 07 10 00 00"}},
+        DriverCase{.name = "TBusEmulatedMode", .type = 157, .call = RadioCall::kSetMode, .hz = 7100000, .mode = 5,
+                   .sent = {"C2 34 07 10 00 00"}, .first = RadioCall::kSetFrequency},
         DriverCase{"TBusHeldToEightDigits", 157, RadioCall::kTuneNow, 150000000, 7,
                    {"C2 14 99 99 99 99"}},
         DriverCase{"TBusMuteSendsNothing", 157, RadioCall::kMute, 7100000, 1, {}},
         DriverCase{"Rf350TuneSendsNothing", 96, RadioCall::kTune, 7100000, 1, {}},
         DriverCase{"Rf350PttSendsNothing", 96, RadioCall::kPttOn, 7100000, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-std::vector<std::string> Texts(const std::vector<Bytes>& writes) {
-  std::vector<std::string> out;
-  for (const Bytes& w : writes) out.emplace_back(w.begin(), w.end());
-  return out;
-}
 
 ChannelRecord* InUse(ChannelRecord* rec, bool used = true) {
   rec->used = used ? 1 : 0;
@@ -90,7 +54,7 @@ TEST_F(RadioTest, Hf90MSelectsOnlyChannelsInUse) {
   Hf90MSelectMemory(InUse(MakeChannel(6, 7100000, 1), false));
   Hf90MSelectMemory(nullptr);
   Hf90MShutdown();
-  EXPECT_EQ(Texts(CatWrites()), (std::vector<std::string>{"C06\r\n", "\x1B\x1B\x1B"}));
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{"C06\r\n", "\x1B\x1B\x1B"}));
 }
 
 TEST_F(RadioTest, Hf90MUploadsItsMemoriesAsIntelHex) {
@@ -99,7 +63,7 @@ TEST_F(RadioTest, Hf90MUploadsItsMemoriesAsIntelHex) {
   InUse(MakeChannel(5, 7100000, 1));
   InUse(MakeChannel(7, 3500000, 1), false);  // left out
   Hf90MUpload();
-  EXPECT_EQ(Texts(CatWrites()),
+  EXPECT_EQ(TextWrites(),
             (std::vector<std::string>{"L1808\r\n", ":0800280018581581551106005E\r\n",
                                       ":08014000009D25826C222900BC\r\n", ":00000001FF\r\n",
                                       "V05\r\n"}));

@@ -24,7 +24,7 @@ TEST_F(DriverTest, CommandsLongerThanASlotAreDroppedWhole) {
   Framed("$85", "\r", "%s", std::string(driver::kCatCommandMax - 3, 'w').c_str());
   Framed(std::string(60, 'p'), "\r", "%d", 1);
   driver::QueueTextf("%s", "");
-  EXPECT_EQ(Written(), (std::vector<std::string>{fits, "$85" + std::string(driver::kCatCommandMax - 4, 'z') + "\r"}));
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{fits, "$85" + std::string(driver::kCatCommandMax - 4, 'z') + "\r"}));
 }
 
 TEST(ClampToWidth, HoldsValuesInsideTheirField) {

@@ -95,7 +95,7 @@ TEST_F(DriverTest, Rf350AlkRepeatsItsKeyingLetterEveryThreeSeconds) {
   RadioPttOn();
   RadioTick();
   // The split and the keying each take the filter bypass off first.
-  EXPECT_EQ(Written(), (std::vector<std::string>{"U", ",0\n", ",0\n", "K\n", "K", "K"}));
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{"U", ",0\n", ",0\n", "K\n", "K", "K"}));
   const auto starts = timer_.Starts();
   size_t polls = 0;
   for (size_t i = before; i < starts.size(); ++i) {

@@ -8,9 +8,26 @@ void DriverTest::Reply(const std::string& line) {
   SerialPollPorts();
 }
 
+TEST_P(DriverCaseBytes, SendsExactlyTheseCommands) {
+  const DriverCase& c = GetParam();
+  GetConfig()->cat_ptt = 1;
+  GetConfig()->cat_mute = 1;
+  if (c.call == RadioCall::kSetUp) {
+    SetRadioType(c.type);
+    RadioInit();
+  } else {
+    InitRadio(c.type);
+  }
+  RunRadioCall(c);
+  EXPECT_EQ(HexWrites(), c.sent);
+  if (c.call != RadioCall::kSetUp) {
+    EXPECT_TRUE(sleeps_.empty()) << "a driver slept on the caller's thread";
+  }
+}
+
 TEST_P(DriverBytes, SendsTheModelsBytes) {
   const ByteCase& c = GetParam();
   SetUpModel(c.type);
   c.call(*this);
-  EXPECT_EQ(Written(), c.want);
+  EXPECT_EQ(TextWrites(), c.want);
 }

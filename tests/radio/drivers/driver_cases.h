@@ -41,11 +41,6 @@ class DriverTest : public RadioTest {
     timer_.Drain();
     Cat().ClearEvents();
   }
-  std::vector<std::string> Written() {
-    std::vector<std::string> out;
-    for (const Bytes& b : CatWrites()) out.emplace_back(b.begin(), b.end());
-    return out;
-  }
   // When each command was written, once the queue has drained.
   std::vector<uint32_t> WriteTimes() {
     timer_.Drain();
@@ -58,7 +53,7 @@ class DriverTest : public RadioTest {
     SetRadioType(type);
     Cat().ClearEvents();
     RadioInit();
-    return Written();
+    return TextWrites();
   }
   // Feeds one line from the radio and lets the port be read.
   void Reply(const std::string& line);
@@ -69,6 +64,11 @@ class DriverTest : public RadioTest {
 class DriverBytes : public DriverTest, public ::testing::WithParamInterface<ByteCase> {};
 
 inline std::string CaseName(const ::testing::TestParamInfo<ByteCase>& info) { return info.param.name; }
+
+// DriverCase rows checked for their commands alone: CAT keying and muting
+// on, the model set up (for kSetUp the set-up is the case), the call, then
+// each command in hex and no pause on the caller's thread.
+class DriverCaseBytes : public RadioTest, public ::testing::WithParamInterface<DriverCase> {};
 
 // A command with its line end, as the radios take it.
 inline std::string Cr(const std::string& s) { return s + "\r"; }

@@ -38,15 +38,7 @@ TEST_P(K505BytesTest, WritesTheseFramesAtOnce) {
   QueueCatBytes(held.data(), 4);
   QueueCatBytes(held.data(), 4);
   Cat().ClearEvents();
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode);
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kPttOn: SelectChannel(1); RadioPttOnManual(); break;
-    case RadioCall::kPttOff: SelectChannel(1); RadioPttOffManual(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    case RadioCall::kVolume: RadioSetVolume(c.level); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
+  RunRadioCall(c);
   std::vector<std::string> got;
   for (const Bytes& w : Cat().Writes()) got.push_back(Hex(w));
   EXPECT_EQ(got, c.sent);
@@ -61,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"02 52 4A F2 6A 39 03", "02 54 4A F2 6A 39 03", "02 42 01 03", "02 4D 04 03"}},
         DriverCase{"TuneCw", kRadioK505Dsp, RadioCall::kTune, 7102000, 2,
                    {"02 52 4A F2 6A 39 03", "02 54 4A F2 6A 39 03", "02 4D 02 03"}},
-        DriverCase{"PttOn", kRadioK505Dsp, RadioCall::kPttOn, 7102000, 1, {"02 78 01 03"}},
-        DriverCase{"PttOff", kRadioK505Dsp, RadioCall::kPttOff, 7102000, 1, {"02 78 00 03"}},
+        DriverCase{"PttOn", kRadioK505Dsp, RadioCall::kPttOnManual, 7102000, 1, {"02 78 01 03"}},
+        DriverCase{"PttOff", kRadioK505Dsp, RadioCall::kPttOffManual, 7102000, 1, {"02 78 00 03"}},
         DriverCase{"Mute", kRadioK505Dsp, RadioCall::kMute, 7102000, 1, {"02 56 00 03"}},
         DriverCase{.name = "Volume100", .type = kRadioK505Dsp, .call = RadioCall::kVolume, .hz = 7102000,
                    .mode = 1, .sent = {"02 56 FE 03"}, .level = 100},

@@ -21,25 +21,8 @@ TEST_P(MicomBytesTest, SendsExactlyTheseFrames) {
   GetConfig()->muted_audio_level = 0;
   GetConfig()->unmuted_audio_level = 25;
   InitRadio(kRadioMicom);
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode);
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kMemoryTune:
-      GetConfig()->radio_memory_channels = 1;
-      RadioTuneChannel(MakeChannel(42, c.hz, c.mode));
-      break;
-    case RadioCall::kTuneNow: RadioTuneChannelNow(ch); break;
-    case RadioCall::kPttOn: SelectChannel(1); RadioPttOnManual(); break;
-    case RadioCall::kPttOff: SelectChannel(1); RadioPttOffManual(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    case RadioCall::kUnmute: RadioUnmute(); break;
-    case RadioCall::kVolume: RadioSetVolume(128); break;
-    case RadioCall::kShutdown: RadioShutdown(); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
+  RunRadioCall(c);
+  EXPECT_EQ(HexWrites(), c.sent);
   EXPECT_EQ(CatPauses(200), c.pauses);
   EXPECT_TRUE(sleeps_.empty());
 }
@@ -63,9 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"24 06 18 05 00 00 6C 5E 30 41 03", "24 04 18 0D 00 02 00 4F 03"}},
         DriverCase{"PanelCwHasNoMode", kRadioMicom, RadioCall::kTuneNow, 7102000, 2,
                    {"24 06 18 05 00 00 6C 5E 30 41 03"}},
-        DriverCase{"PttOn", kRadioMicom, RadioCall::kPttOn, 7102000, 1, {"24 01 18 13 50 03"}},
-        DriverCase{"PttOff", kRadioMicom, RadioCall::kPttOff, 7102000, 1, {"24 01 18 14 51 03"}},
-        DriverCase{"Volume", kRadioMicom, RadioCall::kVolume, 0, 1, {"24 03 18 2B 80 00 EA 03"}},
+        DriverCase{"PttOn", kRadioMicom, RadioCall::kPttOnManual, 7102000, 1, {"24 01 18 13 50 03"}},
+        DriverCase{"PttOff", kRadioMicom, RadioCall::kPttOffManual, 7102000, 1, {"24 01 18 14 51 03"}},
+        DriverCase{.name = "Volume", .type = kRadioMicom, .call = RadioCall::kVolume, .mode = 1,
+                   .sent = {"24 03 18 2B 80 00 EA 03"}, .level = 128},
         DriverCase{"Mute", kRadioMicom, RadioCall::kMute, 0, 1, {"24 03 18 2B 00 00 6A 03"}},
         DriverCase{"Unmute", kRadioMicom, RadioCall::kUnmute, 0, 1, {"24 03 18 2B 19 00 83 03"}},
         DriverCase{"Shutdown", kRadioMicom, RadioCall::kShutdown, 0, 1, {"24 03 18 2B 19 00 83 03"}}),
@@ -85,9 +69,7 @@ TEST_F(RadioTest, MicomVocabularyFrames) {
   MicomSendOp09On();
   MicomSendOp09Off();
   MicomSetVolume(256 + 128);  // only the low eight bits
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{
                      "24 01 18 F2 2F 03", "24 01 18 F1 2E 03", "24 05 18 24 00 00 3C 08 A9 03",
                      "24 05 18 24 00 00 34 08 A1 03", "24 05 18 24 00 00 2C 08 99 03",
                      "24 05 18 24 00 00 00 08 6D 03", "24 05 18 24 00 00 1C 10 91 03",

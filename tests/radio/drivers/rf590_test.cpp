@@ -24,22 +24,9 @@ TEST_P(Rf590BytesTest, SendsExactlyThese) {
   GetConfig()->cat_ptt = 1;
   GetConfig()->cat_mute = 1;
   InitRadio(c.type);
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode, c.hz == 14070150 ? 7102000 : 0, 6);
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kTxSplit: SelectChannel(1); RadioTxSplit(); break;
-    case RadioCall::kPttOn: SelectChannel(1); RadioPttOnManual(); break;
-    case RadioCall::kPttOff: SelectChannel(1); RadioPttOffManual(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    case RadioCall::kUnmute: RadioUnmute(); break;
-    case RadioCall::kEmulatedFrequency: RadioSetFrequency(c.hz); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) {
-    got.push_back(c.type == 121 ? std::string(w.begin(), w.end()) : Hex(w));
-  }
-  EXPECT_EQ(got, c.sent);
+  RunRadioCall(c);
+  // The RF-590A's commands are text.
+  EXPECT_EQ(c.type == 121 ? TextWrites() : HexWrites(), c.sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,26 +35,26 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Rf590Tune", 120, RadioCall::kTune, 14070150, 1,
                    {"FF F5 01 01 02 02 C1 14 77 D0", "FF F5 01 01 02 02 C3 07 33 E0",
                     "FF F5 01 01 02 02 C5 01 F9 80", "FF F5 01 01 02 02 C7 50 D5 36",
-                    "FF F5 01 01 02 02 C9 03 9C AF"}},
+                    "FF F5 01 01 02 02 C9 03 9C AF"}, 0, 7102000, 6},
         DriverCase{"Rf1310TxSplit", 166, RadioCall::kTxSplit, 14070150, 1,
                    {"FF F5 01 12 02 11 C1 07 55 82", "FF F5 01 12 02 11 C3 10 51 36",
                     "FF F5 01 12 02 11 C5 20 CD C3", "FF F5 01 12 02 11 C7 00 8F C3",
-                    "FF F5 01 12 02 11 C9 04 EC 48"}},
+                    "FF F5 01 12 02 11 C9 04 EC 48"}, 0, 7102000, 6},
         // The same payloads on both units; only the unit and its check differ.
-        DriverCase{"Rf1310EmulatedFrequency", 166, RadioCall::kEmulatedFrequency, 7102000, 1,
+        DriverCase{"Rf1310EmulatedFrequency", 166, RadioCall::kSetFrequency, 7102000, 1,
                    {"FF F5 01 01 02 02 C1 07 55 82", "FF F5 01 01 02 02 C3 10 51 36",
                     "FF F5 01 01 02 02 C5 20 CD C3", "FF F5 01 01 02 02 C7 00 8F C3",
                     "FF F5 01 12 02 11 C1 07 55 82", "FF F5 01 12 02 11 C3 10 51 36",
                     "FF F5 01 12 02 11 C5 20 CD C3", "FF F5 01 12 02 11 C7 00 8F C3"}},
         // Both payload bytes are defined.
-        DriverCase{"Rf1310PttOn", 166, RadioCall::kPttOn, 7102000, 1, {"FF F5 01 12 02 11 D4 00 D9 E3"}},
-        DriverCase{"Rf1310PttOff", 166, RadioCall::kPttOff, 7102000, 1, {"FF F5 01 12 02 11 D6 00 BF 81"}},
+        DriverCase{"Rf1310PttOn", 166, RadioCall::kPttOnManual, 7102000, 1, {"FF F5 01 12 02 11 D4 00 D9 E3"}},
+        DriverCase{"Rf1310PttOff", 166, RadioCall::kPttOffManual, 7102000, 1, {"FF F5 01 12 02 11 D6 00 BF 81"}},
         DriverCase{"Rf1310Mute", 166, RadioCall::kMute, 0, 1, {"FF F5 01 01 02 02 A9 11 A5 F6"}},
         DriverCase{"Rf1310Unmute", 166, RadioCall::kUnmute, 0, 1, {"FF F5 01 01 02 02 A9 00 A7 E6"}},
-        DriverCase{"Rf590ATune", 121, RadioCall::kTune, 14070150, 1, {"$1,F14.070150\r", "$1,D7\r"}},
+        DriverCase{"Rf590ATune", 121, RadioCall::kTune, 14070150, 1, {"$1,F14.070150\r", "$1,D7\r"}, 0, 7102000, 6},
         DriverCase{"Rf590ARtty", 121, RadioCall::kTune, 7100000, 7, {"$1,F7.100000\r", "$1,D3\r"}},
         DriverCase{"Rf590ALsb", 121, RadioCall::kTune, 7100000, 0, {"$1,F7.100000\r", "$1,D6\r"}},
-        DriverCase{"Rf590NoPtt", 120, RadioCall::kPttOn, 7102000, 1, {}}),
+        DriverCase{"Rf590NoPtt", 120, RadioCall::kPttOnManual, 7102000, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RadioTest, Rf590ATextCommands) {
@@ -79,9 +66,7 @@ TEST_F(RadioTest, Rf590ATextCommands) {
   Rf590ASetB(12000.0);
   Rf590ASetM(3);
   Rf590ASetA(20);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.emplace_back(w.begin(), w.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"$1,I16.0\r", "$1,I0.1\r", "$1,I2.7\r", "$1,B-0.500\r",
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{"$1,I16.0\r", "$1,I0.1\r", "$1,I2.7\r", "$1,B-0.500\r",
                                            "$1,B9.990\r", "$1,M1\r", "$1,A20\r"}));
 }
 
@@ -99,9 +84,7 @@ TEST_F(RadioTest, Rf590FrameLengthAndCheckFollowThePayload) {
   Rf590SendFrame(0x01, sixteen.data(), 16);
   Rf590SendFrame(0x01, sixteen.data(), 0);
   Rf590SendFrame(0x01, sixteen.data(), 17);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, (std::vector<std::string>{
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{
                      "FF F5 01 01 01 01 41 58 E5", "FF F5 01 12 03 10 C1 14 78 21 EF",
                      "FF F5 01 01 10 10 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 51 3D"}));
 }

@@ -125,7 +125,7 @@ TEST_P(RigctlCrossCheck, HamlibWritesTheStationsCommand) {
   SetUpModel(c.type);
   c.call();
   std::string ours;
-  for (const std::string& w : Written()) ours += w;
+  for (const std::string& w : TextWrites()) ours += w;
   const std::vector<std::string> hamlib = Normalised(RigctlWrites(c.hamlib_model, c.commands));
   ASSERT_FALSE(hamlib.empty()) << "rigctl wrote nothing";
   // Hamlib may add to a command (the RX340 its bandwidth after the mode, the

@@ -97,9 +97,7 @@ TEST_P(SemicolonBytesTest, SendsExactlyThese) {
       break;
     case Op::kMemoryOn: RadioMemoryChannelsChanged(true); break;
   }
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.emplace_back(w.begin(), w.end());
-  EXPECT_EQ(got, c.sent);
+  EXPECT_EQ(TextWrites(), c.sent);
   EXPECT_EQ(Pauses(), c.pauses);
   EXPECT_TRUE(sleeps_.empty()) << "a driver operation slept on its caller's thread";
 }
@@ -302,9 +300,7 @@ TEST_F(RadioTest, Ts480AnswerQueuesItsSet) {
   InitRadio(57);
   Cat().QueueInput(T("ID020;"));
   SerialPollPorts();
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.emplace_back(w.begin(), w.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"AI0;", "SC0;", "RT0;", "XT0;", "BC0;", "DL000;",
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{"AI0;", "SC0;", "RT0;", "XT0;", "BC0;", "DL000;",
                                            "GT002;", "NR0;", "NT0;", "PR0;", "RA00;", "SL04;",
                                            "SH08;"}));
   EXPECT_EQ(GetKenwoodModelId(), 20);
@@ -381,8 +377,7 @@ TEST_P(VocabularyTest, QueuesTheCommandOrNothing) {
     case 7: sent = Call(c, slot, {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}); break;
     default: FAIL() << "no call with " << a.size() << " arguments";
   }
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.emplace_back(w.begin(), w.end());
+  const std::vector<std::string> got = TextWrites();
   if (c.sent == nullptr) {
     EXPECT_FALSE(sent);
     EXPECT_TRUE(got.empty());
@@ -461,9 +456,7 @@ TEST_F(RadioTest, PowerOnSendsALoneEndByteThenPs1) {
   uint8_t slot[49];
   Tk80PowerOn(slot);
   Tk90PowerOn(slot);
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.emplace_back(w.begin(), w.end());
-  EXPECT_EQ(got, (std::vector<std::string>{";", "PS1;", "\r", "PS1\r"}));
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{";", "PS1;", "\r", "PS1\r"}));
 }
 
 TEST_F(RadioTest, ModeAndFilterBuildersUseTheirOwnTables) {
@@ -476,9 +469,7 @@ TEST_F(RadioTest, ModeAndFilterBuildersUseTheirOwnTables) {
   KenwoodSetFl(slot, 0, 4);
   KenwoodSetFl(slot, 6, 1);
   KenwoodSetFl(slot, 1, 1);  // no code for a first index of 1: nothing
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.emplace_back(w.begin(), w.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"MD6;", "ZZMD01;", "ZZMD00;", "ZZMD07;",
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{"MD6;", "ZZMD01;", "ZZMD00;", "ZZMD07;",
                                            "FL001007;", "FL010002;"}));
 }
 

@@ -21,19 +21,11 @@ TEST_P(Sgc2000BytesTest, WakesTheRadioThenSendsTheFrame) {
   const DriverCase& c = GetParam();
   GetConfig()->cat_ptt = 1;
   InitRadio(c.type);
-  // The tune step sends the channel at the scan position.
-  ChannelRecord* ch = MakeChannel(GetScanPosition(), c.hz, c.mode);
+  // The tune step sends the channel at the scan position, whichever it was
+  // given: the case's channel stands there too, under its memory's number.
+  MakeChannel(GetScanPosition(), c.hz, c.mode)->number = kMemoryCaseChannel;
   const uint32_t start = clock_.Now();
-  switch (c.call) {
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kMemoryTune:
-      GetConfig()->radio_memory_channels = 1;
-      RadioTuneChannel(MakeChannel(42, c.hz, c.mode));
-      MakeChannel(GetScanPosition(), c.hz, c.mode)->number = 42;
-      break;
-    case RadioCall::kTuneNow: RadioTuneChannelNow(MakeChannel(5, c.hz, c.mode)); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
+  RunRadioCall(c);
   timer_.Drain();
   std::vector<platform::FakeSerialPort::Event> breaks = Cat().EventsOf(Kind::kBreak);
   std::vector<platform::FakeSerialPort::Event> writes = Cat().EventsOf(Kind::kWrite);
@@ -64,14 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"08 85 20 10 07 20 10 07 01 F4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class Sgc2000Test : public RadioTest {
- protected:
-  std::vector<std::string> Frames() {
-    std::vector<std::string> out;
-    for (const Bytes& w : CatWrites()) out.push_back(Hex(w));
-    return out;
-  }
-};
+using Sgc2000Test = RadioTest;
 
 // No CAT frame is known that unkeys the radio, so "Use CAT for PTT" keys it
 // by the PTT port's lines instead: the set-up says so once, and neither the
@@ -128,7 +113,7 @@ TEST_F(Sgc2000Test, VocabularyFramesCarryTheirChecksums) {
   Sgc2000SendOp8DI();
   Sgc2000SendOp82();
   Sgc2000SelectMemory(100);  // beyond the BCD byte: clamped to 99
-  EXPECT_EQ(Frames(), (std::vector<std::string>{
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{
                           "0A 84 12 00 20 10 07 00 10 07 45 29", "01 80 80", "02 8D 41 CE",
                           "02 8D 49 D6", "00 82 18 41 59", "03 81 99 00 1A"}));
 }
@@ -166,7 +151,7 @@ TEST_F(Sgc2000Test, ClockReadAsksForTheTimeOnlyAfterAGoodDateAnswer) {
   DispatchRadioReply(time.data(), static_cast<int>(time.size()));
   // Neither a stray answer nor a short one goes further.
   DispatchRadioReply(date.data(), 3);
-  EXPECT_EQ(Frames(), (std::vector<std::string>{"01 97 97", "01 96 96"}));
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{"01 97 97", "01 96 96"}));
 }
 
 TEST_F(Sgc2000Test, GarbageRepliesLeaveTheQueueMoving) {
@@ -186,7 +171,7 @@ TEST_F(Sgc2000Test, GarbageRepliesLeaveTheQueueMoving) {
   Cat().QueueInput(B({0x05, 0x01, 0x00}));
   SerialPollPorts();
   EXPECT_EQ(Cat().Writes().size(), 2u);
-  EXPECT_EQ(Frames(), (std::vector<std::string>{"01 80 80", "02 8D 41 CE"}));
+  EXPECT_EQ(HexWrites(), (std::vector<std::string>{"01 80 80", "02 8D 41 CE"}));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(DriverTest, T4150InitSpacesItsCommandsThroughTheQueue) {
   T4150Init();
   T4150Shutdown();
   EXPECT_TRUE(sleeps_.empty());
-  EXPECT_EQ(Written(), (std::vector<std::string>{Stx("100BS1"), Stx("001X1"), Stx("100X1"), Stx("001X0"),
+  EXPECT_EQ(TextWrites(), (std::vector<std::string>{Stx("100BS1"), Stx("001X1"), Stx("100X1"), Stx("001X0"),
                                                  Stx("100X0"), Stx("100BS0")}));
   const std::vector<uint32_t> at = WriteTimes();
   for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 200u) << i;
@@ -120,7 +120,7 @@ TEST_F(DriverTest, T4150KeysTheAmplifier200msBeforeTheTransmitter) {
   SetUpModel(161);
   TuneFirst();
   RadioPttOn();
-  const std::vector<std::string> w = Written();
+  const std::vector<std::string> w = TextWrites();
   const std::vector<uint32_t> at = WriteTimes();
   ASSERT_EQ(w.size(), 4u);
   EXPECT_EQ(w[2], Stx("123PT1"));

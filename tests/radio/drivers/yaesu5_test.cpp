@@ -10,63 +10,12 @@
 #include "radio/radio_muting.h"
 #include "radio/radio_reply.h"
 #include "radio/radio_shutdown.h"
-#include "../radio_fixture.h"
+#include "driver_cases.h"
 
 namespace {
 
-class Yaesu5BytesTest : public RadioTest, public ::testing::WithParamInterface<DriverCase> {};
-
-TEST_P(Yaesu5BytesTest, SendsExactlyTheseCommands) {
-  const DriverCase& c = GetParam();
-  GetConfig()->cat_ptt = 1;
-  GetConfig()->cat_mute = 1;
-  if (c.call == RadioCall::kSetUp) {
-    SetRadioType(c.type);
-    RadioInit();
-  } else {
-    InitRadio(c.type);
-  }
-  ChannelRecord* ch = MakeChannel(1, c.hz, c.mode);
-  SelectChannel(1);  // keying asks whether the current channel may transmit
-  switch (c.call) {
-    case RadioCall::kSetUp: break;
-    case RadioCall::kTune: RadioTuneChannel(ch); break;
-    case RadioCall::kTuneNow: RadioTuneChannelNow(ch); break;
-    case RadioCall::kSetFrequency: RadioSetFrequency(c.hz); break;
-    case RadioCall::kSetMode: RadioSetMode(c.mode); break;
-    case RadioCall::kPttOn: RadioPttOn(); break;
-    case RadioCall::kPttOff: RadioPttOff(); break;
-    case RadioCall::kPttOnManual:
-      RadioSetFrequency(c.hz);
-      Cat().ClearEvents();
-      RadioPttOnManual();
-      break;
-    case RadioCall::kPttOffManual:
-      RadioSetFrequency(c.hz);
-      Cat().ClearEvents();
-      RadioPttOffManual();
-      break;
-    case RadioCall::kTxSplit:
-      MakeChannel(1, c.hz, c.mode, 7100000, 0);
-      SelectChannel(1);
-      RadioTxSplit();
-      break;
-    case RadioCall::kScanStart: RadioScanStart(); break;
-    case RadioCall::kScanStop: RadioScanStop(); break;
-    case RadioCall::kShutdown: RadioShutdown(); break;
-    case RadioCall::kMute: RadioMute(); break;
-    default: ADD_FAILURE() << "a call this table does not run"; break;
-  }
-  std::vector<std::string> got;
-  for (const Bytes& w : CatWrites()) got.push_back(Hex(w));
-  EXPECT_EQ(got, c.sent);
-  if (c.call != RadioCall::kSetUp) {
-    EXPECT_TRUE(sleeps_.empty()) << "a driver slept on the caller's thread";
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Lsb, Yaesu5BytesTest,
+    Yaesu5Lsb, DriverCaseBytes,
     ::testing::Values(
         // Mode first, then the frequency, 1 Hz digit dropped.
         DriverCase{"Ft1000MpTune", 78, RadioCall::kTune, 7102000, 1,
@@ -81,13 +30,13 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Ft920DataLowersTheCarrier", 75, RadioCall::kTune, 7102000, 22,
                    {"00 00 00 0A 0C", "87 99 70 00 0A"}},
         DriverCase{"Ft920Split", 74, RadioCall::kTxSplit, 14070000, 1,
-                   {"00 00 71 00 8A", "00 00 00 80 0C"}},
+                   {"00 00 71 00 8A", "00 00 00 80 0C"}, 0, 7100000, 0},
         DriverCase{"Ft920DataSplitOnTheCarrier", 75, RadioCall::kTxSplit, 14070000, 22,
-                   {"87 97 70 00 8A", "00 00 00 80 0C"}},
+                   {"87 97 70 00 8A", "00 00 00 80 0C"}, 0, 7100000, 0},
         DriverCase{"Ft920ScanStart", 74, RadioCall::kScanStart, 0, 1, {"00 00 00 01 01"}},
         DriverCase{"Ft920Shutdown", 75, RadioCall::kShutdown, 0, 1, {"00 00 00 00 01"}},
         DriverCase{"Ft990SetUp", 77, RadioCall::kSetUp, 0, 1, {"00 00 00 00 05", "00 00 00 00 0F"}},
-        DriverCase{"Ft990Split", 77, RadioCall::kTxSplit, 14070000, 1, {"00 00 00 00 85"}},
+        DriverCase{"Ft990Split", 77, RadioCall::kTxSplit, 14070000, 1, {"00 00 00 00 85"}, 0, 7100000, 0},
         DriverCase{"Ft990Cwr", 77, RadioCall::kSetMode, 0, 8, {"00 00 00 03 0C"}},
         DriverCase{"Ft890Mode13", 73, RadioCall::kSetMode, 0, 13, {"00 00 00 05 0C"}},
         DriverCase{"Ft600Am", 69, RadioCall::kSetMode, 0, 5, {"00 00 00 04 0C"}},
@@ -111,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Msb, Yaesu5BytesTest,
+    Yaesu5Msb, DriverCaseBytes,
     ::testing::Values(
         DriverCase{"Ft817Tune", 70, RadioCall::kTune, 7102000, 1, {"01 00 00 00 07", "00 71 02 00 01"}},
         DriverCase{"Ft817UsbDIsLsb", 70, RadioCall::kSetMode, 0, 22, {"00 00 00 00 07"}},
@@ -124,10 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Ft817Shutdown", 70, RadioCall::kShutdown, 0, 1, {"01 00 00 00 07", "00 00 00 00 80"}},
         DriverCase{"Ft817DigTune", 71, RadioCall::kTune, 7074000, 1, {"00 70 74 00 01", "0A 00 00 00 07"}},
         // The operator's keying goes out in USB and comes back in the data mode.
-        DriverCase{"Ft817DigManualOn", 71, RadioCall::kPttOnManual, 7074000, 1,
-                   {"00 70 74 00 01", "01 00 00 00 07", "00 00 00 00 08"}},
-        DriverCase{"Ft817DigManualOff", 71, RadioCall::kPttOffManual, 7074000, 1,
-                   {"00 00 00 00 88", "00 70 74 00 01", "0A 00 00 00 07"}},
+        DriverCase{.name = "Ft817DigManualOn", .type = 71, .call = RadioCall::kPttOnManual, .hz = 7074000,
+                   .mode = 1, .sent = {"00 70 74 00 01", "01 00 00 00 07", "00 00 00 00 08"},
+                   .first = RadioCall::kSetFrequency},
+        DriverCase{.name = "Ft817DigManualOff", .type = 71, .call = RadioCall::kPttOffManual, .hz = 7074000,
+                   .mode = 1, .sent = {"00 00 00 00 88", "00 70 74 00 01", "0A 00 00 00 07"},
+                   .first = RadioCall::kSetFrequency},
         DriverCase{"Ft897KeysOnly", 132, RadioCall::kTune, 7074000, 1, {}},
         DriverCase{"Ft897PttOn", 132, RadioCall::kPttOn, 0, 1, {"00 00 00 00 08"}},
         DriverCase{"Vx1700Tune", 137, RadioCall::kTune, 7074000, 5, {"04 00 00 00 07", "00 70 74 00 01"}},
@@ -146,12 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Vr5000SetUp", 85, RadioCall::kSetUp, 0, 1, {"00 00 00 00 00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<std::string> HexWrites(const std::vector<Bytes>& writes) {
-  std::vector<std::string> out;
-  for (const Bytes& w : writes) out.push_back(Hex(w));
-  return out;
-}
-
 // The FT-767 compares the new record with what it sent last: the same
 // record twice sends its mode once; a changed mode goes again.
 TEST_F(RadioTest, Ft767ChannelSendsTheModeOnlyWhenItChanged) {
@@ -161,7 +106,7 @@ TEST_F(RadioTest, Ft767ChannelSendsTheModeOnlyWhenItChanged) {
   Ft767SetChannel(ch);
   ch->rx_mode = 1;
   Ft767SetChannel(ch);
-  EXPECT_EQ(HexWrites(CatWrites()),
+  EXPECT_EQ(HexWrites(),
             (std::vector<std::string>{"00 74 70 00 08", "00 00 00 12 0A", "00 74 70 00 08",
                                       "00 74 70 00 08", "00 00 00 11 0A"}));
 }
@@ -174,7 +119,7 @@ TEST_F(RadioTest, Vr5000ChannelSendsOnlyWhatChanged) {
   RadioTuneChannelNow(ch);
   MakeChannel(3, 7075000, 1);
   RadioTuneChannelNow(ch);
-  EXPECT_EQ(HexWrites(CatWrites()),
+  EXPECT_EQ(HexWrites(),
             (std::vector<std::string>{"01 00 70 74 00", "07 01 21 00 00", "01 00 70 75 00"}));
 }
 
@@ -221,7 +166,7 @@ TEST_F(RadioTest, Ft920DataChannelGoesOnTheCarrierInADataMode) {
   };
   for (const Case& c : cases) {
     Ft920DataSetChannel(MakeChannel(4, c.hz, c.mode));
-    EXPECT_EQ(HexWrites(CatWrites()), (std::vector<std::string>{c.frequency, c.data_mode}))
+    EXPECT_EQ(HexWrites(), (std::vector<std::string>{c.frequency, c.data_mode}))
         << c.hz << " mode " << c.mode;
     Cat().ClearEvents();
   }
@@ -244,7 +189,7 @@ TEST_F(RadioTest, Vx1700MemoryWritersStoreEveryChannelInUse) {
     MakeChannel(5, 10136000, 1)->used = 0;  // not in use: left out
     MakeChannel(100, 14070000, 1)->used = 1;
     w.write();
-    EXPECT_EQ(HexWrites(CatWrites()),
+    EXPECT_EQ(HexWrites(),
               (std::vector<std::string>{"00 70 74 00 01", w.cw_mode, "00 00 00 03 03",
                                         "01 40 70 00 01", w.usb_mode, "00 00 00 64 03"}))
         << w.type;
@@ -268,7 +213,7 @@ TEST_F(RadioTest, Yaesu5RepliesKeepTheQueueMoving) {
   const uint8_t noise[] = {0xFF, 0x13, 0x00, 0x7E, 0x0A};
   DispatchRadioReply(noise, sizeof noise);
   DispatchRadioReply(noise, 1);
-  EXPECT_EQ(HexWrites(CatWrites()),
+  EXPECT_EQ(HexWrites(),
             (std::vector<std::string>{"00 00 00 11 0A", "00 74 70 00 08", "00 00 00 00 0B",
                                       "00 00 00 00 0B"}));
 

@@ -38,6 +38,7 @@
 #include "ui/app/ale_app.h"
 #include "radio/cat_transport.h"
 #include "radio/radio_dispatch.h"
+#include "platform/wav_file.h"
 #include "radio/radio_keying.h"
 #include "ui/bars/bars.h"
 #include "ui/commands/menu_commands.h"
@@ -96,22 +97,10 @@ void WriteToneWav(const fs::path& path, int seconds) {
   const int rate = 8000, n = rate * seconds;
   std::vector<int16_t> pcm(n);
   for (int i = 0; i < n; ++i) pcm[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1500.0 * i / rate));
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f.write("RIFF", 4);
-  u32(36 + n * 2);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(n * 2);
-  f.write(reinterpret_cast<const char*>(pcm.data()), n * 2);
+  platform::WavWriter w;
+  ASSERT_TRUE(w.Open(path.string(), rate)) << w.error();
+  ASSERT_TRUE(w.Write(pcm.data(), pcm.size()));
+  w.Close();
 }
 
 std::string ReadFile(const fs::path& p) {
