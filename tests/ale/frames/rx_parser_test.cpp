@@ -336,6 +336,65 @@ TEST_F(RxParser, AMarginalWordAloneIsACalledAddressOnlyWhenRepeated) {
   }
 }
 
+// Two copies of a long address that differ in a word near the loose limits in
+// one copy and clean in the other (a miscorrected word, three Golay
+// corrections): the clean copy is the called address, in either order. A copy
+// heard twice, or two copies that differ in clean words, are both listed.
+TEST_F(RxParser, ACopyOfAnAddressWithAMiscorrectedWordIsNotASecondCalledAddress) {
+  auto feed = [](uint32_t word, bool marginal) {
+    RxWordRecord r{};
+    r.word = word;
+    r.quality = 10.0;
+    r.disagreements = marginal ? GetFrameVotes() - 4 : 2;
+    r.golay_errors = marginal ? 3 : 0;
+    ParseRxWord(r);
+  };
+  using Call = std::vector<std::pair<uint32_t, bool>>;  // (word, marginal)
+  auto copy = [](const char* a, const char* b, const char* c, int marginal_word) {
+    const char* w[3] = {a, b, c};
+    const uint32_t p[3] = {kPreambleTo, kPreambleData, kPreambleRep};
+    Call out;
+    for (int i = 0; i < 3; ++i) out.push_back({W(p[i], w[i]), i == marginal_word});
+    return out;
+  };
+  auto join = [](std::initializer_list<Call> parts) {
+    Call out;
+    for (const Call& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const Call scanning = {{W(kPreambleTo, "HIJ"), false}, {W(kPreambleTo, "HIJ"), false}};
+  struct Case {
+    const char* name;
+    Call call;
+    const char* list;
+  } cases[] = {
+      {"middle word miscorrected in the first copy",
+       join({scanning, copy("HIJ", "KDI", "NO@", 1), copy("HIJ", "KLM", "NO@", -1)}), "HIJKLMNO "},
+      {"first word miscorrected in the second copy",
+       join({scanning, copy("HIJ", "KLM", "NO@", -1), copy("HAI", "KLM", "NO@", 0)}), "HIJKLMNO "},
+      {"fill word miscorrected", join({copy("HIJ", "KLM", "G@@", 2), copy("HIJ", "KLM", "NO@", -1)}), "HIJKLMNO "},
+      {"the other copy heard twice",
+       join({copy("HIJ", "KLM", "NO@", -1), copy("HIJ", "KDI", "NO@", 1), copy("HIJ", "KDI", "NO@", 1)}),
+       "HIJKLMNO HIJKDINO "},
+      {"two addresses that differ in clean words",
+       join({copy("HIJ", "KLM", "NO@", -1), copy("HIJ", "KDI", "NO@", -1)}), "HIJKLMNO HIJKDINO "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char line[64];
+    snprintf(line, sizeof line, "[TO ][%-15s][TIS][XYZ", c.list);
+    const int before = front_.CountContaining(line);
+    const int lines_before = front_.CountContaining("[TIS]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (const auto& [w, marginal] : c.call) feed(w, marginal);
+    feed(W(kPreambleCmd, "a?x"), false);
+    feed(W(kPreambleTis, "XYZ"), false);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 1);
+    EXPECT_EQ(front_.CountContaining(line) - before, 1) << line;
+  }
+}
+
 // This station's own address next to a lost slot is still taken: the call
 // for it is answered.
 TEST_F(RxParser, OwnAddressNextToALostSlotStillMakesTheCall) {
