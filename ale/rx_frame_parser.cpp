@@ -492,6 +492,13 @@ WordVerdict Judge(const RxWordRecord& record) {
     if (state < kRxCommand && AlePreamble(record.word) == kPreambleCmd) return WordVerdict::kSkipped;
     return fits ? WordVerdict::kBadFits : WordVerdict::kSkipped;
   }
+  // Within the call's addresses a CMD word that needed Golay corrections and
+  // opens no message this station knows was miscorrected from an address
+  // word: taken, it would end the addresses, and the next address word,
+  // a parser error, the frame.
+  if (state < kRxCommand && record.golay_errors > 0 && AlePreamble(record.word) == kPreambleCmd &&
+      !IsKnownCommandWord(record.word))
+    return WordVerdict::kSkipped;
   // A word that needed Golay corrections and does not fit where the frame
   // stands is most likely a miscorrected one, as a fade leaves them.
   return fits || (!IsMarginal(record) && record.golay_errors == 0) ? WordVerdict::kTaken : WordVerdict::kSkipped;

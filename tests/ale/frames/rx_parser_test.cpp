@@ -395,6 +395,53 @@ TEST_F(RxParser, ACopyOfAnAddressWithAMiscorrectedWordIsNotASecondCalledAddress)
   }
 }
 
+// A REP or DATA word of the called address miscorrected (three Golay
+// corrections) into a CMD word that opens no known message: taken, it ended
+// the addresses (the partial "USMANQ" became a called address) and the next
+// TO word was a parser error, whose word-sync reset lost the frame. A command
+// the station knows is taken all the same.
+TEST_F(RxParser, AMiscorrectedCommandWordDoesNotEndTheCallsAddresses) {
+  auto feed = [](uint32_t word, int golay_errors) {
+    RxWordRecord r{};
+    r.word = word;
+    r.quality = 10.0;
+    r.disagreements = golay_errors > 0 ? 26 : 2;
+    r.golay_errors = golay_errors;
+    ParseRxWord(r);
+  };
+  struct Case {
+    const char* name;
+    uint32_t cmd;
+    bool taken;
+  } cases[] = {
+      {"no command character", MakeWord(kPreambleCmd, 0x17, '@', '@'), false},
+      {"text with a character outside the text set", MakeWord(kPreambleCmd, 'G', 0x05, 'X'), false},
+      {"an LQA command", MakeWord(kPreambleCmd, 'a', '?', 'x'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* line = "[TO ][USMANQ7        ][TIS][SHAEENQ2";
+    const int before = front_.CountContaining(line);
+    const int lines_before = front_.CountContaining("[TIS]");
+    g_rx_events.clear();
+    ResetRxParser();
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int i = 0; i < 3; ++i) feed(W(kPreambleTo, "USM"), 0);
+    feed(W(kPreambleData, "ANQ"), 0);
+    SetWordSync();
+    feed(c.cmd, 3);
+    EXPECT_EQ(GetRxParserState() >= kRxCommand, c.taken);  // a message begins
+    if (c.taken) continue;
+    for (uint32_t w : {W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"), W(kPreambleRep, "7@@")}) feed(w, 0);
+    EXPECT_TRUE(IsWordSync());  // no parser error
+    for (uint32_t w : {W(kPreambleCmd, "a?x"), W(kPreambleTis, "SHA"), W(kPreambleData, "EEN"), W(kPreambleRep, "Q2@")})
+      feed(w, 0);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 1);
+    EXPECT_EQ(front_.CountContaining(line) - before, 1);
+  }
+}
+
 // This station's own address next to a lost slot is still taken: the call
 // for it is answered.
 TEST_F(RxParser, OwnAddressNextToALostSlotStillMakesTheCall) {
