@@ -78,6 +78,9 @@ bool heard_long_added = false;
 // one, when that longer address was never confirmed.
 char prefixes[kHeardAddressSlots][4];
 int prefix_count = 0;
+// A clean DATA word went on a TO address whose first word was lost: the
+// frame called an address longer than one word.
+bool long_address_cut = false;
 
 bool IsPrefixOfALongerAddress(const char* entry) {
   if (strlen(entry) != 3) return false;
@@ -167,6 +170,8 @@ void AppendAddressWord() {
     char first[4] = {text[0], text[1], text[2], '\0'};
     NotePrefix(first);
   }
+  if (to_address && address_words == 2 && address_tainted && !current.bad && !IsMarginal(current))
+    long_address_cut = true;
 }
 
 void StartAddress() {
@@ -705,6 +710,7 @@ void ResetRxParser() {
   memset(heard_marginal, 0, sizeof heard_marginal);
   heard_long_added = false;
   prefix_count = 0;
+  long_address_cut = false;
   once_count = 0;
 }
 
@@ -739,8 +745,14 @@ const char* GetHeardAddressText() {
   static char list[kHeardAddressSlots * 17 + 1];
   size_t used = 0;
   list[0] = '\0';
+  // The one address heard is a single word, and the frame called a longer
+  // one whose first word was lost: the scanning part's form of that address.
+  int entries = 0;
+  for (int i = 0; i < kHeardAddressSlots; ++i) entries += heard[i][0] != '\0' ? 1 : 0;
+  const bool only_a_first_word = long_address_cut && entries == 1 && !heard_long_added;
   for (int i = 0; i < kHeardAddressSlots; ++i) {
     if (heard[i][0] == '\0' || IsPrefixOfALongerAddress(heard[i])) continue;
+    if (only_a_first_word && strlen(heard[i]) == 3) continue;
     used += static_cast<size_t>(snprintf(list + used, sizeof list - used, "%.15s ", heard[i]));
   }
   return list;

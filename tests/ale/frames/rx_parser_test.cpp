@@ -271,8 +271,9 @@ TEST_F(RxParser, ACallerCutByAFadedWordIsNotReported) {
 
 // The scanning part sends a long address's first word only: that word is the
 // called address only while no longer address began with it. When the longer
-// one is lost in both copies, the call line names no called address rather
-// than the first word.
+// one is lost in both copies (a word after its first, or its first word, the
+// clean words after it showing that it went on), the call line names no
+// called address rather than the first word.
 TEST_F(RxParser, AScanningPartWordIsNoCalledAddressWhenItsLongerAddressIsLost) {
   struct Case {
     const char* name;
@@ -284,6 +285,11 @@ TEST_F(RxParser, AScanningPartWordIsNoCalledAddressWhenItsLongerAddressIsLost) {
        {W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"),
         W(kPreambleRep, "7@@"), W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"), W(kPreambleRep, "7@@")},
        {4, 7}, "[TO ][               ][TIS][SHAEENQ2"},
+      {"its first word lost in both copies",
+       {W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM"),
+        W(kPreambleData, "ANQ"), W(kPreambleRep, "7@@"), W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"),
+        W(kPreambleRep, "7@@")},
+       {3, 6}, "[TO ][               ][TIS][SHAEENQ2"},
       {"a three-character address", {W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM")}, {},
        "[TO ][USM            ][TIS][SHAEENQ2"},
       {"the longer address confirmed",
