@@ -119,7 +119,6 @@ void ReportParserError() {
 
 bool IsMarginal(const RxWordRecord& r);
 void AddHeard(const char* address, unsigned marginal_words);
-
 bool IsMiscorrectedCopy(const char* address, unsigned marginal_words);
 
 // A TO address made only of words near the loose limits (a miscorrected word
