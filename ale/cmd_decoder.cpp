@@ -255,6 +255,33 @@ int CommandWordDecoder::OnCommandWord(RxWordRecord& record) {
   return next;
 }
 
+bool IsKnownCommandWord(uint32_t word) {
+  const int c1 = Char1(word), c2 = Char2(word);
+  if (c1 == 0) return true;  // QAMD codes
+  if (IsAleChar(c1)) return IsValidTextWord(word);
+  switch (c1) {
+    case 0x60:
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'f':
+    case 'n':
+    case 'p':
+    case 'r':
+    case 'x':
+    case 'y':
+    case 'z':
+    case '{':
+    case '|':
+    case '~': return true;
+    case 'm': return In(c2, "acdnqz");
+    case 't': return In(c2, "abcdhlmnopqrstwxyz");
+    case 'v': return In(c2, "cs");
+    default: return false;
+  }
+}
+
 void OnMessageWord(RxWordRecord& record) {
   const int kind = command_kind;
   if (kind == kCommandText)

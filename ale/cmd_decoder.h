@@ -39,6 +39,11 @@ const char* DescribeCapture();
 const char* ModemName(int code);
 }  // namespace CommandWordDecoder
 
+// The CMD word opens a message this decoder knows: AMD text, QAMD codes or a
+// command it recognises by its first (and, where it has several, second)
+// character.
+bool IsKnownCommandWord(uint32_t word);
+
 // The non-CMD branch of OnCommandWord.
 void OnMessageWord(RxWordRecord& record);
 // The word's preamble replaced by CMD, then OnCommandWord.

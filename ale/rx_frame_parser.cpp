@@ -46,6 +46,9 @@ bool previous_slot_lost = false;
 bool ending_held = false;
 // A word clear of the loose limits went into the address being collected.
 bool address_has_clean_word = false;
+// The words of the address being collected that lay near the loose limits
+// (bit k: its word k).
+unsigned address_marginal_words = 0;
 // TO addresses made only of words near the loose limits, heard once: the
 // heard list shows them when heard again.
 char once[kHeardAddressSlots][16];
@@ -67,12 +70,17 @@ double quality_sum = 0.0;
 int disagreement_sum = 0;
 int word_count = 0;
 char heard[kHeardAddressSlots][16];
+// Per heard entry, the words of it that lay near the loose limits.
+unsigned heard_marginal[kHeardAddressSlots] = {};
 bool heard_long_added = false;
 // First words of TO addresses that went on with a good DATA word: such a
 // word alone is the scanning part's form of a longer address, not a whole
 // one, when that longer address was never confirmed.
 char prefixes[kHeardAddressSlots][4];
 int prefix_count = 0;
+// A clean DATA word went on a TO address whose first word was lost: the
+// frame called an address longer than one word.
+bool long_address_cut = false;
 
 bool IsPrefixOfALongerAddress(const char* entry) {
   if (strlen(entry) != 3) return false;
@@ -110,20 +118,24 @@ void ReportParserError() {
 }
 
 bool IsMarginal(const RxWordRecord& r);
+void AddHeard(const char* address, unsigned marginal_words);
+bool IsMiscorrectedCopy(const char* address, unsigned marginal_words);
 
 // A TO address made only of words near the loose limits (a miscorrected word
 // most often) joins the heard list only when heard again: the scanning part
-// and the leading call send every address more than once.
+// and the leading call send every address more than once. So does one that
+// differs from a heard address only in such words.
 void AddHeardOrHold(const char* address) {
-  if (address_has_clean_word) {
-    AddHeardAddress(address);
+  bool repeated = false;
+  for (int i = 0; i < once_count && !repeated; ++i) repeated = strcmp(once[i], address) == 0;
+  if (repeated) {
+    AddHeard(address, 0);  // a whole repetition confirms every word of it
     return;
   }
-  for (int i = 0; i < once_count; ++i)
-    if (strcmp(once[i], address) == 0) {
-      AddHeardAddress(address);
-      return;
-    }
+  if (address_has_clean_word && !IsMiscorrectedCopy(address, address_marginal_words)) {
+    AddHeard(address, address_marginal_words);
+    return;
+  }
   if (once_count < kHeardAddressSlots) {
     const size_t n = std::min<size_t>(std::strlen(address), 15);  // an address is 15 characters at most
     std::memcpy(once[once_count], address, n);
@@ -148,12 +160,17 @@ void AppendAddressWord() {
   ++address_words;
   last_address_word = w & 0xFFFFFF;
   if (current.bad) address_tainted = true;
-  if (!IsMarginal(current)) address_has_clean_word = true;
+  if (!IsMarginal(current))
+    address_has_clean_word = true;
+  else if (address_words <= 5)
+    address_marginal_words |= 1u << (address_words - 1);
   const bool to_address = state == kRxToAddress || state == kRxToAfterData || state == kRxToAfterRep;
   if (to_address && address_words == 2 && !address_tainted) {
     char first[4] = {text[0], text[1], text[2], '\0'};
     NotePrefix(first);
   }
+  if (to_address && address_words == 2 && address_tainted && !current.bad && !IsMarginal(current))
+    long_address_cut = true;
 }
 
 void StartAddress() {
@@ -166,6 +183,7 @@ void StartAddress() {
   address_tainted = previous_slot_lost && (p == kPreambleData || p == kPreambleRep);
   address_slot_lost = false;
   address_has_clean_word = false;
+  address_marginal_words = 0;
   word_before_address = previous_word;
   AppendAddressWord();
 }
@@ -478,6 +496,13 @@ WordVerdict Judge(const RxWordRecord& record) {
     if (state < kRxCommand && AlePreamble(record.word) == kPreambleCmd) return WordVerdict::kSkipped;
     return fits ? WordVerdict::kBadFits : WordVerdict::kSkipped;
   }
+  // Within the call's addresses a CMD word that needed Golay corrections and
+  // opens no message this station knows was miscorrected from an address
+  // word: taken, it would end the addresses, and the next address word,
+  // a parser error, the frame.
+  if (state < kRxCommand && record.golay_errors > 0 && AlePreamble(record.word) == kPreambleCmd &&
+      !IsKnownCommandWord(record.word))
+    return WordVerdict::kSkipped;
   // A word that needed Golay corrections and does not fit where the frame
   // stands is most likely a miscorrected one, as a fade leaves them.
   return fits || (!IsMarginal(record) && record.golay_errors == 0) ? WordVerdict::kTaken : WordVerdict::kSkipped;
@@ -681,8 +706,10 @@ void ResetRxParser() {
   state = kRxIdle;
   ClearDbmReceiving();
   memset(heard, 0, sizeof heard);
+  memset(heard_marginal, 0, sizeof heard_marginal);
   heard_long_added = false;
   prefix_count = 0;
+  long_address_cut = false;
   once_count = 0;
 }
 
@@ -717,14 +744,64 @@ const char* GetHeardAddressText() {
   static char list[kHeardAddressSlots * 17 + 1];
   size_t used = 0;
   list[0] = '\0';
+  // The one address heard is a single word, and the frame called a longer
+  // one whose first word was lost: the scanning part's form of that address.
+  int entries = 0;
+  for (int i = 0; i < kHeardAddressSlots; ++i) entries += heard[i][0] != '\0' ? 1 : 0;
+  const bool only_a_first_word = long_address_cut && entries == 1 && !heard_long_added;
   for (int i = 0; i < kHeardAddressSlots; ++i) {
     if (heard[i][0] == '\0' || IsPrefixOfALongerAddress(heard[i])) continue;
+    if (only_a_first_word && strlen(heard[i]) == 3) continue;
     used += static_cast<size_t>(snprintf(list + used, sizeof list - used, "%.15s ", heard[i]));
   }
   return list;
 }
 
-void AddHeardAddress(const char* address) {
+namespace {
+
+// Character i of an address, its '@' fill restored past its end.
+char FilledChar(const char* a, size_t length, size_t i) { return i < length ? a[i] : '@'; }
+
+// The words in which two addresses of as many words differ (bit k: word k);
+// ~0u when their word counts differ.
+unsigned DifferingWords(const char* a, const char* b) {
+  const size_t la = strlen(a), lb = strlen(b);
+  const size_t words = (la + 2) / 3;
+  if ((lb + 2) / 3 != words) return ~0u;
+  unsigned differ = 0;
+  for (size_t i = 0; i < words * 3; ++i)
+    if (FilledChar(a, la, i) != FilledChar(b, lb, i)) differ |= 1u << (i / 3);
+  return differ;
+}
+
+// Of two copies of one address, the words in which they differ were
+// miscorrected in the copy where all of them lay near the loose limits, when
+// the other copy has them clear of those limits: the clean copy is the
+// address.
+bool Miscorrected(unsigned differ, unsigned marginal_words, unsigned other_marginal_words) {
+  return differ != 0 && differ != ~0u && (differ & ~marginal_words) == 0 && (differ & other_marginal_words) == 0;
+}
+
+bool IsMiscorrectedCopy(const char* address, unsigned marginal_words) {
+  for (int i = 0; i < kHeardAddressSlots; ++i)
+    if (heard[i][0] != '\0' && Miscorrected(DifferingWords(heard[i], address), marginal_words, heard_marginal[i]))
+      return true;
+  return false;
+}
+
+void AddHeard(const char* address, unsigned marginal_words) {
+  // A heard copy miscorrected where this one is clean goes.
+  for (int i = 0; i < kHeardAddressSlots; ++i) {
+    if (heard[i][0] == '\0' || !Miscorrected(DifferingWords(heard[i], address), heard_marginal[i], marginal_words))
+      continue;
+    for (int j = i; j + 1 < kHeardAddressSlots; ++j) {
+      memcpy(heard[j], heard[j + 1], sizeof heard[j]);
+      heard_marginal[j] = heard_marginal[j + 1];
+    }
+    heard[kHeardAddressSlots - 1][0] = '\0';
+    heard_marginal[kHeardAddressSlots - 1] = 0;
+    --i;
+  }
   char a[16];
   strncpy(a, address, 15);
   a[15] = '\0';
@@ -733,18 +810,29 @@ void AddHeardAddress(const char* address) {
   for (int i = 0; i < kHeardAddressSlots && !present; ++i) {
     // The first word of a call heard in its scanning part grows into the
     // whole address that follows.
-    if (strlen(heard[i]) == 3 && strncmp(heard[i], a, 3) == 0 && !heard_long_added) strcpy(heard[i], a);
-    present = strcmp(heard[i], a) == 0;
+    if (strlen(heard[i]) == 3 && strncmp(heard[i], a, 3) == 0 && !heard_long_added && strcmp(heard[i], a) != 0) {
+      strcpy(heard[i], a);
+      heard_marginal[i] = marginal_words;
+      present = true;
+    } else if (strcmp(heard[i], a) == 0) {
+      heard_marginal[i] = 0;  // heard again: a whole repetition
+      present = true;
+    }
   }
   if (length > 3) heard_long_added = true;
   if (present) return;
   for (int i = 0; i < kHeardAddressSlots; ++i) {
     if (heard[i][0] == '\0') {
       strcpy(heard[i], a);
+      heard_marginal[i] = marginal_words;
       return;
     }
   }
 }
+
+}  // namespace
+
+void AddHeardAddress(const char* address) { AddHeard(address, 0); }
 
 int RxFrameIsAqc() { return frame_is_aqc; }
 void SetAqcReceiveMode(int value) { frame_is_aqc = value; }

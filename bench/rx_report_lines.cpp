@@ -15,8 +15,12 @@
 // Output: per profile and SNR the frames sent, the call lines and sounding
 // lines shown, and the wrong ones; the last lines are the headline figures.
 // -v prints each wrong line, -d also the word trace of each stream with a
-// wrong or missing line, -l every line shown (to compare two builds).
+// wrong or missing line, -l every line shown (to compare two builds), -t SEED
+// the word trace of that one stream, -a every stream's trace (with -l, to
+// tell the streams a change acted in from those whose words moved), -n N runs
+// N streams instead of 240.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -39,6 +43,8 @@ namespace {
 using namespace alesig;
 
 bool g_all_lines = false;  // -l: every line shown, to compare two builds
+long long g_trace_seed = -1;  // -t SEED: that stream's word trace in every row
+bool g_trace_all = false;     // -a: every stream's word trace
 
 struct Counts {
   int frames = 0;
@@ -189,8 +195,8 @@ void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool
     (void)calls;
     const bool wrong = c.call_wrong + c.sound_wrong > wrong_before;
     const bool missing = c.call_lines + c.sound_lines - lines_before < 3;
-    if (dump && (wrong || missing)) {
-      std::printf("  seed %llu: %s\n", (unsigned long long)seed, wrong ? "wrong line" : "missing line");
+    if ((dump && (wrong || missing)) || static_cast<long long>(seed) == g_trace_seed || g_trace_all) {
+      std::printf("  seed %llu: %s\n", (unsigned long long)seed, wrong ? "wrong line" : missing ? "missing line" : "traced");
       PrintTrace(frames, trace);
     }
   }
@@ -199,11 +205,21 @@ void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool
 }  // namespace
 
 int main(int argc, char** argv) {
-  // -v: the wrong lines; -d: also each stream's word trace where a line is wrong or missing.
-  const bool dump = argc > 1 && std::strcmp(argv[1], "-d") == 0;
-  g_all_lines = argc > 1 && std::strcmp(argv[1], "-l") == 0;
-  const bool verbose = dump || (argc > 1 && std::strcmp(argv[1], "-v") == 0);
-  const int streams = 240;
+  // -v: the wrong lines; -d: also each stream's word trace where a line is
+  // wrong or missing; -l: every line; -t SEED: one stream's trace; -a: every
+  // stream's trace; -n N: N streams (to look for more cases of a kind; the
+  // headline figures are for 240).
+  bool dump = false;
+  bool verbose = false;
+  int streams = 240;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-d") == 0) dump = verbose = true;
+    if (std::strcmp(argv[i], "-v") == 0) verbose = true;
+    if (std::strcmp(argv[i], "-l") == 0) g_all_lines = true;
+    if (std::strcmp(argv[i], "-a") == 0) g_trace_all = true;
+    if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc) g_trace_seed = std::atoll(argv[++i]);
+    if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) streams = std::atoi(argv[++i]);
+  }
   struct Row {
     const char* name;
     hfsim::Profile profile;

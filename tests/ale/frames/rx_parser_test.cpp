@@ -271,8 +271,9 @@ TEST_F(RxParser, ACallerCutByAFadedWordIsNotReported) {
 
 // The scanning part sends a long address's first word only: that word is the
 // called address only while no longer address began with it. When the longer
-// one is lost in both copies, the call line names no called address rather
-// than the first word.
+// one is lost in both copies (a word after its first, or its first word, the
+// clean words after it showing that it went on), the call line names no
+// called address rather than the first word.
 TEST_F(RxParser, AScanningPartWordIsNoCalledAddressWhenItsLongerAddressIsLost) {
   struct Case {
     const char* name;
@@ -284,6 +285,11 @@ TEST_F(RxParser, AScanningPartWordIsNoCalledAddressWhenItsLongerAddressIsLost) {
        {W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"),
         W(kPreambleRep, "7@@"), W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"), W(kPreambleRep, "7@@")},
        {4, 7}, "[TO ][               ][TIS][SHAEENQ2"},
+      {"its first word lost in both copies",
+       {W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM"),
+        W(kPreambleData, "ANQ"), W(kPreambleRep, "7@@"), W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"),
+        W(kPreambleRep, "7@@")},
+       {3, 6}, "[TO ][               ][TIS][SHAEENQ2"},
       {"a three-character address", {W(kPreambleTo, "USM"), W(kPreambleTo, "USM"), W(kPreambleTo, "USM")}, {},
        "[TO ][USM            ][TIS][SHAEENQ2"},
       {"the longer address confirmed",
@@ -333,6 +339,112 @@ TEST_F(RxParser, AMarginalWordAloneIsACalledAddressOnlyWhenRepeated) {
     feed(W(kPreambleTis, "XYZ"), false);
     EndFrame();
     EXPECT_EQ(front_.CountContaining(c.line) - before, 1);
+  }
+}
+
+// Two copies of a long address that differ in a word near the loose limits in
+// one copy and clean in the other (a miscorrected word, three Golay
+// corrections): the clean copy is the called address, in either order. A copy
+// heard twice, or two copies that differ in clean words, are both listed.
+TEST_F(RxParser, ACopyOfAnAddressWithAMiscorrectedWordIsNotASecondCalledAddress) {
+  auto feed = [](uint32_t word, bool marginal) {
+    RxWordRecord r{};
+    r.word = word;
+    r.quality = 10.0;
+    r.disagreements = marginal ? GetFrameVotes() - 4 : 2;
+    r.golay_errors = marginal ? 3 : 0;
+    ParseRxWord(r);
+  };
+  using Call = std::vector<std::pair<uint32_t, bool>>;  // (word, marginal)
+  auto copy = [](const char* a, const char* b, const char* c, int marginal_word) {
+    const char* w[3] = {a, b, c};
+    const uint32_t p[3] = {kPreambleTo, kPreambleData, kPreambleRep};
+    Call out;
+    for (int i = 0; i < 3; ++i) out.push_back({W(p[i], w[i]), i == marginal_word});
+    return out;
+  };
+  auto join = [](std::initializer_list<Call> parts) {
+    Call out;
+    for (const Call& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const Call scanning = {{W(kPreambleTo, "HIJ"), false}, {W(kPreambleTo, "HIJ"), false}};
+  struct Case {
+    const char* name;
+    Call call;
+    const char* list;
+  } cases[] = {
+      {"middle word miscorrected in the first copy",
+       join({scanning, copy("HIJ", "KDI", "NO@", 1), copy("HIJ", "KLM", "NO@", -1)}), "HIJKLMNO "},
+      {"first word miscorrected in the second copy",
+       join({scanning, copy("HIJ", "KLM", "NO@", -1), copy("HAI", "KLM", "NO@", 0)}), "HIJKLMNO "},
+      {"fill word miscorrected", join({copy("HIJ", "KLM", "G@@", 2), copy("HIJ", "KLM", "NO@", -1)}), "HIJKLMNO "},
+      {"the other copy heard twice",
+       join({copy("HIJ", "KLM", "NO@", -1), copy("HIJ", "KDI", "NO@", 1), copy("HIJ", "KDI", "NO@", 1)}),
+       "HIJKLMNO HIJKDINO "},
+      {"two addresses that differ in clean words",
+       join({copy("HIJ", "KLM", "NO@", -1), copy("HIJ", "KDI", "NO@", -1)}), "HIJKLMNO HIJKDINO "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char line[64];
+    snprintf(line, sizeof line, "[TO ][%-15s][TIS][XYZ", c.list);
+    const int before = front_.CountContaining(line);
+    const int lines_before = front_.CountContaining("[TIS]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (const auto& [w, marginal] : c.call) feed(w, marginal);
+    feed(W(kPreambleCmd, "a?x"), false);
+    feed(W(kPreambleTis, "XYZ"), false);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 1);
+    EXPECT_EQ(front_.CountContaining(line) - before, 1) << line;
+  }
+}
+
+// A REP or DATA word of the called address miscorrected (three Golay
+// corrections) into a CMD word that opens no known message: taken, it ended
+// the addresses (the partial "USMANQ" became a called address) and the next
+// TO word was a parser error, whose word-sync reset lost the frame. A command
+// the station knows is taken all the same.
+TEST_F(RxParser, AMiscorrectedCommandWordDoesNotEndTheCallsAddresses) {
+  auto feed = [](uint32_t word, int golay_errors) {
+    RxWordRecord r{};
+    r.word = word;
+    r.quality = 10.0;
+    r.disagreements = golay_errors > 0 ? 26 : 2;
+    r.golay_errors = golay_errors;
+    ParseRxWord(r);
+  };
+  struct Case {
+    const char* name;
+    uint32_t cmd;
+    bool taken;
+  } cases[] = {
+      {"no command character", MakeWord(kPreambleCmd, 0x17, '@', '@'), false},
+      {"text with a character outside the text set", MakeWord(kPreambleCmd, 'G', 0x05, 'X'), false},
+      {"an LQA command", MakeWord(kPreambleCmd, 'a', '?', 'x'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* line = "[TO ][USMANQ7        ][TIS][SHAEENQ2";
+    const int before = front_.CountContaining(line);
+    const int lines_before = front_.CountContaining("[TIS]");
+    g_rx_events.clear();
+    ResetRxParser();
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int i = 0; i < 3; ++i) feed(W(kPreambleTo, "USM"), 0);
+    feed(W(kPreambleData, "ANQ"), 0);
+    SetWordSync();
+    feed(c.cmd, 3);
+    EXPECT_EQ(GetRxParserState() >= kRxCommand, c.taken);  // a message begins
+    if (c.taken) continue;
+    for (uint32_t w : {W(kPreambleTo, "USM"), W(kPreambleData, "ANQ"), W(kPreambleRep, "7@@")}) feed(w, 0);
+    EXPECT_TRUE(IsWordSync());  // no parser error
+    for (uint32_t w : {W(kPreambleCmd, "a?x"), W(kPreambleTis, "SHA"), W(kPreambleData, "EEN"), W(kPreambleRep, "Q2@")})
+      feed(w, 0);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 1);
+    EXPECT_EQ(front_.CountContaining(line) - before, 1);
   }
 }
 
