@@ -214,6 +214,7 @@ void ToneDetector::ResetSlidingDft() { Request(kClearDft); }
 void ToneDetector::ClearDftState() { Request(kClearDft); }
 void ToneDetector::ResetToneStatistics() { Request(kClearDft | kClearDelayLine); }
 void ToneDetector::ClearTimingTracker() { Request(kClearTracker); }
+void ToneDetector::StartFresh() { Request(kStartFresh); }
 
 void ToneDetector::ClearSpectrumPeaks() {
   Request(kClearPeaks);
@@ -229,6 +230,7 @@ void ToneDetector::ClearWordSync() {
 void ToneDetector::ApplyRequests() {
   uint32_t r = requests_.exchange(0, std::memory_order_acq_rel);
   if (!r) return;
+  if (r & kStartFresh) DoStartFresh();
   if (r & kClearDft) DoClearDft();
   if (r & kClearDelayLine) {
     std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
@@ -251,6 +253,25 @@ void ToneDetector::DoClearDft() {
   std::memset(im_, 0, sizeof im_);
   std::memset(peak_hold_, 0, sizeof peak_hold_);
   symbol_counter_ = 0;
+}
+
+void ToneDetector::DoStartFresh() {
+  DoClearDft();
+  std::memset(phase_peak_, 0, sizeof phase_peak_);
+  std::memset(phase_in_band_, 0, sizeof phase_in_band_);
+  std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
+  std::memset(delay_tribit_, 0, sizeof delay_tribit_);
+  std::memset(quality_, 0, sizeof quality_);
+  sample_phase_ = 0;
+  delay_start_ = 0;
+  quality_index_ = 0;
+  peak_count_ = 0;
+  step_request_ = 0;
+  vote_counter_ = 0;
+  timing_offset_.store(0, std::memory_order_relaxed);
+  in_band_sum_.store(0.0f, std::memory_order_relaxed);
+  out_band_sum_.store(0.0f, std::memory_order_relaxed);
+  corrector_.Reset();
 }
 
 uint8_t ToneDetector::CheckToneEnergyRatio() {
@@ -512,6 +533,7 @@ void InitToneDetector() {
   StationToneDetector().InitToneDetector();
 }
 void ResetSlidingDft() { StationToneDetector().ResetSlidingDft(); }
+void StartToneDetectorFresh() { StationToneDetector().StartFresh(); }
 void ClearDftState() { StationToneDetector().ClearDftState(); }
 void ResetToneStatistics() { StationToneDetector().ResetToneStatistics(); }
 void ClearSpectrumPeaks() { StationToneDetector().ClearSpectrumPeaks(); }

@@ -138,6 +138,10 @@ class ToneDetector final : public SymbolStream {
   void ResetToneStatistics();   // ClearDftState, the delay-line magnitudes, the offset estimate
   void ClearSpectrumPeaks();
   void ClearTimingTracker();    // timing offset, step request, vote counter
+  // Every bit of receive state back to a new detector's (word sync aside),
+  // sample phase and ring positions included: offline runs that must not
+  // depend on what audio came before.
+  void StartFresh();
   void SetWordSync() override { word_sync_.store(1, std::memory_order_relaxed); }
   void ClearWordSync();         // also ClearDftState
   bool IsWordSync() const override { return word_sync_.load(std::memory_order_relaxed) != 0; }
@@ -164,10 +168,12 @@ class ToneDetector final : public SymbolStream {
     kClearDelayLine = 2,
     kClearPeaks = 4,
     kClearTracker = 8,
+    kStartFresh = 16,
   };
   void Request(uint32_t what) { requests_.fetch_or(what, std::memory_order_acq_rel); }
   void ApplyRequests();
   void DoClearDft();
+  void DoStartFresh();
   void ProcessBlock(const int16_t* samples, int count);
   void ProcessSample(float x);
   void TrackSymbolTiming();
@@ -240,6 +246,8 @@ bool IsWordSync();
 void SetSymbolTimingOffset(uint32_t index);
 uint32_t GetSymbolTimingOffset();
 void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude);
+// The station's detector as new (offline runs): see ToneDetector::StartFresh.
+void StartToneDetectorFresh();
 void GetTimingCurve(float out[ToneDetector::kWindow]);
 void GetSpectrumPeaks(float out[ToneDetector::kBins]);
 float GetMeanSymbolQuality();

@@ -96,6 +96,9 @@ ComposedFrame ComposeFrame(void (*composer)(), const std::string& to, const std:
 }
 
 RxRun ReceiveAudio(const std::vector<int16_t>& pcm, const std::set<uint32_t>& sent, const RxHooks* hooks) {
+  // Each run as on a new detector: a sample phase or ring position left by
+  // the previous run would make runs depend on each other.
+  StartToneDetectorFresh();
   InitToneDetector();
   ResetToneStatistics();  // the symbol delay line too
   ResetWordSync();        // a run that ended inside a frame leaves it set

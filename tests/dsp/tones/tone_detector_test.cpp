@@ -204,6 +204,37 @@ TEST(ToneDetector, NoiseSinkGetsEverySampleOnceABlock) {
   EXPECT_NEAR(g_noise_sums.back(), 16.0f, 0.5f);
 }
 
+// After StartFresh a detector hears audio exactly as a new one does, however
+// much audio it heard before (here a length that leaves the sample phase and
+// the delay line's ring mid-way): offline runs must not depend on each other.
+TEST(ToneDetector, StartFreshHearsAsANewDetector) {
+  std::mt19937 rng(11);
+  std::normal_distribution<float> noise(0.0f, 2000.0f);
+  std::vector<int16_t> before(8000 + 37), audio(64 * 60);
+  for (auto& x : before) x = static_cast<int16_t>(noise(rng));
+  for (size_t i = 0; i < audio.size(); ++i)
+    audio[i] = static_cast<int16_t>(8000 * std::cos(2 * M_PI * (1000.0 + 250.0 * ((i / 64) % 8)) * i / 8000.0) +
+                                    noise(rng) / 4);
+  ToneDetector fresh, used;
+  Feed(used, before);
+  used.StartFresh();
+  for (size_t i = 0; i < audio.size(); i += 210) {
+    const int n = static_cast<int>(std::min<size_t>(210, audio.size() - i));
+    fresh.DetectTones(audio.data() + i, n);
+    used.DetectTones(audio.data() + i, n);
+    for (uint32_t k = 0; k < 64; ++k) {
+      uint32_t t1 = 0, t2 = 0;
+      float m1 = 0, m2 = 0;
+      fresh.ReadSymbolDelayLine(k, &t1, &m1);
+      used.ReadSymbolDelayLine(k, &t2, &m2);
+      ASSERT_EQ(t1, t2) << "sample " << i << " slot " << k;
+      ASSERT_EQ(m1, m2) << "sample " << i << " slot " << k;
+    }
+    ASSERT_EQ(fresh.GetMeanSymbolQuality(), used.GetMeanSymbolQuality()) << "sample " << i;
+    ASSERT_EQ(fresh.StepRequest(), used.StepRequest()) << "sample " << i;
+  }
+}
+
 TEST(ToneDetector, QualityOfAToneIsHighAndOfSilenceZero) {
   ToneDetector d;
   Feed(d, std::vector<int16_t>(64 * 150, 0));
