@@ -57,12 +57,8 @@ TEST_F(AqcEndToEnd, CallLinksInlinkAmdArrivesTerminateBringsBothDown) {
   auto link = [&] { return e2e::CallLinks(a, "CALL BBB", {{&a, a_linked}, {&b, b_linked}}, 20); };
   ASSERT_TRUE(link()) << a.Console() << b.Console();
 
-  bool amd = false;
-  for (int attempt = 0; attempt < 3 && !amd; ++attempt) {
-    a.process.Send("AMD BBB MEETATNINEAM");
-    amd = WaitFor(b, "[AMD][AAA   ][MEETATNINEAM]", 15);
-  }
-  EXPECT_TRUE(amd) << a.Console() << b.Console();
+  a.process.Send("AMD BBB MEETATNINEAM");
+  EXPECT_TRUE(WaitFor(b, "[AMD][AAA   ][MEETATNINEAM]", 15)) << a.Console() << b.Console();
   EXPECT_NE(b.Console().find("[MEETATNINEAM][CRC OK]"), std::string::npos) << b.Console();
   // The sender's wait for an answer ends first.
   EXPECT_TRUE(WaitFor(a, "NO HANDSHAKE RECEIVED", 20)) << a.Console();

@@ -87,14 +87,9 @@ TEST_F(DataEndToEnd, MessagesArriveWholeAndAreSentOnlyOnceAcknowledged) {
   ASSERT_TRUE(e2e::CallLinks(a, "CALL BBB", {{&a, "[LINKED  ][BBB "}, {&b, "[LINKED  ][AAA "}}))
       << a.Console() << b.Console();
 
-  // An AMD inside the link. It asks for no acknowledgement: should the
-  // channel take it, it is sent once more.
-  bool amd = false;
-  for (int attempt = 0; attempt < 2 && !amd; ++attempt) {
-    a.process.Send("AMD BBB \"HELLO BY AMD\"");
-    amd = WaitFor(b, "[AMD][AAA            ][HELLO BY AMD]", 15);
-  }
-  EXPECT_TRUE(amd) << a.Console() << b.Console();
+  // An AMD inside the link, sent once: at +10 dB it arrives.
+  a.process.Send("AMD BBB \"HELLO BY AMD\"");
+  EXPECT_TRUE(WaitFor(b, "[AMD][AAA            ][HELLO BY AMD]", 15)) << a.Console() << b.Console();
 
   const std::string sent_to_a = "[MSG SENT][AAA ";
   const std::string sent_to_b = "[MSG SENT][BBB ";

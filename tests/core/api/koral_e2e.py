@@ -114,26 +114,21 @@ try:
         fail("a second client was not refused while the first was connected: %r" % second.got)
     second.close()
 
-    linked = False
-    for attempt in range(3):
-        before = c.got.count(b"LINKED")
-        c.send("CALLTI:BBB")
-        end = time.time() + 40
-        while time.time() < end and c.got.count(b"LINKED") <= before:
-            c.wait("LINKED-never", 0.5)
-        # The caller's notice is "LINKED" (and "LINKED:" + address where the
-        # station reports whom), CR, LF, CR.
-        if c.got.count(b"LINKED") > before and c.wait("\r\n\r", 5):
-            linked = True
-            break
-        c.send("CMD KILL")
-        b.stdin.write("KILL\n")
-        b.stdin.flush()
-        time.sleep(3)
-    if not linked:
+    # One call: at +20 dB it links.
+    c.send("CALLTI:BBB")
+    end = time.time() + 40
+    while time.time() < end and b"LINKED" not in c.got:
+        c.wait("LINKED-never", 0.5)
+    # The caller's notice is "LINKED" (and "LINKED:" + address where the
+    # station reports whom), CR, LF, CR.
+    if b"LINKED" not in c.got or not c.wait("\r\n\r", 5):
         fail("no link notice: %r" % c.got)
+    # The AMD goes once the called station has taken the link up.
+    end = time.time() + 10
+    while time.time() < end and "[LINKED  ][AAA" not in console(b_dir):
+        time.sleep(0.2)
     if "[LINKED  ][AAA" not in console(b_dir):
-        time.sleep(3)
+        fail("BBB did not show the link")
 
     c.send("AMD:HELLO FROM KORAL")
     if not c.wait("SENT AMD\n\r", 30):

@@ -95,20 +95,11 @@ class DataLinkEndToEnd : public e2e::ChannelTest {
     sender_->process.Send("=110 BBB " + mode + " " + file);
   }
 
-  // Asks for acknowledged messages while no link is up, until AAA's call to
-  // BBB links: a failed call drops them, so they are asked for again.
+  // Asks for acknowledged messages while no link is up: AAA's one call to
+  // BBB links both ends (the channels here are +10 dB and more).
   bool AskAndLink(const std::vector<std::string>& texts) {
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-      for (size_t i = 0; i < texts.size(); ++i) Ask("ARQ", texts[i], "message" + std::to_string(i) + ".txt");
-      const auto end = e2e::Clock::now() + std::chrono::seconds(40);
-      while (e2e::Clock::now() < end) {
-        if (Count(*sender_, "[LINKED  ][BBB ") > 0) return true;
-        if (Count(*sender_, "[FAILED  ][BBB ") >= attempt) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      }
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
-    return false;
+    for (size_t i = 0; i < texts.size(); ++i) Ask("ARQ", texts[i], "message" + std::to_string(i) + ".txt");
+    return WaitFor(*sender_, "[LINKED  ][BBB ", 40) && WaitFor(*receiver_, "[LINKED  ][AAA ", 10);
   }
 
   // The modes AAA's modem sent in, in order of first use.
@@ -159,12 +150,8 @@ TEST_F(DataLinkEndToEnd, MessagesAfterTheCallArriveWholeAndTheRateAdapts) {
 // acknowledges it, and nothing but its end of sending is reported.
 TEST_F(DataLinkEndToEnd, BroadcastInsideALinkArrivesWhole) {
   Join({"--snr", "20", "--channel", "awgn", "--seed", "20"});
-  bool linked = false;
-  for (int attempt = 1; attempt <= 3 && !linked; ++attempt) {
-    sender_->process.Send("CALL BBB");
-    linked = WaitFor(*sender_, "[LINKED  ][BBB ", 30, 1) && WaitFor(*receiver_, "[LINKED  ][AAA ", 10);
-  }
-  ASSERT_TRUE(linked) << sender_->Console();
+  ASSERT_TRUE(e2e::CallLinks(*sender_, "CALL BBB", {{sender_, "[LINKED  ][BBB "}, {receiver_, "[LINKED  ][AAA "}}))
+      << sender_->Console() << receiver_->Console();
   const std::string text = MessageText(800, 3);
   Ask("BRD", text, "broadcast.txt");
   EXPECT_TRUE(WaitFor(*receiver_, text, 60)) << Joined(SentModes());
