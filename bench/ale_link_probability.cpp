@@ -45,10 +45,10 @@
 // calls XYZ, one channel) and each is heard by a machine set up afresh, not
 // by the one that took the frame before; what the machine sends does not go
 // on the air, and the gap before each frame is the random lead-in of 0.1 to
-// 0.5 s, not the other station's turnaround. The receive chain is reset
-// before each frame (tone detector, acquisition, parser, queue) but not all
-// of its state: what one frame's audio, and the machine's returns to scan
-// within it, leave behind still reaches the next frame a little.
+// 0.5 s, not the other station's turnaround. The receive chain starts each
+// frame as new (the tone detector wholly, sample phase included; the
+// acquisition, parser and queue reset), so no frame's result depends on the
+// frames heard before it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
