@@ -422,15 +422,20 @@ void StepScanning(EventId e) {
   if (e == EV_SCAN_TIMER) {
     CloseChannelNoise(GetCurrentChannel());
     switch (BusyState()) {
-      case 0:  // quiet: on to the next channel
-        RadioScanStep();
+      case 0: {  // quiet: on to the next channel
+        const bool moved = RadioScanStep();
         TimerService::StartScanDwell();
-        ResetRxParser();
-        ResetWordSync();
-        ResetToneStatistics();
+        // Back on the channel it was on, a call too weak for the busy test
+        // may be on its way to word sync: the receiver is not stale.
+        if (moved) {
+          ResetRxParser();
+          ResetWordSync();
+          ResetToneStatistics();
+        }
         SetScanMode(2);
         L().shown_state = 0;
         break;
+      }
       case 1:  // tone energy
         PauseToListen(2, 500);
         break;

@@ -114,12 +114,22 @@ void RadioMemoryChannelsChanged(bool on) {
   }
 }
 
-void RadioScanStep() {
-  if (!IsScanningActive()) return;
+bool RadioScanStep() {
+  if (!IsScanningActive()) return false;
   ChannelRecord* rec = NextScanChannel();
-  if (rec == nullptr) return;
+  if (rec == nullptr) return false;
+  const ChannelRecord next = *rec;
+  // A channel number names its own address and permission too: only the
+  // same slot on the same frequency and mode is the channel it was on.
+  const bool moves = next.number != GetCurrentChannel() || next.rx_frequency != GetCommandedRxFrequency() ||
+                     next.rx_mode != GetCommandedRxMode();
+  // Sent even when it stays: the slot's record is taken afresh, and a radio
+  // turned off the channel by hand comes back to it.
   RadioTuneChannel(rec);
-  RadioStartTimer(EV_RADIO_SCAN_COMMAND_SENT, 20);
+  // A frame begun while the command was on its way was heard on the channel
+  // left; staying, what is being heard is this channel's.
+  if (moves) RadioStartTimer(EV_RADIO_SCAN_COMMAND_SENT, 20);
+  return moves;
 }
 
 void RadioTuneNextChannel() {

@@ -26,7 +26,10 @@ void RadioLinkHook();
 void RadioStoreChannelHook(const ChannelRecord* rec);
 // After radio memory channel mode was switched on or off.
 void RadioMemoryChannelsChanged(bool on);
-void RadioScanStep();
+// Tunes the next channel of the scan list, while scanning. True when that
+// moved the radio: another channel, or this one's frequency or mode changed.
+// False when it was not stepped or stays where it was (a scan list of one).
+bool RadioScanStep();
 void RadioTuneNextChannel();
 void RadioTunePreviousChannel();
 // EV_RADIO_TX_POLL_TIMER.

@@ -134,6 +134,21 @@ TEST_F(TuneTest, ScanStepTunesOnlyWhileScanning) {
   EXPECT_EQ(CatWrites().size(), 2u);
 }
 
+// A scan list of one: the step sends the channel's tuning again (the radio
+// may have been turned off it by hand), but the radio has not moved.
+TEST_F(TuneTest, ScanStepOntoTheChannelItIsOnMovesNothing) {
+  ChannelRecord* a = MakeChannel(1, 7102000, 1);
+  SetScanningActive();
+  EXPECT_TRUE(RadioScanStep());
+  const size_t first = CatWrites().size();
+  EXPECT_FALSE(RadioScanStep());
+  EXPECT_FALSE(timer_.Running(EV_RADIO_SCAN_COMMAND_SENT));
+  EXPECT_GT(CatWrites().size(), first);
+  a->rx_frequency = 7103000;  // the slot edited meanwhile
+  EXPECT_TRUE(RadioScanStep());
+  EXPECT_TRUE(timer_.Running(EV_RADIO_SCAN_COMMAND_SENT));
+}
+
 TEST_F(TuneTest, TypesWithoutATuneSendNothing) {
   ChannelRecord* a = MakeChannel(1, 7102000, 1);
   for (int t : {54, 56, 58, 60, 131, 132, 159, 0}) {

@@ -28,6 +28,76 @@ TEST_F(Scanning, QuietChannelStepsOnAndWordSyncPauses) {
   EXPECT_EQ(GetLinkState(), LS_SCANNING);
 }
 
+// A scan list of channels 1..count: the others leave scan group 0, and a
+// quiet dwell takes the station onto the list, its step timer run out.
+class ScanList : public Scanning {
+ protected:
+  static void KeepChannels(int count) {
+    for (int n = count + 1; n <= 3; ++n) RemoveGroupsFromChannelRecord(GetChannelRecord(n), 1);
+    PostLinkEvent(EV_SCAN_TIMER);
+    Advance(30);
+    ASSERT_EQ(GetLinkState(), LS_SCANNING);
+    ASSERT_LE(GetCurrentChannel(), count);
+  }
+  // Digital silence into the station's tone detector, in sound card blocks.
+  static void Hear(int blocks) {
+    const std::vector<int16_t> silence(ToneDetector::kBlockSamples, 0);
+    for (int b = 0; b < blocks; ++b) StationToneDetector().DetectTones(silence.data(), int(silence.size()));
+  }
+};
+
+// Stepping from the only channel to itself retunes nothing: what the
+// detector has taken in so far goes on counting.
+TEST_F(ScanList, OneChannelKeepsTheReceiverThroughAQuietDwell) {
+  KeepChannels(1);
+  Hear(8);
+  const uint32_t heard = StationToneDetector().SymbolCount();
+  ASSERT_GT(heard, 0u);
+  PostLinkEvent(EV_SCAN_TIMER);
+  EXPECT_EQ(GetLinkState(), LS_SCANNING);
+  EXPECT_EQ(GetCurrentChannel(), 1);
+  Hear(1);
+  EXPECT_GT(StationToneDetector().SymbolCount(), heard);
+}
+
+TEST_F(ScanList, TwoChannelsRestartTheReceiverOnEachStep) {
+  KeepChannels(2);
+  Hear(8);
+  const uint32_t heard = StationToneDetector().SymbolCount();
+  const int was = GetCurrentChannel();
+  PostLinkEvent(EV_SCAN_TIMER);
+  EXPECT_NE(GetCurrentChannel(), was);
+  Hear(1);
+  EXPECT_LT(StationToneDetector().SymbolCount(), heard);
+}
+
+// A call whose word sync comes just after a quiet dwell on the only channel
+// is this channel's: it is answered, not dropped with the scan step.
+TEST_F(ScanList, OneChannelAnswersACallBegunAsTheDwellEnds) {
+  KeepChannels(1);
+  PostLinkEvent(EV_SCAN_TIMER);
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  Feed(W(kPreambleTo, "ABC"));
+  Feed(W(kPreambleTo, "ABC"));
+  EXPECT_EQ(GetLinkState(), LS_PAUSE_SCAN_AFTER_WORD_SYNC);
+  Advance(30);
+  Feed(W(kPreambleTis, "XYZ"));
+  EndFrame();
+  EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+}
+
+// Moving to another channel, a frame begun while the tuning was on its way
+// was heard on the channel left: the scan goes on.
+TEST_F(ScanList, TwoChannelsDropAFrameBegunAsTheRadioMoves) {
+  KeepChannels(2);
+  PostLinkEvent(EV_SCAN_TIMER);
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  Feed(W(kPreambleTo, "ABC"));
+  EXPECT_EQ(GetLinkState(), LS_PAUSE_SCAN_AFTER_WORD_SYNC);
+  Advance(30);
+  EXPECT_EQ(GetLinkState(), LS_SCANNING);
+}
+
 TEST_F(Scanning, ACallForAnotherStationResumesTheScanUnlessListening) {
   FeedFrame({W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleTis, "XYZ")});
   EXPECT_EQ(GetLinkState(), LS_SCANNING);
