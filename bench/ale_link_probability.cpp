@@ -76,6 +76,7 @@
 #include "ale/rx_frame_handler.h"
 #include "ale/rx_frame_parser.h"
 #include "ale/word_acquisition.h"
+#include "bench/snr_reaching.h"
 #include "ale/word_coding.h"
 #include "core/database/ale_database.h"
 #include "core/display/display.h"
@@ -423,21 +424,7 @@ void RunJobs(const std::vector<Frame>& frames, const std::vector<Channel>& chann
 // The lowest SNR from which the linking probability stays at or above the
 // target, interpolated linearly between measured points; NAN when never.
 double SnrReaching(const std::map<double, Result>& points, double target, double Result::*figure) {
-  double result = NAN;
-  double above = NAN;
-  for (auto it = points.rbegin(); it != points.rend(); ++it) {
-    if (it->second.*figure < target) {
-      if (!std::isnan(above)) {
-        const double hi = points.at(above).*figure;
-        const double t = (target - it->second.*figure) / (hi - it->second.*figure);
-        result = it->first + t * (above - it->first);
-      }
-      return result;
-    }
-    above = it->first;
-    result = it->first;
-  }
-  return result;
+  return bench::SnrReaching(points, target, [figure](const Result& r) { return r.*figure; });
 }
 
 std::string WordList(const std::vector<uint32_t>& words) {

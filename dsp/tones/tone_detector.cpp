@@ -192,11 +192,6 @@ float OffsetCorrector::Process(float x, bool in_frame) {
 // ---- ToneDetector ----
 
 ToneDetector::ToneDetector(uint32_t reset_symbols) : reset_symbols_(reset_symbols) {
-  std::memset(phase_peak_, 0, sizeof phase_peak_);
-  std::memset(phase_in_band_, 0, sizeof phase_in_band_);
-  std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
-  std::memset(delay_tribit_, 0, sizeof delay_tribit_);
-  std::memset(quality_, 0, sizeof quality_);
   std::memset(timing_curve_, 0, sizeof timing_curve_);
   std::memset(peak_copy_, 0, sizeof peak_copy_);
   for (int p = 0; p < kBins; ++p) {
@@ -204,7 +199,7 @@ ToneDetector::ToneDetector(uint32_t reset_symbols) : reset_symbols_(reset_symbol
     cos_[p] = static_cast<float>(std::cos(-2.0 * M_PI * k / kWindow));
     sin_[p] = static_cast<float>(std::sin(-2.0 * M_PI * k / kWindow));
   }
-  DoClearDft();
+  DoStartFresh();
 }
 
 // ---- Requests from any thread ----
