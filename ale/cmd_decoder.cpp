@@ -40,6 +40,18 @@ int Char3(uint32_t w) { return static_cast<int>(w & 0x7F); }
 
 bool In(int c, const char* set) { return c != 0 && strchr(set, c) != nullptr; }
 
+// The commands named by two characters ('m', 't', 'v'): whether this second
+// character names one this decoder knows. Any other first character needs
+// no second.
+bool KnownSecondChar(int c1, int c2) {
+  switch (c1) {
+    case 'm': return In(c2, "acdnqz");
+    case 't': return In(c2, "abcdhlmnopqrstwxyz");
+    case 'v': return In(c2, "cs");
+    default: return true;
+  }
+}
+
 void CheckCrc(RxWordRecord& record) {
   const int kind = command_kind;
   if (kind == kCommandDtm) OnDtmCrcWord(record);
@@ -218,19 +230,17 @@ int CommandWordDecoder::OnCommandWord(RxWordRecord& record) {
         next = 12;
         break;
       case 'm':
-        if (In(c2, "acdnqz")) command_kind = kCommandOther;
+      case 'v':
+        if (KnownSecondChar(c1, c2)) command_kind = kCommandOther;
         break;
       case 't':
-        if (In(c2, "abcdhlmnopqrstwxyz")) {
+        if (KnownSecondChar(c1, c2)) {
           command_kind = kCommandOther;
           if (c2 == 'w') {
             SetCallSlotWidthFromCode(static_cast<uint32_t>(c3));
             slot_width_received = true;
           }
         }
-        break;
-      case 'v':
-        if (In(c2, "cs")) command_kind = kCommandOther;
         break;
       case 'x':
       case 'y':
@@ -275,9 +285,9 @@ bool IsKnownCommandWord(uint32_t word) {
     case '{':
     case '|':
     case '~': return true;
-    case 'm': return In(c2, "acdnqz");
-    case 't': return In(c2, "abcdhlmnopqrstwxyz");
-    case 'v': return In(c2, "cs");
+    case 'm':
+    case 't':
+    case 'v': return KnownSecondChar(c1, c2);
     default: return false;
   }
 }

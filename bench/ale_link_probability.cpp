@@ -130,24 +130,21 @@ bool TickUntil(Done done, int max_ms = 20000) {
 
 void NoLinkHook(int) {}
 
-// The machine from program start, with nothing pending: no timer, no queued
-// expiry, nothing to send.
-void RestartMachine() {
-  linksm::ResetLinkControllerForTest();
-  TimerService::ClearAll();
-  DrainEventQueue();
-  FlushTxSymbolQueue();
-  StartLinkController();
-  RunWorkerQueue();
-}
-
 // The machine set to nothing (state 0 takes no frame event), so that the
-// rest of the audio goes through the receive chain as it would without it.
+// rest of the audio goes through the receive chain as it would without it:
+// no timer, no queued expiry, nothing to send.
 void StopMachine() {
   linksm::ResetLinkControllerForTest();
   TimerService::ClearAll();
   DrainEventQueue();
   FlushTxSymbolQueue();
+}
+
+// The machine from program start, with nothing pending.
+void RestartMachine() {
+  StopMachine();
+  StartLinkController();
+  RunWorkerQueue();
 }
 
 // A frame heard clean, word by word, as word acquisition and the modem

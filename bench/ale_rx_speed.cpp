@@ -91,11 +91,13 @@ std::vector<int16_t> MakeAudio(int seconds, double offset_hz = 0.0, double snr =
 // Rounds are timed in thread CPU time, but other work on the machine still
 // slows them (shared caches, the sibling hyperthread): the median is the
 // figure, and the best, the slowest and the middle half are shown with it.
-void PrintRounds(const char* name, std::vector<double> speeds) {
+// Returns the median.
+double PrintRounds(const char* name, std::vector<double> speeds) {
   std::sort(speeds.begin(), speeds.end());
   const size_t n = speeds.size();
   std::printf("%s over %zu rounds: median %.0f, best %.0f, slowest %.0f, middle half %.0f to %.0f x realtime\n",
               name, n, speeds[n / 2], speeds.back(), speeds.front(), speeds[n / 4], speeds[n - 1 - n / 4]);
+  return speeds[n / 2];
 }
 
 void PrintLoad(const char* when) {
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
   }
   std::printf("audio per round: %d s at 8000 Hz, %d rounds\n", seconds, rounds);
   std::printf("words posted: %ld (%ld good)\n", host.words, host.good);
-  PrintRounds("tone detector and word acquisition", speeds);
+  const double detector_median = PrintRounds("tone detector and word acquisition", speeds);
 
   alesig::SetUpStationRx({"ABC", "XYZ"});
   alesig::SetStationOwnAddress("XYZ");
@@ -172,11 +174,9 @@ int main(int argc, char** argv) {
     chain_words = run.words.size();
   }
   std::printf("whole chain: %zu words per round\n", chain_words);
-  PrintRounds("whole chain", chain);
+  const double chain_median = PrintRounds("whole chain", chain);
   PrintLoad("after");
-  std::sort(speeds.begin(), speeds.end());
-  std::sort(chain.begin(), chain.end());
-  std::printf("ale_rx_speed: %.0f x realtime\n", speeds[speeds.size() / 2]);
-  std::printf("ale_rx_chain_speed: %.0f x realtime\n", chain[chain.size() / 2]);
+  std::printf("ale_rx_speed: %.0f x realtime\n", detector_median);
+  std::printf("ale_rx_chain_speed: %.0f x realtime\n", chain_median);
   return 0;
 }

@@ -378,7 +378,6 @@ void ToneDetector::ProcessSample(float input) {
   alignas(16) float mag[kBins];
   float best = 0.0f;
   int best_slot = kSlot4;  // any slot whose bin has no tribit
-  static_assert(kSlot6 == 1);
 #if defined(__SSE2__)
   for (int p = 0; p < kDecisionSlots; p += 4) {
     const __m128 r = _mm_load_ps(re_ + p);

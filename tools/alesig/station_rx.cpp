@@ -99,8 +99,7 @@ RxRun ReceiveAudio(const std::vector<int16_t>& pcm, const std::set<uint32_t>& se
   // Each run as on a new detector: a sample phase or ring position left by
   // the previous run would make runs depend on each other.
   StartToneDetectorFresh();
-  InitToneDetector();
-  ResetToneStatistics();  // the symbol delay line too
+  InitToneDetector();  // the voice detector too
   ResetWordSync();        // a run that ended inside a frame leaves it set
   ResetWordAcquisition();
   while (PopModemEvent() != nullptr) {
