@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/event_ids.h"
+#include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/timer_service.h"
@@ -24,7 +25,8 @@ constexpr double kAirRate = 48000.0;
 bool Play(bool manual) {
   platform::WavReader reader;
   if (!reader.Open("voice_id.wav")) {
-    DisplayPrintf("[%s][VOICE ID NOT SENT: voice_id.wav %s]\n", TimeStamp(), reader.error().c_str());
+    DisplayPrintf("[%s][%s][VOICE ID NOT SENT: voice_id.wav %s]\n", TimeStamp(), ChannelTag(GetCurrentChannel()),
+                  reader.error().c_str());
     return false;
   }
   platform::Resampler resampler(reader.sample_rate(), kAirRate);
@@ -40,7 +42,8 @@ bool Play(bool manual) {
   std::vector<int16_t> pcm(out.size());
   for (size_t i = 0; i < out.size(); ++i) pcm[i] = FloatToPcm16(out[i]);
   if (!pcm.empty() && !QueueVoiceSamples(pcm.data(), pcm.size(), manual)) {
-    DisplayPrintf("[%s][VOICE ID NOT SENT: the sound output is not taking it]\n", TimeStamp());
+    DisplayPrintf("[%s][%s][VOICE ID NOT SENT: the sound output is not taking it]\n", TimeStamp(),
+                  ChannelTag(GetCurrentChannel()));
     return false;
   }
   return !pcm.empty();

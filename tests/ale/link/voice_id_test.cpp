@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/ale_database.h"
 #include "core/event_ids.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
@@ -74,9 +75,12 @@ TEST_F(VoiceId, PlaysTheRecordingAtTheAirRateAndRestartsItsTimer) {
 TEST_F(VoiceId, AMissingRecordingIsSaidAndSendsNothing) {
   GetConfig()->voice_id = 1;
   const size_t before = PendingVoiceSamples();
+  SelectChannel(7);
   PlayVoiceId();
   EXPECT_EQ(PendingVoiceSamples(), before);
-  EXPECT_NE(TakeConsoleText().find("VOICE ID NOT SENT: voice_id.wav"), std::string::npos);
+  // Tagged with the channel, as the station's other lines are.
+  EXPECT_NE(TakeConsoleText().find(std::string("][") + ChannelTag(7) + "][VOICE ID NOT SENT: voice_id.wav"),
+            std::string::npos);
 }
 
 }  // namespace
