@@ -4,6 +4,7 @@
 #include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
@@ -303,6 +304,17 @@ const Tool kTools[] = {
     {kCmdToolSpare, "", wxART_MISSING_IMAGE},
 };
 
+// The picture of a disabled button: grey at a quarter of its strength. The
+// toolkit's own dimming only halves the contrast, which leaves the pale arrow
+// pictures looking as they do when enabled.
+wxBitmap Faint(const wxBitmap& picture) {
+  wxImage image = picture.ConvertToImage().ConvertToGreyscale();
+  if (!image.HasAlpha()) image.InitAlpha();
+  unsigned char* alpha = image.GetAlpha();
+  for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i) alpha[i] = static_cast<unsigned char>(alpha[i] / 4);
+  return wxBitmap(image);
+}
+
 }  // namespace
 
 wxToolBar* InstallCommands(MainFrame* frame) {
@@ -335,8 +347,10 @@ wxToolBar* InstallCommands(MainFrame* frame) {
   auto* tools = new wxToolBar(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTB_HORIZONTAL | wxTB_FLAT);
   tools->SetToolBitmapSize(wxSize(24, 24));
-  for (const Tool& t : kTools)
-    tools->AddTool(t.id, "", wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR, wxSize(24, 24)), t.tip);
+  for (const Tool& t : kTools) {
+    const wxBitmap picture = wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR, wxSize(24, 24));
+    tools->AddTool(t.id, "", picture, Faint(picture), wxITEM_NORMAL, t.tip);
+  }
   tools->Realize();
   frame->SetMenuBar(bar);
 

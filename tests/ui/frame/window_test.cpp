@@ -6,6 +6,7 @@
 // after the last one is checked too; a screenshot of the window is kept in
 // the build folder after every test.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -917,6 +918,83 @@ TEST_F(Window, VoiceIdPlaysFromTheMenuAndTheToolBar) {
   EXPECT_FALSE(choose()) << "released: nothing played";
   ToggleResources();
   SetReleaseSoundDevice(0);
+}
+
+// A disabled tool-bar button is drawn plainly fainter than its picture, an
+// enabled one as its picture, so the operator sees which buttons do nothing,
+// pale pictures too. Each button's ink (how far its pixels stand from the
+// bar's background) is set against the ink of its own picture laid on that
+// background; the buttons' places come from the toolkit's own layout.
+TEST_F(Window, DisabledToolBarButtonsAreDrawnFainter) {
+  MainFrame* f = MainFrame::Instance();
+  wxToolBar* tools = nullptr;
+  for (wxWindow* w : f->GetChildren())
+    if (auto* t = dynamic_cast<wxToolBar*>(w)) tools = t;
+  ASSERT_NE(tools, nullptr);
+  ASSERT_TRUE(StationIdle()) << "state " << GetLinkState();
+  ASSERT_FALSE(IsScanningActive());
+  f->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  tools->Refresh();
+  PumpUntil([] { return false; }, 300);
+  auto states = [tools] {
+    std::vector<bool> on;
+    for (size_t pos = 0; pos < tools->GetToolsCount(); ++pos) on.push_back(tools->GetToolByPos(int(pos))->IsEnabled());
+    return on;
+  };
+  const std::vector<bool> before = states();
+
+  GtkWidget* box = static_cast<GtkWidget*>(tools->GetHandle());
+  GtkToolbar* bar_widget = GTK_TOOLBAR(gtk_bin_get_child(GTK_BIN(box)));
+  ASSERT_EQ(size_t(gtk_toolbar_get_n_items(bar_widget)), tools->GetToolsCount());
+
+  const wxRect bar = tools->GetScreenRect();
+  wxBitmap shot(bar.width, bar.height, 24);
+  {
+    wxMemoryDC mem(shot);
+    wxScreenDC screen;
+    mem.Blit(0, 0, bar.width, bar.height, &screen, bar.x, bar.y);
+  }
+  ASSERT_EQ(states(), before) << "the station moved while the bar was read";
+  const wxImage pixels = shot.ConvertToImage();
+  // The background: the bar's last column, right of every button.
+  const int bg[3] = {pixels.GetRed(bar.width - 2, bar.height / 2), pixels.GetGreen(bar.width - 2, bar.height / 2),
+                     pixels.GetBlue(bar.width - 2, bar.height / 2)};
+  auto ink = [&bg](int r, int g, int b) { return std::abs(r - bg[0]) + std::abs(g - bg[1]) + std::abs(b - bg[2]); };
+
+  int disabled = 0, enabled = 0;
+  for (size_t pos = 0; pos < tools->GetToolsCount(); ++pos) {
+    const wxToolBarToolBase* tool = tools->GetToolByPos(int(pos));
+    SCOPED_TRACE(tool->GetShortHelp().ToStdString());
+    GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(bar_widget, int(pos)));
+    int x0 = 0, y0 = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(item, box, 0, 0, &x0, &y0));
+    const int x1 = std::min(bar.width, x0 + gtk_widget_get_allocated_width(item));
+    const int y1 = std::min(bar.height, y0 + gtk_widget_get_allocated_height(item));
+    double shown = 0;
+    for (int x = std::max(0, x0); x < x1; ++x)
+      for (int y = std::max(0, y0); y < y1; ++y)
+        shown += ink(pixels.GetRed(x, y), pixels.GetGreen(x, y), pixels.GetBlue(x, y));
+    const wxImage picture = tool->GetNormalBitmap().ConvertToImage();
+    double drawn = 0;
+    for (int x = 0; x < picture.GetWidth(); ++x)
+      for (int y = 0; y < picture.GetHeight(); ++y) {
+        const double a = picture.HasAlpha() ? picture.GetAlpha(x, y) / 255.0 : 1.0;
+        drawn += a * ink(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y));
+      }
+    ASSERT_GT(drawn, 0);
+    const double strength = shown / drawn;
+    if (tool->IsEnabled()) {
+      ++enabled;
+      EXPECT_GT(strength, 0.8) << "an enabled button is drawn as its picture";
+    } else {
+      ++disabled;
+      EXPECT_LT(strength, 0.35) << "a disabled button is drawn at most a third as strong as its picture";
+    }
+  }
+  // Stopped and not linked: Pause Scan, Send AMD and Individual Clear among
+  // the disabled ones.
+  EXPECT_GE(disabled, 3);
+  EXPECT_GE(enabled, 8);
 }
 
 // Data/FS-1052 MSG and the bar's "FS1052" kind follow the modem's enable
