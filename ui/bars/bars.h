@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -43,13 +44,16 @@ class TuneBar : public wxPanel {
   wxButton* ResourcesButton() { return resources_; }
   wxButton* ManSoundButton() { return man_sound_; }
   wxRadioButton* SyncButton() { return sync_; }
+  wxStaticBox* DataLinkBox() { return data_link_box_; }
 
  private:
   void OnMeterPaint(wxPaintEvent& event);
+  void OnPaint(wxPaintEvent& event);
 
   wxPanel* meter_;
   wxRadioButton* tones_;
   wxRadioButton* sync_;
+  wxStaticBox* data_link_box_;
   wxStaticText* data_link_;
   wxStaticText* ale_mode_;
   wxStaticText* scan_group_;

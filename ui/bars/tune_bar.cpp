@@ -4,6 +4,9 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "ui/app/wx_text.h"
 #include "ui/bars/bars.h"
 
@@ -68,6 +71,7 @@ TuneBar::TuneBar(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
   mode->Add(sync_);
   row->Add(mode, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
   auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "FS - 1052 ");
+  data_link_box_ = box->GetStaticBox();
   data_link_ = new wxStaticText(box->GetStaticBox(), wxID_ANY, "", wxDefaultPosition,
                                 wxSize(160, -1), wxST_NO_AUTORESIZE);
   box->Add(data_link_, 0, wxALL, 2);
@@ -88,6 +92,25 @@ TuneBar::TuneBar(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
   recording_ = new wxStaticText(this, wxID_ANY, "");
   recording_->Hide();
   SetSizer(row);
+  Bind(wxEVT_PAINT, &TuneBar::OnPaint, this);
+}
+
+// The theme draws a group box's frame in a grey that vanishes on the bar's
+// grey, leaving "FS - 1052" looking like a bare label: a darker line is drawn
+// round it, just outside the theme's own, broken where the caption stands.
+void TuneBar::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  wxRect r = data_link_box_->GetRect();
+  const int top = data_link_box_->GetCharHeight() / 2;
+  r.y += top;
+  r.height -= top;
+  r.Inflate(1);
+  dc.SetFont(data_link_box_->GetFont());
+  const int caption_end = r.x + dc.GetTextExtent(data_link_box_->GetLabel()).x + 4;
+  dc.SetPen(wxPen(wxColour(120, 120, 120)));
+  const wxPoint corners[] = {{std::min(caption_end, r.GetRight()), r.y}, r.GetTopRight(), r.GetBottomRight(),
+                             r.GetBottomLeft(), r.GetTopLeft()};
+  dc.DrawLines(int(std::size(corners)), corners);
 }
 
 void TuneBar::CheckTones() { tones_->SetValue(true); }

@@ -376,6 +376,43 @@ TEST_F(Window, ClearingEmptiesThePanesOnTheScreen) {
   bar->Mmi()->SetValue(false);
 }
 
+// The tune bar's "FS - 1052" group box shows its frame on the bar's grey:
+// across each of its four sides, at the side's middle, a line plainly darker
+// than the bar.
+TEST_F(Window, TheTuneBarsDataLinkBoxIsFramed) {
+  TuneBar* tune = MainFrame::Instance()->GetTuneBar();
+  tune->Refresh();
+  PumpUntil([] { return false; }, 300);
+  const wxStaticBox* box = tune->DataLinkBox();
+  ASSERT_EQ(box->GetLabel(), "FS - 1052 ");
+  // The box's place on the bar (its own screen rectangle leaves out the caption).
+  const wxRect r(tune->ClientToScreen(box->GetPosition()), box->GetSize());
+  const int top = r.y + box->GetCharHeight() / 2;
+  // {x, y, dx, dy}: where a strip of 9 pixels starts and its direction; the
+  // top side is crossed right of the caption.
+  const int strips[][4] = {{r.x - 4, r.y + r.height / 2, 1, 0},
+                           {r.GetRight() - 4, r.y + r.height / 2, 1, 0},
+                           {r.x + r.width * 3 / 4, top - 4, 0, 1},
+                           {r.x + r.width / 2, r.GetBottom() - 4, 0, 1}};
+  for (const auto& s : strips) {
+    SCOPED_TRACE(testing::Message() << "strip at " << s[0] << "," << s[1]);
+    const int w = s[2] ? 9 : 1, h = s[3] ? 9 : 1;
+    wxBitmap strip(w, h, 24);
+    {
+      wxMemoryDC mem(strip);
+      wxScreenDC screen;
+      mem.Blit(0, 0, w, h, &screen, s[0], s[1]);
+    }
+    const wxImage pixels = strip.ConvertToImage();
+    int darkest = 255;
+    for (int i = 0; i < 9; ++i) {
+      const int x = i * s[2], y = i * s[3];
+      darkest = std::min(darkest, (pixels.GetRed(x, y) + pixels.GetGreen(x, y) + pixels.GetBlue(x, y)) / 3);
+    }
+    EXPECT_LT(darkest, 160) << "no frame seen on the bar's grey (200)";
+  }
+}
+
 // The audio worker plays tone.wav through the tone detector and asks for
 // meter repaints from its thread; the meter shows bin 12 full and the empty
 // bins low.
