@@ -806,5 +806,8 @@ void StartLinkController() {
     ResetSlotWidths();
     ClearCallSlotWidth();
   }
+  // The tune bar's frame mode from the start, not only after the first call
+  // or frame sets it.
+  ShowFrameMode(IsAlternateMode() ? "ALTERNATE" : "NORMAL");
   PostLinkEvent(EV_INITIALISE);
 }

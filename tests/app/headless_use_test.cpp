@@ -116,7 +116,7 @@ TEST(HeadlessOutput, EveryTextOnALineOfItsOwn) {
   } rows[] = {
       {"an error without a line end ends before the next line's text",
        {"SYNTAX ERROR -FOO-\n[", "][STATUS: "}},
-      {"status texts as a console line", {"][STATUS: ", "  RX]\n"}},
+      {"status texts as a console line", {"][STATUS: ", "  RX  NORMAL]\n"}},
       {"a message box without a caption is its text", {"][Missing OWN Address]\n"}},
       {"a help file reads from its top", {"SET - change a setting\n", "Settings are kept in memory"}},
       {"each unknown address of a call on a line of its own",

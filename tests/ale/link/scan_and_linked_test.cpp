@@ -2,6 +2,8 @@
 // exchanges of LINKED IDLE.
 #include "link_fixture.h"
 
+#include "core/display/display.h"
+
 namespace {
 
 class Scanning : public LinkTest {
@@ -194,6 +196,18 @@ TEST_F(Scanning, ManualSoundingIsRefusedWhileScanning) {
   StartManualSounding();
   EXPECT_TRUE(front_.Printed("[MANUAL SOUNDING: NOT ALLOWED DURING SCANNING]"));
   EXPECT_EQ(GetLinkState(), LS_SCANNING);
+}
+
+// The tune bar shows the frame mode from the start, before a call or a
+// received frame sets it.
+class Start : public LinkTest {};
+
+TEST_F(Start, TheFrameModeIsShownFromTheStart) {
+  ShowFrameMode("");
+  linksm::ResetLinkControllerForTest();
+  StartLinkController();
+  Dispatch();
+  EXPECT_EQ(GetFrameModeText(), "NORMAL");
 }
 
 class LinkedIdle : public LinkTest {};
