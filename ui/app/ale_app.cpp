@@ -45,8 +45,9 @@ int OnDisplayLost(Display*) {
 }
 #endif
 
-// SIGINT and SIGTERM close the window as the operator would, so the station
-// shuts down and saves; the toolkit calls this from its event loop.
+// SIGINT, SIGTERM and SIGHUP (the terminal it was started from closed) close
+// the window as the operator would, so the station shuts down and saves; the
+// toolkit calls this from its event loop.
 void OnStopSignal(int) {
   if (MainFrame* f = MainFrame::Instance()) f->Close(true);
 }
@@ -66,6 +67,7 @@ bool AleApp::StartStation(int argc_in, const char* const* argv_in) {
   std::signal(SIGPIPE, SIG_IGN);
   SetSignalHandler(SIGINT, &OnStopSignal);
   SetSignalHandler(SIGTERM, &OnStopSignal);
+  SetSignalHandler(SIGHUP, &OnStopSignal);
   SetAppName(kSettingsKey);
   wxConfigBase::Set(new wxConfig(kSettingsKey));
   recent_.Load(*wxConfigBase::Get());

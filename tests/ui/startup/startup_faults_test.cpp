@@ -1,7 +1,7 @@
 // Start-up and end on bad ground: a damaged ALE.DAT (kept aside, the station
 // starts from defaults and asks for its own address), no sound card, and an X
 // server that goes away under the running window (the station still shuts
-// down and saves ALE.DAT), and SIGTERM.
+// down and saves ALE.DAT), SIGTERM and SIGHUP.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -153,12 +153,13 @@ TEST(StartupFaults, DamagedDatabaseIsKeptAndTheStationStartsFromDefaults) {
 }
 
 // A child process: its own X server, the window program on it, then the
-// window's end comes from outside (the X server killed, or SIGTERM). The
-// station must still run its shutdown and save this session's change.
+// window's end comes from outside (the X server killed, SIGTERM, or SIGHUP
+// from a closed terminal). The station must still run its shutdown and save
+// this session's change.
 TEST(StartupFaults, WindowEndedFromOutsideStillShutsDownAndSaves) {
-  enum class End { kDisplayLost, kTerminated };
-  for (End how : {End::kDisplayLost, End::kTerminated}) {
-    SCOPED_TRACE(how == End::kDisplayLost ? "display lost" : "SIGTERM");
+  enum class End { kDisplayLost, kTerminated, kHungUp };
+  for (End how : {End::kDisplayLost, End::kTerminated, End::kHungUp}) {
+    SCOPED_TRACE(how == End::kDisplayLost ? "display lost" : how == End::kTerminated ? "SIGTERM" : "SIGHUP");
     const fs::path folder = NewFolder("ale_gui_end");
     // A database that needs no prompt: made by the headless station.
     const std::string cmd = std::string("cd '") + folder.string() + "' && echo 'ADD OWN FIRST' | " +
@@ -189,7 +190,7 @@ TEST(StartupFaults, WindowEndedFromOutsideStillShutsDownAndSaves) {
     // which a loaded machine may take a moment to reach.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     if (how == End::kDisplayLost) own.Lose();
-    else kill(gui, SIGTERM);
+    else kill(gui, how == End::kTerminated ? SIGTERM : SIGHUP);
     int status = 0;
     const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
     if (!ended) {
