@@ -864,6 +864,9 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
       return;
     }
     seen.push_back({open->GetTitle().ToStdString(), open->GetSize()});
+    std::string name = "Dialog" + std::to_string(seen.size()) + "_" + seen.back().caption;
+    std::replace(name.begin(), name.end(), '/', '_');
+    SaveScreenshot(wxRect(0, 0, 1000, 700), name);
     waiting = false;
     open->EndModal(wxID_CANCEL);
   };
@@ -966,8 +969,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
       look.StartOnce(20);
       return;
     }
-    SaveScreenshot(wxRect(0, 0, screen.width, screen.height),
-                   "FileChooser" + std::to_string(seen.size() + 1) + "_" + caption);
+    SaveScreenshot(wxRect(0, 0, screen.width, screen.height), "FileChooser" + std::to_string(seen.size() + 1));
     seen.push_back(m);
     same = looks = 0;
     last.clear();
