@@ -823,7 +823,8 @@ TEST_F(Window, AboutBoxIsModalWithTheMainIconAndOk) {
 // Every dialog a command opens fits a 1000 x 700 screen, with room for a
 // window manager's frame: the settings, the
 // address and channel dialogs, the calls and the file choosers. Each is
-// measured once it is up, then cancelled.
+// measured once it is up, then cancelled. (The toolkit gives its own idea of
+// a file chooser's size: the next test reads the size on the screen.)
 TEST_F(Window, EveryDialogFitsASmallScreen) {
   MainFrame* f = MainFrame::Instance();
   ASSERT_TRUE(StationIdle());
@@ -949,8 +950,8 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
       wxWindow* file = nullptr;
       for (wxWindow* w : transfer->GetChildren())
         if (dynamic_cast<wxButton*>(w) && w->GetLabel() == "File") file = w;
-      ASSERT_NE(file, nullptr);
-      Click(file);  // returns once its chooser is cancelled
+      if (file) Click(file);  // returns once its chooser is cancelled
+      else ADD_FAILURE() << "the transfer dialog has no File button";
       transfer->Finish(wxID_CANCEL);
       return;
     }
