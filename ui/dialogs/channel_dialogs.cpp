@@ -2,10 +2,13 @@
 #include "ui/dialogs/channel_dialogs.h"
 
 #include <wx/button.h>
+#include <wx/dc.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,27 +216,67 @@ int ChannelPickDialog::Chosen() const {
   return text.empty() ? -1 : ChannelNumberOf(text);
 }
 
+FixedLineList::FixedLineList(wxWindow* parent, const wxFont& font, const wxSize& size)
+    : wxVListBox(parent, wxID_ANY, wxDefaultPosition, size, wxBORDER_SIMPLE) {
+  SetFont(font);
+  SetMargins(FromDIP(4), 0);
+}
+
+void FixedLineList::SetLines(std::vector<wxString> lines) {
+  std::sort(lines.begin(), lines.end());
+  lines_ = std::move(lines);
+  SetItemCount(lines_.size());
+  Refresh();
+}
+
+int FixedLineList::TextInset() const { return GetWindowBorderSize().x / 2 + GetMargins().x; }
+
+void FixedLineList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
+                                     : GetForegroundColour());
+  dc.DrawText(lines_[n], rect.x, rect.y + FromDIP(1));
+}
+
+wxCoord FixedLineList::OnMeasureItem(size_t) const { return GetCharHeight() + FromDIP(2); }
+
 ChannelsInformationDialog::ChannelsInformationDialog(wxWindow* parent, bool group_only)
     : AleDialog(parent, "Channels Information"), group_only_(group_only) {
   auto* col = new wxBoxSizer(wxVERTICAL);
-  auto* header = new wxStaticText(this, wxID_ANY, kHeader);
   const wxFont mono(wxFontInfo().Family(wxFONTFAMILY_TELETYPE));
+  auto* header = new wxStaticText(this, wxID_ANY, kHeader);
   header->SetFont(mono);
-  col->Add(header, 0, wxALL, 2);
-  list_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(900, 300), 0, nullptr, wxLB_SORT);
-  list_->SetFont(mono);
+  list_ = new FixedLineList(this, mono, wxSize(900, 300));
+  // Wide enough for a whole line with a scroll bar beside it.
+  const int line = list_->GetTextExtent(kHeader).x + 2 * list_->TextInset() +
+                   wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_);
+  list_->SetMinSize(wxSize(std::max(900, line), 300));
+  // The header's text starts where the rows' text does.
+  auto* header_row = new wxBoxSizer(wxHORIZONTAL);
+  header_row->AddSpacer(list_->TextInset());
+  header_row->Add(header);
+  col->Add(header_row, 0, wxALL, 2);
   col->Add(list_, 1, wxEXPAND | wxALL, 2);
   FinishLayout(col, false);
   Fill();
-  list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) {
-    ChannelEditorDialog edit(this, ChannelNumberOf(FromLatin1(e.GetString())));
-    if (edit.ShowModal() == wxID_OK) Fill();
+  list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { EditChosen(); });
+  list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) EditChosen();
+    else e.Skip();
   });
 }
 
+void ChannelsInformationDialog::EditChosen() {
+  const int chosen = list_->GetSelection();
+  if (chosen == wxNOT_FOUND) return;
+  ChannelEditorDialog edit(this, ChannelNumberOf(FromLatin1(list_->GetString(chosen))));
+  if (edit.ShowModal() == wxID_OK) Fill();
+}
+
 void ChannelsInformationDialog::Fill() {
-  list_->Clear();
-  for (const ChannelRecord& c : ChannelsInUse(group_only_)) list_->Append(Latin1(FormatChannelLine(c)));
+  std::vector<wxString> lines;
+  for (const ChannelRecord& c : ChannelsInUse(group_only_)) lines.push_back(Latin1(FormatChannelLine(c)));
+  list_->SetLines(std::move(lines));
 }
 
 void RunAddChannel(wxWindow* parent) {

@@ -9,8 +9,8 @@
 #pragma once
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/vlbox.h>
 
 #include <array>
 #include <string>
@@ -65,18 +65,37 @@ class ChannelPickDialog : public AleDialog {
   wxComboBox* list_;
 };
 
+// A sorted list of fixed-width lines that draws its own rows, so where a
+// row's text starts is known (the toolkit's list box pads its rows by an
+// amount of its own theme): a header can stand over its columns.
+class FixedLineList : public wxVListBox {
+ public:
+  FixedLineList(wxWindow* parent, const wxFont& font, const wxSize& size);
+  void SetLines(std::vector<wxString> lines);
+  unsigned int GetCount() const { return static_cast<unsigned int>(lines_.size()); }
+  const wxString& GetString(unsigned int n) const { return lines_[n]; }
+  // From the list's left edge to where each row's text starts.
+  int TextInset() const;
+
+ private:
+  void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+  wxCoord OnMeasureItem(size_t n) const override;
+  std::vector<wxString> lines_;
+};
+
 class ChannelsInformationDialog : public AleDialog {
  public:
   static constexpr const char* kHeader =
       "ID RX FREQ    MODE TX FREQ    MODE T/R GRPS     SRC AS SND SELF            ANT PWR% USE ATTN";
   // group_only: only the channels of the current scan group.
   ChannelsInformationDialog(wxWindow* parent, bool group_only);
-  wxListBox* List() { return list_; }
+  FixedLineList* List() { return list_; }
 
  private:
   void Fill();
+  void EditChosen();
   bool group_only_;
-  wxListBox* list_;
+  FixedLineList* list_;
 };
 
 // The menu commands' runs.

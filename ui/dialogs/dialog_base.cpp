@@ -2,6 +2,7 @@
 #include "ui/dialogs/dialog_base.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/arrstr.h>
@@ -151,8 +152,13 @@ wxTextCtrl* NewAmdBox(wxWindow* parent, int limit, int width) {
 }
 
 void FitFileDialog(wxFileDialog& d) {
-  d.SetSize(d.FromDIP(wxSize(780, 520)));
-  d.Centre();
+  wxWindow* parent = d.GetParent();
+  const int at = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+  const wxRect area = wxDisplay(at == wxNOT_FOUND ? 0u : static_cast<unsigned>(at)).GetClientArea();
+  // Its SetSize does nothing; size limits reach the toolkit's window, but
+  // only a resizable one's (the chooser is resizable, the flag is not set).
+  d.SetWindowStyleFlag(d.GetWindowStyleFlag() | wxRESIZE_BORDER);
+  d.SetSizeHints(wxDefaultSize, wxSize(area.width - 10, area.height - 40));
 }
 
 wxTextCtrl* NewListingBox(wxWindow* parent, const std::string& text, int rows) {

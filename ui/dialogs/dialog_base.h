@@ -90,8 +90,11 @@ void RunSelectThenEdit(wxWindow* parent, const std::vector<std::string>& names) 
   edit.ShowModal();
 }
 
-// The toolkit's file chooser opens larger than a small screen, its name box
-// and buttons off it: this gives it a size that fits 1000 x 700.
+// The toolkit's file chooser opens at a size of its own (1096 x 822 here),
+// whatever the screen, and takes no size from us: on a small screen its name
+// box and buttons were off it. This caps it at the screen it opens on, with
+// room for a window manager's frame (990 x 660 on 1000 x 700); on a larger
+// screen it keeps its own size.
 class wxFileDialog;
 void FitFileDialog(wxFileDialog& d);
 

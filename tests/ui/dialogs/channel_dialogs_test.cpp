@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +27,9 @@
 #include "core/mmi/command_path.h"
 #include "core/worker_thread.h"
 #include "dialog_test_env.h"
+#include "ui/dialogs/settings_test_util.h"
+#include "ui/frame/screen_windows.h"
+#include "ui/window_driver.h"
 
 namespace {
 
@@ -235,6 +242,87 @@ TEST_F(ChannelDialogs, PickListsDeleteAndFullTable) {
   EXPECT_EQ(info.List()->GetCount(), 99u);
   del.List()->SetValue("");
   EXPECT_EQ(del.Chosen(), -1);
+}
+
+// The first column, left to right, of the rectangle of the screen in which
+// a pixel stands out from the ground (the colour at the middle of its left
+// edge: a row may be chosen, light text on a dark ground); -1 for none.
+int FirstTextColumn(const wxRect& r) {
+  const std::vector<unsigned char> rgb = screen_windows::Capture(r.x, r.y, r.width, r.height);
+  if (rgb.empty()) return -1;
+  auto brightness = [&](int x, int y) {
+    const unsigned char* p = &rgb[3 * (y * r.width + x)];
+    return p[0] + p[1] + p[2];
+  };
+  const int ground = brightness(0, r.height / 2);
+  for (int x = 0; x < r.width; ++x)
+    for (int y = 0; y < r.height; ++y)
+      if (std::abs(brightness(x, y) - ground) > 3 * 60) return r.x + x;
+  return -1;
+}
+
+// How far right of where a character is drawn its first dark column is.
+int InkOffset(wxChar c, const wxFont& font) {
+  wxBitmap b(64, 64, 24);
+  {
+    wxMemoryDC dc(b);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetFont(font);
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(wxString(c), 0, 0);
+  }
+  const wxImage image = b.ConvertToImage();
+  for (int x = 0; x < image.GetWidth(); ++x)
+    for (int y = 0; y < image.GetHeight(); ++y)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * (255 - 60)) return x;
+  return -1;
+}
+
+// Channels Information: the header's first character stands exactly over
+// the first character of the rows, as the screen shows them (each measured
+// where its first glyph's ink starts, less that glyph's own offset).
+TEST_F(ChannelDialogs, TheInformationHeaderStandsOverItsColumns) {
+  ChannelRecord c{};
+  c.number = 3, c.used = 1, c.permission = 3, c.groups = 1;
+  c.rx_frequency = c.tx_frequency = 7102000;
+  ASSERT_TRUE(StoreChannelRecord(&c));
+  ChannelsInformationDialog d(nullptr, false);
+  d.Show();
+  window_driver::PumpUntil([] { return false; }, 300);
+  ASSERT_EQ(d.List()->GetCount(), 1u);
+  const wxString row = d.List()->GetString(0);
+  wxStaticText* header = settings_test::FindLabelled<wxStaticText>(&d, ChannelsInformationDialog::kHeader);
+  ASSERT_NE(header, nullptr);
+  const wxFont font = header->GetFont();
+  ASSERT_TRUE(font.IsFixedWidth());
+  // The header's line, from the dialog's left edge.
+  const wxRect h = header->GetScreenRect();
+  const int left = d.ClientToScreen(wxPoint(0, 0)).x;
+  const int header_ink = FirstTextColumn(wxRect(left, h.y, h.GetRight() - left, h.height));
+  // The first row, inside the list's frame.
+  const wxWindow* list = d.List();
+  const wxPoint inner = list->ClientToScreen(wxPoint(0, 0));
+  const int row_ink = FirstTextColumn(wxRect(inner.x + 1, inner.y + 1, list->GetClientSize().x - 2,
+                                             list->GetCharHeight() + 4));
+  ASSERT_GE(header_ink, 0);
+  ASSERT_GE(row_ink, 0);
+  const int header_at = header_ink - InkOffset(ChannelsInformationDialog::kHeader[0], font);
+  const int row_at = row_ink - InkOffset(row[0], list->GetFont());
+  std::printf("header text at x %d, first row's text at x %d\n", header_at, row_at);
+  EXPECT_LE(std::abs(header_at - row_at), 1) << "header at " << header_at << ", rows at " << row_at;
+  // A double click on a row, or Enter, edits its channel.
+  dialog_test::Clear();
+  d.List()->SetSelection(0);
+  wxCommandEvent click(wxEVT_LISTBOX_DCLICK, d.List()->GetId());
+  click.SetEventObject(d.List());
+  click.SetInt(0);
+  d.List()->ProcessWindowEvent(click);
+  wxKeyEvent enter(wxEVT_KEY_DOWN);
+  enter.m_keyCode = WXK_RETURN;
+  enter.SetEventObject(d.List());
+  d.List()->ProcessWindowEvent(enter);
+  EXPECT_EQ(dialog_test::ModalBoxes(), (std::vector<std::string>{"Modify Channel", "Modify Channel"}));
 }
 
 TEST_F(ChannelDialogs, ListingLineFormat) {

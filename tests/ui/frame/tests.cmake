@@ -4,6 +4,11 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 target_link_libraries(${ALE_TEST_TARGET} PRIVATE ui PkgConfig::GTK3)
+# The screen is as small as an operator's may be: what a test sees on it is
+# what fits there.
 set_target_properties(${ALE_TEST_TARGET} PROPERTIES
-  CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb)
+  CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb;--screen;1000x700")
 set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+# The file chooser test reads the X server's own idea of its windows.
+find_package(X11 REQUIRED)
+target_link_libraries(${ALE_TEST_TARGET} PRIVATE X11::X11)

@@ -4,7 +4,8 @@
 // detector's values, and closing the window running the station's shutdown.
 // The test program starts one station for all its tests, and closing it
 // after the last one is checked too; a screenshot of the window is kept in
-// the build folder after every test.
+// the build folder after every test. The screen is 1000x700 (run the
+// program as tests/ui/run_under_xvfb --screen 1000x700 test_ui_frame).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -66,6 +68,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/views/console_views.h"
 #include "../window_driver.h"
+#include "screen_windows.h"
 
 wxIMPLEMENT_APP_NO_MAIN(AleApp);
 
@@ -148,6 +151,18 @@ bool StationIdle() {
   return PumpUntil([] { return IsReadyForCall() != 0; }, 5000);
 }
 
+// A picture of part of the screen, for people to look at.
+void SaveScreenshot(const wxRect& shown, const std::string& name) {
+  const screen_windows::Size screen = screen_windows::ScreenSize();
+  const wxRect r = shown.Intersect(wxRect(0, 0, screen.width, screen.height));
+  std::vector<unsigned char> rgb = screen_windows::Capture(r.x, r.y, r.width, r.height);
+  if (rgb.empty()) return;
+  wxImage shot(r.width, r.height, rgb.data(), true);
+  const fs::path dir = fs::path(ALE_BINARY_DIR) / "gui_screenshots";
+  fs::create_directories(dir);
+  shot.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
+}
+
 class Window : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -209,17 +224,8 @@ class Window : public ::testing::Test {
     MainFrame* f = MainFrame::Instance();
     if (!f) return;
     PumpUntil([] { return false; }, 200);
-    const wxRect r = f->GetScreenRect();
-    wxBitmap shot(r.width, r.height, 24);
-    {
-      wxMemoryDC mem(shot);
-      wxScreenDC screen;
-      mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    const fs::path dir = fs::path(ALE_BINARY_DIR) / "gui_screenshots";
-    fs::create_directories(dir);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    shot.SaveFile((dir / (std::string(info->name()) + ".png")).string(), wxBITMAP_TYPE_PNG);
+    SaveScreenshot(f->GetScreenRect(), info->name());
   }
 };
 
@@ -817,7 +823,8 @@ TEST_F(Window, AboutBoxIsModalWithTheMainIconAndOk) {
 // Every dialog a command opens fits a 1000 x 700 screen, with room for a
 // window manager's frame: the settings, the
 // address and channel dialogs, the calls and the file choosers. Each is
-// measured once it is up, then cancelled.
+// measured once it is up, then cancelled. (The toolkit gives its own idea of
+// a file chooser's size: the next test reads the size on the screen.)
 TEST_F(Window, EveryDialogFitsASmallScreen) {
   MainFrame* f = MainFrame::Instance();
   ASSERT_TRUE(StationIdle());
@@ -858,6 +865,9 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
       return;
     }
     seen.push_back({open->GetTitle().ToStdString(), open->GetSize()});
+    std::string name = "Dialog" + std::to_string(seen.size()) + "_" + seen.back().caption;
+    std::replace(name.begin(), name.end(), '/', '_');
+    SaveScreenshot(wxRect(0, 0, 1000, 700), name);
     waiting = false;
     open->EndModal(wxID_CANCEL);
   };
@@ -884,6 +894,110 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
   for (const Measured& m : seen) {
     EXPECT_LE(m.size.x, 990) << m.caption << " " << m.size.x << "x" << m.size.y;
     EXPECT_LE(m.size.y, 660) << m.caption << " " << m.size.x << "x" << m.size.y;
+  }
+}
+
+// The file choosers (QRG load and dump, the console's open and save, the
+// transfer's file) as the X server shows them, each opened by its command:
+// the toolkit reports its own size for a native chooser, not what stands on
+// the screen. Each fits a 1000 x 700 screen with room for a window manager's
+// frame, and lies wholly on it; then it is cancelled.
+TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
+  MainFrame* f = MainFrame::Instance();
+  ASSERT_TRUE(StationIdle());
+  ASSERT_TRUE(f->ResourcesHeld());
+  const screen_windows::Size screen = screen_windows::ScreenSize();
+  ASSERT_TRUE(screen.width == 1000 && screen.height == 700)
+      << screen.width << "x" << screen.height << ": run on a 1000x700 screen (tests/ui/run_under_xvfb --screen 1000x700)";
+  struct Measured {
+    std::string caption;
+    screen_windows::Shown shown;
+    bool found = false;
+  };
+  std::vector<Measured> seen;
+  // The open modal dialogs, the newest last (the transfer's chooser opens
+  // over its dialog).
+  class Entered : public wxModalDialogHook {
+   public:
+    std::vector<wxDialog*> open;
+
+   protected:
+    int Enter(wxDialog* d) override {
+      open.push_back(d);
+      return wxID_NONE;
+    }
+    void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
+  } entered;
+  entered.Register();
+  class Look : public wxTimer {
+   public:
+    std::function<void()> step;
+    void Notify() override { step(); }
+  } look;
+  // The chooser counts as shown once the server has had the same window
+  // under its caption for ten looks in a row (it is mapped, then sized).
+  std::string last;
+  int same = 0, looks = 0;
+  look.step = [&] {
+    wxDialog* top = entered.open.empty() ? nullptr : entered.open.back();
+    if (!top) {
+      look.StartOnce(20);
+      return;
+    }
+    if (auto* transfer = dynamic_cast<FileTransferDialog*>(top)) {
+      look.StartOnce(20);
+      same = looks = 0;
+      wxWindow* file = nullptr;
+      for (wxWindow* w : transfer->GetChildren())
+        if (dynamic_cast<wxButton*>(w) && w->GetLabel() == "File") file = w;
+      if (file) Click(file);  // returns once its chooser is cancelled
+      else ADD_FAILURE() << "the transfer dialog has no File button";
+      transfer->Finish(wxID_CANCEL);
+      return;
+    }
+    auto* chooser = dynamic_cast<wxFileDialog*>(top);
+    const std::string caption = (chooser ? chooser->GetMessage() : top->GetTitle()).ToStdString();
+    Measured m;
+    m.caption = caption;
+    for (const screen_windows::Shown& s : screen_windows::TopLevels())
+      if (s.title == caption) m.shown = s, m.found = true;
+    const std::string now = m.found ? std::to_string(m.shown.x) + "," + std::to_string(m.shown.y) + " " +
+                                          std::to_string(m.shown.width) + "x" + std::to_string(m.shown.height)
+                                    : "";
+    same = (m.found && now == last) ? same + 1 : 0;
+    last = now;
+    if (same < 10 && ++looks < 250) {
+      look.StartOnce(20);
+      return;
+    }
+    SaveScreenshot(wxRect(0, 0, screen.width, screen.height), "FileChooser" + std::to_string(seen.size() + 1));
+    seen.push_back(m);
+    same = looks = 0;
+    last.clear();
+    top->EndModal(wxID_CANCEL);
+  };
+  const int ids[] = {kCmdLoadQrg, kCmdDumpQrg, kCmdSaveConsole, kCmdOpenConsole, kCmdFtpXfer};
+  for (int id : ids) {
+    f->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    const size_t before = seen.size();
+    look.StartOnce(20);
+    wxCommandEvent pick(wxEVT_MENU, id);
+    f->ProcessWindowEvent(pick);  // returns once the chooser is cancelled
+    look.Stop();
+    EXPECT_EQ(seen.size(), before + 1) << "command " << id << " opened no chooser";
+  }
+  entered.Unregister();
+  for (const Measured& m : seen) {
+    SCOPED_TRACE(m.caption + " at " + std::to_string(m.shown.x) + "," + std::to_string(m.shown.y) + " " +
+                 std::to_string(m.shown.width) + "x" + std::to_string(m.shown.height));
+    ASSERT_TRUE(m.found) << "no window of that caption on the screen";
+    std::printf("%s: %dx%d at %d,%d\n", m.caption.c_str(), m.shown.width, m.shown.height, m.shown.x, m.shown.y);
+    EXPECT_LE(m.shown.width, 990);
+    EXPECT_LE(m.shown.height, 660);
+    EXPECT_GE(m.shown.x, 0);
+    EXPECT_GE(m.shown.y, 0);
+    EXPECT_LE(m.shown.x + m.shown.width, screen.width);
+    EXPECT_LE(m.shown.y + m.shown.height, screen.height);
   }
 }
 
