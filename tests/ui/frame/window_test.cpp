@@ -12,8 +12,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/statbmp.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -151,13 +149,18 @@ bool StationIdle() {
   return PumpUntil([] { return IsReadyForCall() != 0; }, 5000);
 }
 
+// The screen's pixels in r as the X server has them; empty where it gave none.
+wxImage ScreenPixels(const wxRect& r) {
+  std::vector<unsigned char> rgb = screen_windows::Capture(r.x, r.y, r.width, r.height);
+  if (rgb.empty()) return wxImage();
+  return wxImage(r.width, r.height, rgb.data(), true).Copy();
+}
+
 // A picture of part of the screen, for people to look at.
 void SaveScreenshot(const wxRect& shown, const std::string& name) {
   const screen_windows::Size screen = screen_windows::ScreenSize();
-  const wxRect r = shown.Intersect(wxRect(0, 0, screen.width, screen.height));
-  std::vector<unsigned char> rgb = screen_windows::Capture(r.x, r.y, r.width, r.height);
-  if (rgb.empty()) return;
-  wxImage shot(r.width, r.height, rgb.data(), true);
+  const wxImage shot = ScreenPixels(shown.Intersect(wxRect(0, 0, screen.width, screen.height)));
+  if (!shot.IsOk()) return;
   const fs::path dir = fs::path(ALE_BINARY_DIR) / "gui_screenshots";
   fs::create_directories(dir);
   shot.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
@@ -402,14 +405,8 @@ TEST_F(Window, TheTuneBarsDataLinkBoxIsFramed) {
                            {r.x + r.width / 2, r.GetBottom() - 4, 0, 1}};
   for (const auto& s : strips) {
     SCOPED_TRACE(testing::Message() << "strip at " << s[0] << "," << s[1]);
-    const int w = s[2] ? 9 : 1, h = s[3] ? 9 : 1;
-    wxBitmap strip(w, h, 24);
-    {
-      wxMemoryDC mem(strip);
-      wxScreenDC screen;
-      mem.Blit(0, 0, w, h, &screen, s[0], s[1]);
-    }
-    const wxImage pixels = strip.ConvertToImage();
+    const wxImage pixels = ScreenPixels(wxRect(s[0], s[1], s[2] ? 9 : 1, s[3] ? 9 : 1));
+    ASSERT_TRUE(pixels.IsOk());
     int darkest = 255;
     for (int i = 0; i < 9; ++i) {
       const int x = i * s[2], y = i * s[3];
@@ -1099,14 +1096,9 @@ TEST_F(Window, DisabledToolBarButtonsAreDrawnFainter) {
   ASSERT_EQ(size_t(gtk_toolbar_get_n_items(bar_widget)), tools->GetToolsCount());
 
   const wxRect bar = tools->GetScreenRect();
-  wxBitmap shot(bar.width, bar.height, 24);
-  {
-    wxMemoryDC mem(shot);
-    wxScreenDC screen;
-    mem.Blit(0, 0, bar.width, bar.height, &screen, bar.x, bar.y);
-  }
+  const wxImage pixels = ScreenPixels(bar);
+  ASSERT_TRUE(pixels.IsOk());
   ASSERT_EQ(states(), before) << "the station moved while the bar was read";
-  const wxImage pixels = shot.ConvertToImage();
   // The background: the bar's last column, right of every button.
   const int bg[3] = {pixels.GetRed(bar.width - 2, bar.height / 2), pixels.GetGreen(bar.width - 2, bar.height / 2),
                      pixels.GetBlue(bar.width - 2, bar.height / 2)};
