@@ -49,6 +49,7 @@ enum Outcome : int {
   kBoxNotAnswered = 22, // the click on its OK did nothing
   kAddressNotStored = 23,
   kNoStart = 24,
+  kPromptNotAnswered = 25,  // the click on the Own Address dialog's OK did nothing
 };
 
 // The newest shown window of type T, or nullptr.
@@ -100,33 +101,59 @@ class NextStep : public wxTimer {
 };
 NextStep* g_next = nullptr;
 
+// True once w has stood still on the screen for 10 looks in a row: a window
+// manager places a new window a moment after it is shown, later on a loaded
+// machine, and a click aimed before that misses it.
+bool Settled(wxWindow* w) {
+  static wxWindow* seen = nullptr;
+  static wxRect at;
+  static int still = 0;
+  const wxRect now = w->GetScreenRect();
+  if (w != seen || now != at) {
+    seen = w;
+    at = now;
+    still = 0;
+  }
+  return ++still >= 10;
+}
+
 void Drive() {
   static int waited = 0;
-  static EngineMessageBox* clicked = nullptr;  // the box last clicked
   static int since_click = 0;
+  static bool prompt_clicked = false;
+  // A clicked window is named so: a new box may come at the address of the
+  // one answered before it.
+  static const wxString kClicked = "clicked by the test";
   auto again = [] { g_next->StartOnce(20); };
-  EngineMessageBox* box = Newest<EngineMessageBox>();
-  if (box && box == clicked) {
-    if (++since_click < 100) return again();
-    // The click on its OK did nothing; let the station go on.
-    g_outcome = g_outcome == kBoxNotModal ? kBoxNotModal : kBoxNotAnswered;
+  // A click on an OK did nothing: end every dialog, so that the station goes
+  // on and the child says why.
+  auto give_up = [](Outcome why) {
+    if (g_outcome != kBoxNotModal) g_outcome = why;
+    if (auto* b = Newest<EngineMessageBox>(); b && b->IsModal()) b->EndModal(wxID_OK);
     if (auto* d = Newest<OwnAddressDialog>(); d && d->IsModal()) d->Finish(wxID_CANCEL);
-    return;
+  };
+  if (prompt_clicked) {
+    auto* prompt = Newest<OwnAddressDialog>();
+    if (!prompt || !prompt->IsModal()) return;  // answered: the start goes on
+    if (++since_click < 250) return again();
+    return give_up(kPromptNotAnswered);
+  }
+  EngineMessageBox* box = Newest<EngineMessageBox>();
+  if (box && box->GetName() == kClicked) {
+    if (++since_click < 250) return again();
+    give_up(kBoxNotAnswered);
+    return again();
   }
   if (box) {
     if (!box->IsModal()) g_outcome = kBoxNotModal;  // shown, but under the dialog's grab
-    if (g_boxes == 0 && waited < 15) {  // let the window manager place it
-      ++waited;
-      return again();
-    }
+    if (!Settled(box)) return again();
     if (g_boxes == 0) SaveScreen(g_shot);
     ++g_boxes;
-    clicked = box;
+    box->SetName(kClicked);
     since_click = 0;
     ClickOn(box->FindWindow(wxID_OK));
     return again();
   }
-  clicked = nullptr;
   auto* prompt = Newest<OwnAddressDialog>();
   if (!prompt || !prompt->IsModal()) {
     if (++waited > 500) return;  // no prompt: the start checks it
@@ -139,11 +166,15 @@ void Drive() {
     return;
   }
   if (g_outcome != kNoBox) return;  // a box failed: the start ends
+  if (!Settled(prompt)) return again();
   // The address goes in as text; the click on OK is the operator's.
   ClickOn(prompt->Box());
   prompt->Box()->ChangeValue("FIRST");
   ClickOn(prompt->FindWindow(wxID_OK));
+  prompt_clicked = true;
+  since_click = 0;
   g_outcome = kAllAnswered;  // the start returns once the dialog has closed
+  again();
 }
 
 int RunFirstStart(const std::string& shot) {
@@ -213,9 +244,10 @@ TEST_P(FirstStart, EveryBoxOverTheOwnAddressDialogCanBeAnswered) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   const char* const kWhy[] = {"no sound-card box came", "a box came without taking input over the dialog",
                               "the click on a box's OK did nothing",
-                              "the address given was not stored", "the window did not start"};
+                              "the address given was not stored", "the window did not start",
+                              "the click on the Own Address dialog's OK did nothing"};
   const int code = WEXITSTATUS(status);
-  EXPECT_EQ(code, kAllAnswered) << (code >= kNoBox && code <= kNoStart ? kWhy[code - kNoBox] : "?");
+  EXPECT_EQ(code, kAllAnswered) << (code >= kNoBox && code <= kPromptNotAnswered ? kWhy[code - kNoBox] : "?");
   fs::remove_all(folder);
 }
 
