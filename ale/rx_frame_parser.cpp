@@ -445,16 +445,28 @@ bool IsMarginal(const RxWordRecord& r) {
 // with far fewer came from a signal on the air, even when Golay failed on it.
 constexpr int kSignalDisagreements = 24;
 
-// The first word after another station's TIS or TWAS address that does not
-// continue it shows that the address went on, and misses a word, when it has
-// the preamble the address would go on with and came from a signal (few
-// disagreements): a fade took its characters, not the transmission. Noise
-// has that preamble one time in eight but many disagreements, good or bad;
-// the next transmission begins with an address word.
+// A word Golay decoded within the frame limits with well under noise's
+// disagreements (over two spreads below its 36) came from a signal, too.
+constexpr int kDecodedSignalDisagreements = 28;
+bool CameFromASignal(const RxWordRecord& r) {
+  return r.disagreements <= kSignalDisagreements || (!r.bad && r.disagreements <= kDecodedSignalDisagreements);
+}
+
+// The first word after a TIS or TWAS address that does not continue it shows
+// that the address went on, and misses a word, when it has the preamble the
+// address would go on with and came from a signal: Golay failed on it with
+// few disagreements, or it needed corrections (its characters may be
+// miscorrected ones) with well under noise's disagreements. A fade took its
+// characters, not the transmission, which after its last word leaves noise.
+// Noise has that preamble one time in eight and decodes with three
+// corrections often, but with many disagreements; the next transmission
+// begins with an address word.
 bool ShowsTheAddressWentOn(const RxWordRecord& r) {
   const uint32_t continuing =
       state == kRxTisAfterData || state == kRxTwasAfterData ? kPreambleRep : kPreambleData;
-  return AlePreamble(r.word) == continuing && r.disagreements <= kSignalDisagreements;
+  if (AlePreamble(r.word) != continuing) return false;
+  return r.bad ? r.disagreements <= kSignalDisagreements
+               : (r.golay_errors > 0 || IsMarginal(r)) && CameFromASignal(r);
 }
 
 // After the frame's ending address, the first word of the next frame on the
@@ -593,11 +605,12 @@ void ParseRxWord(const RxWordRecord& record) {
   if (record.mark == kRxMarkFrameStart && state != kRxIdle) ResetRxParser();
   if (record.mark == kRxMarkFrameStart) previous_word = 0;  // nothing before it belongs to this frame
   if (ending_held) {
-    // The slot after the bad one: a clean DATA or REP word there goes on the
-    // address, which then misses a word. Anything else (noise passes the
-    // loose in-frame limits often) means the transmission ended with it.
+    // The slot after the bad one: a DATA or REP word there, clean or from a
+    // signal, goes on the address, which then misses a word. Anything else
+    // (noise passes the loose in-frame limits often) means the transmission
+    // ended with it.
     const uint32_t p = AlePreamble(record.word);
-    if (!record.bad && !IsMarginal(record) && (p == kPreambleData || p == kPreambleRep) &&
+    if (!record.bad && (!IsMarginal(record) || CameFromASignal(record)) && (p == kPreambleData || p == kPreambleRep) &&
         HasAddressChars(record.word))
       address_tainted = true;
     StepRxParser(kBadWordPreamble);

@@ -18,7 +18,8 @@
 // wrong or missing line, -l every line shown (to compare two builds), -t SEED
 // the word trace of that one stream, -a every stream's trace (with -l, to
 // tell the streams a change acted in from those whose words moved), -n N runs
-// N streams instead of 240.
+// N streams instead of 240, -s N shifts every stream's seed by N (another
+// seed set).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,7 @@ long long g_trace_seed = -1;  // -t SEED: that stream's word trace in every row
 bool g_trace_all = false;     // -a: every stream's word trace
 bool g_verbose = false;       // -v: each wrong line
 bool g_dump = false;          // -d: the word trace of each stream with a wrong or missing line
+uint64_t g_seed_shift = 0;    // -s N: every stream's seed N further on (another seed set)
 
 struct Counts {
   int frames = 0;
@@ -164,7 +166,7 @@ std::vector<ComposedFrame> ComposePool() {
 void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool verbose, bool dump) {
   const std::vector<ComposedFrame> pool = ComposePool();
   for (int k = 0; k < streams; ++k) {
-    const uint64_t seed = 5000 + static_cast<uint64_t>(k);
+    const uint64_t seed = g_seed_shift + 5000 + static_cast<uint64_t>(k);
     std::vector<const ComposedFrame*> frames;
     for (int i = 0; i < 3; ++i) frames.push_back(&pool[(static_cast<size_t>(k) * 3 + static_cast<size_t>(i)) % pool.size()]);
     for (const ComposedFrame* f : frames) (f->to.empty() ? c.sounds_sent : c.calls_sent) += 1;
@@ -315,7 +317,7 @@ ClosePools ComposeClosePools(const std::vector<ComposedFrame>& pool) {
 // the first's.
 void RunClose(const ClosePools& pools, std::optional<double> snr_db, int streams, RowCounts& c) {
   for (int k = 0; k < streams; ++k) {
-    const uint64_t seed = 9000 + static_cast<uint64_t>(k);
+    const uint64_t seed = g_seed_shift + 9000 + static_cast<uint64_t>(k);
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const size_t i = static_cast<size_t>(k / 2);
@@ -357,7 +359,7 @@ void RunSilenceEnd(const ClosePools& pools, std::optional<double> snr_db, int st
   for (const auto* list : {&pools.calls, &pools.responses, &pools.soundings, &pools.calls_for_me})
     for (const ComposedFrame& f : *list) all.push_back(&f);
   for (int k = 0; k < streams; ++k) {
-    const uint64_t seed = 11000 + static_cast<uint64_t>(k);
+    const uint64_t seed = g_seed_shift + 11000 + static_cast<uint64_t>(k);
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const ComposedFrame* f = all[static_cast<size_t>(k) % all.size()];
@@ -383,7 +385,8 @@ int main(int argc, char** argv) {
   // wrong or missing; -l: every line; -t SEED: one stream's trace; -a: every
   // stream's trace; -n N: N streams a row (to look for more cases of a kind,
   // or fewer while trying a change; the headline figures are for 240); -r
-  // KIND: only the rows of one kind (fading, close, silence).
+  // KIND: only the rows of one kind (fading, close, silence); -s N: the seeds N
+  // further on (seeds 5000+, 9000+, 11000+ by default).
   int streams = 240;
   const char* only = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -394,6 +397,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc) g_trace_seed = std::atoll(argv[++i]);
     if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) streams = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) only = argv[++i];
+    if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) g_seed_shift = std::strtoull(argv[++i], nullptr, 10);
   }
   const auto runs = [only](const char* kind) { return only == nullptr || std::strcmp(only, kind) == 0; };
   struct Row {

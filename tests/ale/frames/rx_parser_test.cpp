@@ -20,6 +20,16 @@ class RxParser : public FramesTest {
     const int n = GetToRing(ring, kToRingSlots);
     return std::vector<std::string>(ring, ring + n);
   }
+  // A received word with its vote disagreements and Golay corrections.
+  static void FeedScored(uint32_t word, int bad, int votes, int golay) {
+    RxWordRecord r{};
+    r.word = word & 0xFFFFFF;
+    r.bad = bad;
+    r.quality = 10.0;
+    r.disagreements = votes;
+    r.golay_errors = golay;
+    ParseRxWord(r);
+  }
 };
 
 TEST_F(RxParser, AddressRunsAcrossDataAndRep) {
@@ -183,21 +193,13 @@ TEST_F(RxParser, AnUnsureWordIsNoPartOfTheCallersAddress) {
       {"many disagreements, but few corrections", "ABC", 6, 1, 30, 2, "XYZE82"},
       {"a frame as unsure as the word", "ABC", 28, 3, 30, 3, "XYZE82"},
   };
-  auto feed = [](uint32_t word, int votes, int golay) {
-    RxWordRecord r{};
-    r.word = word & 0xFFFFFF;
-    r.quality = 10.0;
-    r.disagreements = votes;
-    r.golay_errors = golay;
-    ParseRxWord(r);
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_rx_events.clear();
     HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
-    for (int i = 0; i < 2; ++i) feed(W(kPreambleTo, c.called), c.votes, c.golay);
-    feed(W(kPreambleTis, "XYZ"), c.votes, c.golay);
-    feed(W(kPreambleData, "E82"), c.word_votes, c.word_golay);
+    for (int i = 0; i < 2; ++i) FeedScored(W(kPreambleTo, c.called), 0, c.votes, c.golay);
+    FeedScored(W(kPreambleTis, "XYZ"), 0, c.votes, c.golay);
+    FeedScored(W(kPreambleData, "E82"), 0, c.word_votes, c.word_golay);
     EndFrame();
     const bool for_me = std::string(c.called) == "ABC";
     const bool shown = std::count(g_rx_events.begin(), g_rx_events.end(),
@@ -205,6 +207,54 @@ TEST_F(RxParser, AnUnsureWordIsNoPartOfTheCallersAddress) {
     EXPECT_EQ(shown, c.caller[0] != '\0');
     if (shown) {
       EXPECT_STREQ(GetRxCallerAddress(), c.caller);
+    }
+  }
+}
+
+// Other stations' callers cut short at CCIR Poor 0 dB (bench/rx_report_lines,
+// the seed in each case's name): the word after the caller's address has the
+// preamble the address goes on with and came from a signal (Golay corrected
+// it with far fewer disagreements than noise has), or the slot the ending
+// waits for holds the address's next word: the address went on and lost a
+// word to the fade, and no call line names the caller. Noise after a whole
+// address keeps its line.
+TEST_F(RxParser, ACallerThatMayMissAWordIsNotNamed) {
+  struct After {
+    uint32_t word;
+    int bad, votes, golay;
+  };
+  struct Case {
+    const char* name;
+    Words caller;
+    std::vector<After> after;  // the words after the caller, before the noise
+    const char* shown;         // the caller named, "" for no call line
+  };
+  const Case cases[] = {
+      {"5155: its caller's last word decoded with a wrong character", {W(kPreambleTis, "CRO")},
+       {{MakeWord(kPreambleData, 'N', 'P', 't'), 0, 28, 3}, {MakeWord(kPreambleTis, 'f', '*', '#'), 1, 36, 3}}, ""},
+      {"5072: its caller's last word decoded garbled", {W(kPreambleTis, "SHA"), W(kPreambleData, "EEN")},
+       {{W(kPreambleRep, "Q3 "), 0, 27, 3}, {W(kPreambleRep, "puY"), 0, 30, 3}}, ""},
+      {"105005: a word of its caller lost, the last one heard after it", {W(kPreambleTis, "SHA")},
+       {{MakeWord(kPreambleData, 'O', '`', 'c'), 1, 31, 4}, {W(kPreambleRep, "Q2@"), 0, 20, 3}}, ""},
+      {"5029: noise decoded after the caller", {W(kPreambleTis, "XYZ")},
+       {{MakeWord(kPreambleData, '.', ':', '&'), 0, 30, 3}}, "XYZ"},
+      {"105041: noise decoded after the caller", {W(kPreambleTis, "XYZ"), W(kPreambleData, "NPR")},
+       {{MakeWord(kPreambleThru, 'l', '#', 'Z'), 0, 28, 3}}, "XYZNPR"},
+      {"noise after the caller", {W(kPreambleTis, "XYZ"), W(kPreambleData, "NPR")}, {}, "XYZNPR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRxParser();
+    g_rx_events.clear();
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int i = 0; i < 3; ++i) FeedScored(W(kPreambleTo, "DEF"), 0, 8, 1);
+    for (uint32_t w : c.caller) FeedScored(w, 0, 8, 1);
+    for (const After& a : c.after) FeedScored(a.word, a.bad, a.votes, a.golay);
+    EndFrame();
+    const bool shown = std::count(g_rx_events.begin(), g_rx_events.end(), std::make_pair(EV_FRAME_NOT_FOR_ME, 1)) > 0;
+    EXPECT_EQ(shown, c.shown[0] != '\0');
+    if (shown) {
+      EXPECT_STREQ(GetRxCallerAddress(), c.shown);
     }
   }
 }
