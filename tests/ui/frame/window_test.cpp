@@ -156,6 +156,13 @@ wxImage ScreenPixels(const wxRect& r) {
   return wxImage(r.width, r.height, rgb.data(), true).Copy();
 }
 
+// The frame's tool bar (it stands below the tune bar, not as the frame's own).
+wxToolBar* ToolBarOf(MainFrame* f) {
+  for (wxWindow* w : f->GetChildren())
+    if (auto* t = dynamic_cast<wxToolBar*>(w)) return t;
+  return nullptr;
+}
+
 // A picture of part of the screen, for people to look at.
 void SaveScreenshot(const wxRect& shown, const std::string& name) {
   const screen_windows::Size screen = screen_windows::ScreenSize();
@@ -1045,9 +1052,7 @@ TEST_F(Window, MenuItemsOpenTheirDialogs) {
 // resources released they do nothing.
 TEST_F(Window, VoiceIdPlaysFromTheMenuAndTheToolBar) {
   MainFrame* f = MainFrame::Instance();
-  wxToolBar* tools = nullptr;
-  for (wxWindow* w : f->GetChildren())
-    if (auto* t = dynamic_cast<wxToolBar*>(w)) tools = t;
+  wxToolBar* tools = ToolBarOf(f);
   ASSERT_NE(tools, nullptr);
   f->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   EXPECT_TRUE(f->GetMenuBar()->IsEnabled(kCmdVoiceId));
@@ -1075,9 +1080,7 @@ TEST_F(Window, VoiceIdPlaysFromTheMenuAndTheToolBar) {
 // background; the buttons' places come from the toolkit's own layout.
 TEST_F(Window, DisabledToolBarButtonsAreDrawnFainter) {
   MainFrame* f = MainFrame::Instance();
-  wxToolBar* tools = nullptr;
-  for (wxWindow* w : f->GetChildren())
-    if (auto* t = dynamic_cast<wxToolBar*>(w)) tools = t;
+  wxToolBar* tools = ToolBarOf(f);
   ASSERT_NE(tools, nullptr);
   ASSERT_TRUE(StationIdle()) << "state " << GetLinkState();
   ASSERT_FALSE(IsScanningActive());
