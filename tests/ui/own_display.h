@@ -50,11 +50,17 @@ class OwnDisplay {
     waitpid(xvfb_, nullptr, 0);
     xvfb_ = -1;
   }
+  // TERM, and KILL after 5 s for one that does not end on it.
   ~OwnDisplay() {
     for (pid_t p : {wm_, xvfb_}) {
       if (p <= 0) continue;
       kill(p, SIGTERM);
-      waitpid(p, nullptr, 0);
+      int i = 0;
+      while (waitpid(p, nullptr, WNOHANG) == 0 && i++ < 100) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (i > 100) {
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+      }
     }
   }
   const std::string& Name() const { return display_; }
