@@ -585,7 +585,7 @@ int DefineNet(const char* const* names, int count) {
   const char* net_name = names[0];
   if (!IsValidAddress(net_name) || FindOwnAddress(net_name) || FindOtherAddress(net_name) ||
       FindNet(net_name)) {
-    DisplayPrintf("* INVALID NET ADDRESS %s\n", net_name);
+    DisplayPrintf("* INVALID NET ADDRESS %s\n", EscapeControls(net_name).c_str());
     return 0;
   }
   NetRecord net{};

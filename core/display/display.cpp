@@ -216,18 +216,63 @@ void TraceHex(const char* prefix, const uint8_t* bytes, int n) {
 
 // ---- Outside text ----
 
-std::string EscapeControls(std::string_view text, std::string_view keep) {
+namespace {
+
+void AppendHex(std::string& out, unsigned char b) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02X", b);
+  out += hex;
+}
+
+// Length of the well-formed UTF-8 sequence that starts text[at] (2 to 4), or
+// 0 when none starts there.
+size_t Utf8Length(std::string_view text, size_t at) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) n = 2;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+  if (n == 0 || at + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(text[at + k]);
+    if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text, std::string_view keep, std::string_view also) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto b = static_cast<unsigned char>(c);
-    if ((b < 0x20 || b == 0x7F) && keep.find(c) == std::string_view::npos) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    } else {
-      out.push_back(c);
+    if (b >= 0x80) {
+      const size_t n = Utf8Length(text, i);
+      // C2 80 to C2 9F are the C1 controls written in UTF-8.
+      if (n > 0 && !(b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+        out.append(text.substr(i, n));
+        i += n;
+        continue;
+      }
+      // A C1 control (0x9B is CSI on an 8-bit terminal), in either form; a
+      // byte from 0xA0 up that is no UTF-8 stays, as Latin-1 shows it.
+      const size_t end = n > 0 ? i + n : i + 1;
+      for (; i < end; ++i) {
+        const auto d = static_cast<unsigned char>(text[i]);
+        if (n > 0 || d < 0xA0) AppendHex(out, d);
+        else out.push_back(text[i]);
+      }
+      continue;
     }
+    if (((b < 0x20 || b == 0x7F) && keep.find(c) == std::string_view::npos) ||
+        also.find(c) != std::string_view::npos)
+      AppendHex(out, b);
+    else
+      out.push_back(c);
+    ++i;
   }
   return out;
 }

@@ -28,12 +28,15 @@ constexpr int kDisplayTextMax = 4095;
 // ---- Outside text ----
 
 // A text that came from outside (a received message, a file name from the
-// air, a TCP line, a mail line, a GPS or CAT reply) as the console shows and
-// logs it: every control character (below 0x20, and DEL) becomes \xHH, so
-// the sender cannot drive the operator's terminal, retitle it or write raw
-// control bytes into the logs. Characters in keep (TAB, CR, LF of a
-// multi-line text) stay as they are; so do bytes from 0x80 up (UTF-8).
-std::string EscapeControls(std::string_view text, std::string_view keep = {});
+// air, a TCP line, a mail line, a GPS or CAT reply, a name read from
+// ALE.DAT) as the console shows and logs it: every control character (below
+// 0x20, DEL, and the C1 controls 0x80-0x9F, also in their UTF-8 form C2 80 to
+// C2 9F) becomes \xHH, byte by byte, so the sender cannot drive the
+// operator's terminal, retitle it or write raw control bytes into the logs.
+// Characters in keep (TAB, CR, LF of a multi-line text) stay as they are;
+// characters in also are written \xHH too (the brackets of a KORAL notice
+// field). Other UTF-8 stays as it is.
+std::string EscapeControls(std::string_view text, std::string_view keep = {}, std::string_view also = {});
 // A received text of any length for the data pane (DisplayLongAux): its
 // line ends and tabs kept, every other control character made visible.
 void ShowOutsideText(std::string_view text);

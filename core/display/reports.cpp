@@ -18,8 +18,9 @@ const char* OnOff(bool on) { return on ? "E" : "D"; }
 const char* YesNo(bool on) { return on ? "Y" : "N"; }
 bool Terse() { return GetDisplayMode() != MANUAL; }
 
-// A name field of a record read from disk may lack its NUL.
-std::string Name(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+// A name field of a record read from disk may lack its NUL, and a file made
+// elsewhere may hold any byte in it: shown with its controls made visible.
+std::string Name(const char* field, size_t size) { return EscapeControls(std::string_view(field, strnlen(field, size))); }
 
 std::string OwnName(uint32_t index) {
   const OwnAddressRecord* own = index < uint32_t(kOwnAddressSlots) ? GetOwnAddressRecord(int(index)) : nullptr;

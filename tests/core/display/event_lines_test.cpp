@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
+#include "core/display/reports.h"
 #include "core/station_clock.h"
 #include "core/transfer/file_transfer.h"
 #include "capture.h"
@@ -205,12 +207,22 @@ namespace {
 // 0x01 and 0x08, DEL and a TAB.
 const char kHostile[] = "CTRL \x1b[2J \x1b]0;PWNED\x07 \x01\x08\x7f\tEND";
 
-// The one control byte a console line may hold besides TAB, CR and LF: none.
+// The one control byte a console line may hold besides TAB, CR and LF: none,
+// C1 (also as C2 80 to C2 9F in UTF-8) included. The texts here hold no
+// other UTF-8, so every byte from 80 to 9F is one.
 std::string RawControlsIn(const std::string& text) {
   std::string found;
   for (unsigned char c : text)
-    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f) found += std::to_string(c) + " ";
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || (c >= 0x7f && c <= 0x9f)) found += std::to_string(c) + " ";
   return found;
+}
+
+// A name as a file made elsewhere can hold it, CRC and all: copied into the
+// record's field as it is.
+template <size_t N>
+void PutRawName(char (&field)[N], const char* name) {
+  std::memset(field, 0, N);
+  std::memcpy(field, name, std::min(std::strlen(name), N - 1));
 }
 
 // Text from outside once reached the operator's terminal raw (a DTM line
@@ -263,6 +275,32 @@ TEST_F(EventLinesTest, TextsFromOutsideShowTheirControlCharactersVisibly) {
          GetConfig()->trace_serial = 0;
        },
        "CAT EMULATION RX: FA\\x1B[2J;\n"},
+      {"invalid net name (a KORAL client's CMDADD NET)",
+       [&] {
+         const char* names[] = {"N\x1b[2J\x9b" "2J"};
+         DefineNet(names, 1);
+       },
+       "* INVALID NET ADDRESS N\\x1B[2J\\x9B2J\n"},
+      {"own and other names of a database file made elsewhere",
+       [&] {
+         OwnAddressRecord* own = GetOwnAddressRecord(0);
+         own->used = 1;
+         PutRawName(own->name, "AAA\x1b]0;T\x07");
+         OtherAddressRecord* other = GetOtherAddressRecord(1);
+         other->used = 1;
+         PutRawName(other->name, "BB\xc2\x9b" "2J");
+         ShowOwnAddresses();
+         const char* args[] = {"OTHER", ""};
+         ShowOtherAddresses(args, 1);
+       },
+       "00 AAA\\x1B]0;T\\x07 "},
+      {"C1 controls of a DTM line, raw and in UTF-8",
+       [&] {
+         const std::string c1 = "A\x9b" "2J\xc2\x9b" "2J\x85Z";
+         QueueReceivedText("DTM", c1.data(), c1.size());
+         ShowReceivedTexts("BBB");
+       },
+       "[DTM]A\\x9B2J\\xC2\\x9B2J\\x85Z\n"},
       {"received-word and AMD traces",
        [&] {
          GetConfig()->trace_rx_words = 1;
@@ -285,9 +323,31 @@ TEST_F(EventLinesTest, TextsFromOutsideShowTheirControlCharactersVisibly) {
 }
 
 TEST(EscapeControls, EveryControlCharacterButTheKeptOnes) {
-  EXPECT_EQ(EscapeControls(std::string_view("\0\x1f\x20~\x7f\x80", 6)), "\\x00\\x1F ~\\x7F\x80");
+  EXPECT_EQ(EscapeControls(std::string_view("\0\x1f\x20~\x7f", 5)), "\\x00\\x1F ~\\x7F");
   EXPECT_EQ(EscapeControls("a\tb\r\nc\x1b"), "a\\x09b\\x0D\\x0Ac\\x1B");
   EXPECT_EQ(EscapeControls("a\tb\r\nc\x1b", "\t\r\n"), "a\tb\r\nc\\x1B");
+}
+
+// The C1 controls reach an 8-bit terminal as raw bytes (0x9B is CSI) and a
+// UTF-8 one as C2 80 to C2 9F: both are made visible; every other character
+// of UTF-8, and Latin-1 text, stays as it is.
+TEST(EscapeControls, C1ControlsInBothFormsButNoOtherCharacter) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"\x80", "\\x80"},
+      {"a\x9b" "2Jb", "a\\x9B2Jb"},
+      {"\x9f\xa0\xff", "\\x9F\xa0\xff"},                            // Latin-1 from A0 on is text
+      {"\xc2\x9b" "2J", "\\xC2\\x9B2J"},                             // CSI in UTF-8
+      {"\xc2\x85\xc2\xa0", "\\xC2\\x85\xc2\xa0"},                  // NEL; a no-break space stays
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb"},  // e-acute, euro, radio
+      {"\xe2\x82", "\xe2\\x82"},                                     // a cut sequence: its C1 byte shows
+      {"\xc2", "\xc2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.text), c.shown) << c.shown;
+  // Characters named as also are written the same way, the others stay.
+  EXPECT_EQ(EscapeControls("X][FAKE][\x1b", {}, "[]"), "X\\x5D\\x5BFAKE\\x5D\\x5B\\x1B");
+  EXPECT_EQ(EscapeControls("HELLO THERE", {}, "[]"), "HELLO THERE");
 }
 
 }  // namespace
