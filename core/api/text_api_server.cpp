@@ -360,12 +360,20 @@ uint16_t ListenPort() { return g_port; }
 void FlagAmdSent() { g_amd_sent = true; }
 void ClearAmdSentFlag() { g_amd_sent = false; }
 
+namespace {
+
+// A field of a notice as the client reads it: its control characters and
+// its brackets written \xHH, so that no text from the air can end a field
+// or make one up ("X][FAKE" stays one field). A field without them is sent
+// byte for byte.
+std::string NoticeField(const char* text) { return EscapeControls(text ? text : "", {}, "[]"); }
+
+}  // namespace
+
 void NotifyAmdReceived(const char* called, const char* sender, const char* text) {
   if (!g_running) return;
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "[AMD][%s][%s][%s][%s]\r\n", TimeStamp(), called ? called : "",
-                EscapeControls(text ? text : "").c_str(), sender ? sender : "");
-  Send(buf);
+  Send("[AMD][" + std::string(TimeStamp()) + "][" + NoticeField(called) + "][" + NoticeField(text) + "][" +
+       NoticeField(sender) + "]\r\n");
 }
 
 void NotifyLinked(const char* address) {

@@ -270,3 +270,49 @@ TEST_F(Koral, ACommandThatRunsLongIsNoIdleness) {
 }
 
 }  // namespace
+
+// A received AMD notice is five bracketed fields. A text from the air once
+// made up fields of its own (X][FAKE][ZZZ gave a sender the peer chose): a
+// bracket or control character inside a field is written \xHH, and a client
+// that splits on "][" reads what was on the air; a text without them is
+// sent as it was received.
+TEST_F(Koral, AReceivedAmdNoticeKeepsEachFieldWhole) {
+  const uint16_t port = StartListening();
+  ASSERT_NE(port, 0);
+  LoopbackClient client(port);
+  client.Send("CH\n");
+  ASSERT_EQ(client.ReadUntil("OK\n\r", 2000), "OK\n\r");
+  const struct {
+    const char *called, *text, *sender, *shown_text;
+  } cases[] = {
+      {"AAA", "X][FAKE][ZZZ", "BBB", "X\\x5D\\x5BFAKE\\x5D\\x5BZZZ"},
+      {"AAA", "HELLO, HOW COPY? 73", "CCC", "HELLO, HOW COPY? 73"},
+      {"AAA", "[", "DDD", "\\x5B"},
+      {"NET1", "A\x1b[2J\x9b" "1m", "EEE", "A\\x1B\\x5B2J\\x9B1m"},
+  };
+  size_t from = 4;  // after "OK\n\r"
+  for (const auto& c : cases) {
+    TextApiServer::NotifyAmdReceived(c.called, c.sender, c.text);
+    const std::string got = client.ReadUntil(std::string(c.sender) + "]\r\n\r", 2000);
+    ASSERT_GT(got.size(), from) << c.text;
+    std::string notice = got.substr(from);
+    from = got.size();
+    ASSERT_EQ(notice.substr(0, 6), "[AMD][") << notice;
+    ASSERT_EQ(notice.substr(notice.size() - 4), "]\r\n\r") << notice;
+    notice = notice.substr(1, notice.size() - 5);
+    std::vector<std::string> fields;
+    for (size_t at = 0;;) {
+      const size_t next = notice.find("][", at);
+      fields.push_back(notice.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      if (next == std::string::npos) break;
+      at = next + 2;
+    }
+    ASSERT_EQ(fields.size(), 5u) << notice;
+    EXPECT_EQ(fields[0], "AMD");
+    EXPECT_EQ(fields[2], c.called);
+    EXPECT_EQ(fields[3], c.shown_text);
+    EXPECT_EQ(fields[4], c.sender);
+  }
+  TextApiServer::Stop();
+  SetEchoPacingMs(100);
+}
