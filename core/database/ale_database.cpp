@@ -221,7 +221,7 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 bool CopyFile(const std::string& src, const std::string& dst) {
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  // The backup name was just removed: made afresh, never through a link.
+  // The name was just removed: made afresh, never through a link.
   const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     ::close(in);
@@ -257,8 +257,16 @@ void KeepBackup(const std::string& path) {
     return;
   }
   if (g_created.load() == 1 && Exists(bak)) return;
-  ::unlink(bak.c_str());
-  if (::link(path.c_str(), bak.c_str()) != 0) CopyFile(path, bak);
+  // The new backup is made under a name of its own and renamed over the old
+  // one: a kill at any moment leaves a good backup (the old one or the new
+  // one), never a moment without one.
+  const std::string next = bak + ".tmp";
+  ::unlink(next.c_str());
+  if (::link(path.c_str(), next.c_str()) != 0 && !CopyFile(path, next)) {
+    ::unlink(next.c_str());
+    return;
+  }
+  if (::rename(next.c_str(), bak.c_str()) != 0) ::unlink(next.c_str());
 }
 
 }  // namespace

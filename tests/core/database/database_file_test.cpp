@@ -2,6 +2,7 @@
 // damaged files, and the atomic save.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -490,6 +491,44 @@ TEST_F(DatabaseTest, SaveKeepsThePreviousFileAndReportsFailure) {
   EXPECT_EQ(ReadFile(Path()), second);
   std::filesystem::remove(Path(".tmp"));
   EXPECT_TRUE(SaveAleDatabase());
+}
+
+// A kill during a save once left no ALE.DAT.bak (4 of 30 rounds): the old
+// backup was removed before the new one was made. The folder is watched
+// while the station saves: neither ALE.DAT nor its backup is ever removed
+// (each is only replaced, by a rename), and after each save the backup is
+// the file before it.
+TEST_F(DatabaseTest, AGoodPreviousCopyExistsAtEveryInstantOfASave) {
+  LoadFresh();
+  ASSERT_TRUE(SaveAleDatabase());
+  LoadAleDatabase();  // a station loaded from its file: each save keeps a backup
+  SetTwa(1);
+  ASSERT_TRUE(SaveAleDatabase());
+  ASSERT_TRUE(Exists(Path(".bak")));
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_DELETE | IN_MOVED_FROM), 0);
+  std::vector<std::string> removed;
+  auto drain = [&] {
+    alignas(inotify_event) char buf[8192];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        const std::string name = e->len ? e->name : "";
+        if (name == "ALE.DAT" || name == "ALE.DAT.bak") removed.push_back(name);
+        p += sizeof(inotify_event) + e->len;
+      }
+  };
+  for (int round = 2; round < 12; ++round) {
+    const auto before = ReadFile(Path());
+    SetTwa(round);
+    ASSERT_TRUE(SaveAleDatabase());
+    drain();
+    EXPECT_EQ(ReadFile(Path(".bak")), before) << "round " << round;
+  }
+  close(watch);
+  EXPECT_TRUE(removed.empty()) << removed.size() << " removals, the first of " << removed.front();
+  EXPECT_FALSE(Exists(Path(".bak.tmp")));
 }
 
 // A link or a pipe left under the temporary file's name: the save removes
