@@ -44,6 +44,10 @@ constexpr uint64_t kStopCheckEvery = 4096;
 
 // Files being run on this thread, the outermost included.
 thread_local int t_depth = 0;
+// Files the outermost one has started so far (refused ones too), and
+// whether the run has gone past its bound and is stopping.
+thread_local int t_started = 0;
+thread_local bool t_over = false;
 
 // A file name comes with a command, perhaps a TCP/IP client's.
 void ShowInvalidFileName(const char* name) { DisplayPrintf("* INVALID FILE NAME %s\n", EscapeControls(name).c_str()); }
@@ -193,9 +197,24 @@ std::string DumpText(std::vector<std::string>* not_written) {
 
 namespace {
 
+// Whether a file may not start: nested too deep, or the run it belongs to
+// has started all the files it may. The bound is said once; the run then
+// stops as a whole.
 bool TooDeep(const char* path) {
+  if (t_depth == 0) {
+    t_started = 0;
+    t_over = false;
+  }
+  if (t_over) return true;
+  if (++t_started > kMaxCommandFilesPerRun) {
+    t_over = true;
+    DisplayPrintf("* COMMAND FILES: MORE THAN %d STARTED BY ONE COMMAND: %s NOT RUN, THE REST STOPPED\n",
+                  kMaxCommandFilesPerRun, EscapeControls(path).c_str());
+    return true;
+  }
   if (t_depth < kMaxCommandFileDepth) return false;
-  DisplayPrintf("* COMMAND FILES NESTED MORE THAN %d DEEP: %s NOT RUN\n", kMaxCommandFileDepth, path);
+  DisplayPrintf("* COMMAND FILES NESTED MORE THAN %d DEEP: %s NOT RUN\n", kMaxCommandFileDepth,
+                EscapeControls(path).c_str());
   return true;
 }
 
@@ -207,7 +226,7 @@ void RunOpenedCommandFile(std::FILE* f) {
   MmiSourceScope source;
   std::string text;
   int c = 0;
-  while (c != EOF && !IsCommandStopRequested()) {
+  while (c != EOF && !IsCommandStopRequested() && !t_over) {
     text.clear();
     uint64_t read = 0;
     bool stopped = false;

@@ -6,7 +6,10 @@
 // and UNLINKED.DAT when a link comes up and goes down, MACRO/name.MAC for
 // the MACRO command, any file given to LOAD CONFIG and any .qrg file the
 // operator loads. Files run inside files (MACRO, LOAD CONFIG) nest at most
-// kMaxCommandFileDepth deep on one thread.
+// kMaxCommandFileDepth deep on one thread, and one file run from outside a
+// file starts at most kMaxCommandFilesPerRun files in all (itself included):
+// past that the whole run stops with one line, so a file that loads itself
+// many times cannot hold the station.
 //
 // The dump (.qrg) writes the own, static other and net addresses, the
 // channel table and the scan-group labels as command lines that rebuild
@@ -18,6 +21,7 @@
 #include <string>
 
 constexpr int kMaxCommandFileDepth = 8;
+constexpr int kMaxCommandFilesPerRun = 256;
 // Longest MACRO or HELP name: letters, digits, '_' and '-' only.
 constexpr int kMaxCommandFileName = 64;
 

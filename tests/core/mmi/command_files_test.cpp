@@ -107,6 +107,33 @@ TEST_F(MmiTest, MacrosAndLoadedFilesNestToABoundedDepth) {
   EXPECT_EQ(Run("MACRO A/B"), "* INVALID FILE NAME A/B\n");
 }
 
+// Depth alone did not bound the work: a file that loads itself 20 times ran
+// 20^8 files (408,253 lines in 15 s from one KORAL line). One command starts
+// at most kMaxCommandFilesPerRun files; past that it stops with one line,
+// and the next command has the whole bound again.
+TEST_F(MmiTest, OneCommandStartsABoundedNumberOfFiles) {
+  std::string fan;
+  for (int i = 0; i < 20; ++i) fan += "LOAD CONFIG FAN.QRG\n";
+  WriteFile("FAN.QRG", fan + "ADD OTHER FANNED\n");
+  for (int run = 0; run < 2; ++run) {
+    const std::string out = Run("LOAD CONFIG FAN.QRG");
+    size_t lines = 0, bound = 0;
+    for (size_t at = 0; (at = out.find('\n', at)) != std::string::npos; ++at) ++lines;
+    for (size_t at = 0; (at = out.find("MORE THAN 256 STARTED BY ONE COMMAND", at)) != std::string::npos; ++at) ++bound;
+    EXPECT_EQ(bound, 1u) << "run " << run;
+    EXPECT_LE(lines, size_t(kMaxCommandFilesPerRun) + 1) << "run " << run;
+    EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1),
+              "* COMMAND FILES: MORE THAN 256 STARTED BY ONE COMMAND: FAN.QRG NOT RUN, THE REST STOPPED\n");
+  }
+  // Within the bound every file runs: a file of 100 macros.
+  WriteFile("MACRO/ONE.MAC", "ADD OTHER ONE\n");
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "MACRO ONE\n";
+  WriteFile("MANY.DAT", hundred + "ADD OTHER AFTERALL\n");
+  EXPECT_EQ(Run("LOAD CONFIG MANY.DAT"), "");
+  EXPECT_NE(FindOtherAddress("AFTERALL"), nullptr);
+}
+
 TEST_F(MmiTest, LoadConfigStaysInsideTheStationFolder) {
   WriteFile("SUB/SETUP.DAT", "ADD OWN LOADED\n");
   EXPECT_EQ(Run("LOAD CONFIG sub/setup.dat"), "");
