@@ -427,6 +427,23 @@ void LoadAleDatabase() {
   g_loaded.store(1);
 }
 
+namespace {
+
+// The tables of a loaded file replace the running ones while the station
+// runs: other threads read settings words without the lock (the receiver
+// its votes and error counts), so every word is stored whole, as the
+// settings accessors store them, never by a byte copy. The caller holds
+// the database lock.
+void StoreRunningImage(const AleDatabase& image) {
+  static_assert(kAleDatabaseSize % sizeof(uint32_t) == 0 && alignof(AleDatabase) >= alignof(uint32_t));
+  auto* to = reinterpret_cast<uint32_t*>(&Db());
+  const auto* from = reinterpret_cast<const uint32_t*>(&image);
+  for (size_t i = 0; i < kAleDatabaseSize / sizeof(uint32_t); ++i)
+    std::atomic_ref<uint32_t>(to[i]).store(from[i], std::memory_order_relaxed);
+}
+
+}  // namespace
+
 bool ReadAleDatabase() {
   ReadOutcome r;
   std::string path;
@@ -435,11 +452,10 @@ bool ReadAleDatabase() {
     path = PathStore();
     r = ReadIntoBuffer(path);
     if (r.result == ReadResult::kOk) {
-      {
-        platform::CriticalSectionGuard g(Lock());
-        std::memcpy(&Db(), &FileBuffer(), kAleDatabaseSize);
-      }
-      ClampConfigToLimits(&Db().config);
+      // Brought inside the limits before the station sees it.
+      ClampConfigToLimits(&FileBuffer().config);
+      platform::CriticalSectionGuard g(Lock());
+      StoreRunningImage(FileBuffer());
       return true;
     }
   }

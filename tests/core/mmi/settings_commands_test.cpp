@@ -210,7 +210,8 @@ TEST_F(MmiTest, EnableAndDisableWithTheirConfirmations) {
 
 // The receiver reads the settings on the audio thread while commands change
 // them: RESET OPTIONS and SET SVOTES, SERRORS, FVOTES and FERRORS once wrote
-// the words it reads without storing them whole. Run under ThreadSanitizer
+// the words it reads without storing them whole, and LOAD DATABASE copied
+// the whole block over them byte by byte. Run under ThreadSanitizer
 // this shows any setting changed or reset beside the receiver; in every
 // build the reset must leave the defaults.
 TEST_F(MmiTest, SettingsChangeAndResetWhileTheReceiverRuns) {
@@ -240,8 +241,9 @@ TEST_F(MmiTest, SettingsChangeAndResetWhileTheReceiverRuns) {
       "ENABLE MOTD",         "ENABLE ALLCALL",      "ENABLE ANYCALL",       "ENABLE RMSBLOCK",
       "ENABLE RADIOSERVER",  "ENABLE RELEASERADIO1", "ENABLE RELEASERADIO2", "ENABLE RELEASEALTPTT",
       "DISABLE LQA",         "DISABLE VOICE",       "DISABLE SOUNDING",     "SCANGROUP 3 LABEL NIGHT",
-      "RESET OPTIONS",
+      "LOAD DATABASE",       "RESET OPTIONS",
   };
+  Run("SAVE DATABASE");  // the file LOAD DATABASE reads, with its defaults
   for (int round = 0; round < 100; ++round) {
     for (const char* line : lines) Run(line);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
