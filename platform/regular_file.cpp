@@ -63,6 +63,7 @@ StationFileError ErrorOf(int err) {
     case ENOTDIR: return StationFileError::kNotRegular;
     // A pipe with no reader, opened for writing without blocking.
     case ENXIO: return StationFileError::kNotRegular;
+    case EEXIST: return StationFileError::kExists;
     default: return StationFileError::kOther;
   }
 }
@@ -88,14 +89,17 @@ StationFileError Classify(int dir, const std::string& name, int err) {
   struct stat st{};
   if ((err == ELOOP || err == ENOTDIR) && dir >= 0 && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     return S_ISLNK(st.st_mode) ? StationFileError::kLink : StationFileError::kNotRegular;
+  // O_EXCL on a link, dangling or not, gives EEXIST.
+  if (err == EEXIST && dir >= 0 && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    return StationFileError::kLink;
   return ErrorOf(err);
 }
 
 // Opens the folders of parts (all but the last) one by one, none through a
 // link. Returns the descriptor of the last folder, or -1 with *why and
 // errno set.
-int OpenFolders(const std::vector<std::string>& parts, StationFileError* why) {
-  int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int OpenFolders(const std::string& base, const std::vector<std::string>& parts, StationFileError* why) {
+  int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) *why = ErrorOf(errno);
   for (size_t i = 0; dir >= 0 && i + 1 < parts.size(); ++i) {
     const int next = ::openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -110,7 +114,8 @@ int OpenFolders(const std::vector<std::string>& parts, StationFileError* why) {
 
 }  // namespace
 
-int OpenStationFile(const std::string& relative_path, int flags, StationFileError* why, unsigned mode) {
+int OpenStationFile(const std::string& relative_path, int flags, StationFileError* why, unsigned mode,
+                    const std::string& base) {
   StationFileError dummy;
   if (why == nullptr) why = &dummy;
   *why = StationFileError::kNone;
@@ -120,7 +125,7 @@ int OpenStationFile(const std::string& relative_path, int flags, StationFileErro
     errno = EINVAL;
     return -1;
   }
-  const int dir = OpenFolders(parts, why);
+  const int dir = OpenFolders(base, parts, why);
   if (dir < 0) return -1;
   const bool truncate = (flags & O_TRUNC) != 0;
   // Non-blocking, so that a pipe with no writer (or no reader) or a device
@@ -155,11 +160,12 @@ int OpenStationFile(const std::string& relative_path, int flags, StationFileErro
 }
 
 std::FILE* OpenStationFileStream(const std::string& relative_path, int flags, StationFileError* why,
-                                 unsigned mode) {
-  const int fd = OpenStationFile(relative_path, flags, why, mode);
+                                 unsigned mode, const std::string& base) {
+  const int fd = OpenStationFile(relative_path, flags, why, mode, base);
   if (fd < 0) return nullptr;
   const bool read_only = (flags & O_ACCMODE) == O_RDONLY;
-  std::FILE* f = ::fdopen(fd, read_only ? "rb" : (flags & O_ACCMODE) == O_RDWR ? "r+b" : "wb");
+  const char* how = read_only ? "rb" : (flags & O_ACCMODE) == O_RDWR ? "r+b" : (flags & O_APPEND) ? "ab" : "wb";
+  std::FILE* f = ::fdopen(fd, how);
   if (f == nullptr) {
     const int err = errno;
     ::close(fd);
@@ -169,7 +175,7 @@ std::FILE* OpenStationFileStream(const std::string& relative_path, int flags, St
   return f;
 }
 
-bool MakeStationFolder(const std::string& relative_path, StationFileError* why) {
+bool MakeStationFolder(const std::string& relative_path, StationFileError* why, const std::string& base) {
   StationFileError dummy;
   if (why == nullptr) why = &dummy;
   *why = StationFileError::kNone;
@@ -178,7 +184,7 @@ bool MakeStationFolder(const std::string& relative_path, StationFileError* why) 
     *why = StationFileError::kOutside;
     return false;
   }
-  const int dir = OpenFolders(parts, why);
+  const int dir = OpenFolders(base, parts, why);
   if (dir < 0) return false;
   const char* name = parts.back().c_str();
   if (::mkdirat(dir, name, 0755) != 0 && errno != EEXIST) {
@@ -193,6 +199,18 @@ bool MakeStationFolder(const std::string& relative_path, StationFileError* why) 
   else if (!S_ISDIR(st.st_mode)) *why = StationFileError::kNotRegular;
   ::close(dir);
   return *why == StationFileError::kNone;
+}
+
+const char* StationFileErrorText(StationFileError why) {
+  switch (why) {
+    case StationFileError::kNone: return "DONE";
+    case StationFileError::kNotFound: return "NOT FOUND";
+    case StationFileError::kOutside: return "OUTSIDE THE FOLDER";
+    case StationFileError::kLink: return "A SYMBOLIC LINK";
+    case StationFileError::kNotRegular: return "NOT A REGULAR FILE OR FOLDER";
+    case StationFileError::kExists: return "ALREADY THERE";
+    default: return "CANNOT BE OPENED";
+  }
 }
 
 }  // namespace platform

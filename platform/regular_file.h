@@ -25,8 +25,11 @@ enum class StationFileError {
   kOutside,     // absolute, empty, or with a ".." part
   kLink,        // a symbolic link on its way or at its end
   kNotRegular,  // a pipe, device, socket or folder
+  kExists,      // O_EXCL, and something has that name already
   kOther,       // any other failure; errno tells
 };
+// Why, as a console line says it ("A SYMBOLIC LINK", ...).
+const char* StationFileErrorText(StationFileError why);
 
 // Opens a regular file of the station folder (the working directory):
 // relative_path must stay inside it (no root, no ".."), no part of it may
@@ -34,13 +37,18 @@ enum class StationFileError {
 // it. flags are open(2)'s (O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, ...);
 // O_TRUNC takes effect only once the file is known to be a regular one.
 // Returns the descriptor (close-on-exec, blocking) or -1 with *why set.
+// base is the folder relative_path starts from (the station folder unless
+// given); it is trusted as it is.
 int OpenStationFile(const std::string& relative_path, int flags, StationFileError* why = nullptr,
-                    unsigned mode = 0644);
-// The same as a stdio stream ("rb" for O_RDONLY, "wb" otherwise).
+                    unsigned mode = 0644, const std::string& base = ".");
+// The same as a stdio stream ("rb" for O_RDONLY, "ab" with O_APPEND, "wb"
+// otherwise).
 std::FILE* OpenStationFileStream(const std::string& relative_path, int flags,
-                                 StationFileError* why = nullptr, unsigned mode = 0644);
+                                 StationFileError* why = nullptr, unsigned mode = 0644,
+                                 const std::string& base = ".");
 // A folder of the station folder, made when missing (mode 0755): false
 // with *why set when it is a symbolic link or no folder, or cannot be made.
-bool MakeStationFolder(const std::string& relative_path, StationFileError* why = nullptr);
+bool MakeStationFolder(const std::string& relative_path, StationFileError* why = nullptr,
+                       const std::string& base = ".");
 
 }  // namespace platform

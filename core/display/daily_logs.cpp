@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include "core/display/display.h"
 #include "core/display/display_options.h"
 #include "core/station_clock.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -30,24 +31,30 @@ void CloseFile(LogFile* log) {
   log->path.clear();
 }
 
-// Opens folder/name for appending, creating the folder when missing. A
-// failure leaves the log closed and says so on the console (the caller prints
-// outside the log lock).
+// Opens folder/name for appending, creating the folder when missing. Neither
+// the folder nor the file is followed when it is a link someone planted
+// (the log would be written wherever it points). A failure leaves the log
+// closed and says so on the console (the caller prints outside the log
+// lock).
 void OpenLog(LogFile* log, const std::string& station, const char* folder,
              const std::string& name, std::string* note) {
   CloseFile(log);
-  std::string dir = station.empty() ? std::string(folder) : station + "/" + folder;
-  struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) {
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-      *note += "* CANNOT CREATE LOG FOLDER " + dir + " (" + std::strerror(errno) + ")\n";
-      return;
-    }
+  const std::string base = station.empty() ? std::string(".") : station;
+  const std::string dir = station.empty() ? std::string(folder) : station + "/" + folder;
+  platform::StationFileError why = platform::StationFileError::kNone;
+  if (!platform::MakeStationFolder(folder, &why, base)) {
+    const bool other = why == platform::StationFileError::kOther || why == platform::StationFileError::kNotFound;
+    *note += "* CANNOT CREATE LOG FOLDER " + dir + " (" +
+             (other ? std::strerror(errno) : platform::StationFileErrorText(why)) + ")\n";
+    return;
   }
-  std::string path = dir + "/" + name;
-  log->file = std::fopen(path.c_str(), "a");
+  const std::string path = dir + "/" + name;
+  log->file = platform::OpenStationFileStream(std::string(folder) + "/" + name, O_WRONLY | O_CREAT | O_APPEND, &why,
+                                              0644, base);
   if (log->file == nullptr) {
-    *note += "* CANNOT OPEN LOG FILE " + path + " (" + std::strerror(errno) + ")\n";
+    const bool other = why == platform::StationFileError::kOther || why == platform::StationFileError::kNotFound;
+    *note += "* CANNOT OPEN LOG FILE " + path + " (" +
+             (other ? std::strerror(errno) : platform::StationFileErrorText(why)) + ")\n";
     return;
   }
   log->path = path;

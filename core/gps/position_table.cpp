@@ -1,12 +1,16 @@
 // Position table of heard stations and the stations.kml writer.
 #include "core/gps/position_table.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "core/database/ale_database.h"
 #include "core/database/config_block.h"
+#include "core/display/display.h"
 #include "platform/shell.h"
 #include "platform/station_folder.h"
 
@@ -138,15 +142,12 @@ void StorePosition(const PositionReport& r) {
 }
 
 void WriteStationsKml() {
-  std::string path;
+  std::string path, note;
+  bool written = true, start_viewer = false;
   {
     std::lock_guard<std::mutex> g(g_lock);
     path = KmlPath();
-    // A temporary file renamed into place: a viewer never reads half a file.
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "w");
-    if (!f) return;
-    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    std::string kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<kml xmlns=\"http://earth.google.com/kml/2.0\">\n"
                "<Document>\n"
                "<!-- Begin Style Definitions -->\n"
@@ -180,29 +181,37 @@ void WriteStationsKml() {
                "</text>\n"
                "</BalloonStyle>\n"
                "</Style>\n"
-               "<!-- End Style Definitions -->\n",
-               f);
+               "<!-- End Style Definitions -->\n";
     for (const PositionEntry& e : g_table) {
       if (!e.used) continue;
-      std::fprintf(f,
-                   // The name is a map label: no line breaks around it. The
-                   // altitude is the one the report gave.
-                   "<Placemark>\n<name>%s</name>\n<description>\n%s\n</description>\n"
-                   "<styleUrl>#myGndStyles</styleUrl>\n<Point>\n<coordinates>%f,%f,%.0f</coordinates>\n"
-                   "</Point>\n</Placemark>\n",
-                   XmlEscape(e.report.sender).c_str(), XmlEscape(e.report.text).c_str(), e.report.longitude,
-                   e.report.latitude, e.report.altitude);
+      char coordinates[128];
+      std::snprintf(coordinates, sizeof coordinates, "%f,%f,%.0f", e.report.longitude, e.report.latitude,
+                    e.report.altitude);
+      // The name is a map label: no line breaks around it. The altitude is
+      // the one the report gave.
+      kml += "<Placemark>\n<name>" + XmlEscape(e.report.sender) + "</name>\n<description>\n" +
+             XmlEscape(e.report.text) + "\n</description>\n<styleUrl>#myGndStyles</styleUrl>\n<Point>\n<coordinates>" +
+             coordinates + "</coordinates>\n</Point>\n</Placemark>\n";
     }
-    std::fputs("</Document>\n</kml>\n", f);
-    const bool ok = std::fflush(f) == 0;
-    std::fclose(f);
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-      std::remove(tmp.c_str());
-      return;
+    kml += "</Document>\n</kml>\n";
+    // Written as ALE.DAT is, through a temporary file made afresh and renamed
+    // into place: a viewer never reads half a file, and a link planted under
+    // either name is replaced, never followed.
+    struct stat st {};
+    const std::string tmp = path + ".tmp";
+    if (::lstat(tmp.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      note = "* " + tmp + " IS A SYMBOLIC LINK: REMOVED, NOT FOLLOWED\n";
+    const int err = WriteFileAtomically(path, kml.data(), kml.size(), false);
+    if (err != 0) {
+      note += "* " + path + " NOT WRITTEN (" + std::strerror(err) + ")\n";
+      written = false;
+    } else if (!g_viewer_started) {
+      g_viewer_started = true;
+      start_viewer = true;
     }
-    if (g_viewer_started) return;
-    g_viewer_started = true;
   }
+  if (!note.empty()) DisplayPrintf("%s", EscapeControls(note, "\n").c_str());
+  if (!written || !start_viewer) return;
   // The viewer reloads the file itself; it is started once and never waited for.
   const char* viewer = std::getenv("ALE_KML_VIEWER");
   platform::SpawnProgram(viewer && *viewer ? viewer : "google-earth-pro", path.c_str());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +98,57 @@ TEST_F(DailyLogsTest, TheSessionTailReachesTheLogAtShutdown) {
   CloseSessionLogs();  // nothing written twice
   EXPECT_EQ(Read(dir_ / "owlog" / "20260131.ow").find("last words\n"),
             Read(dir_ / "owlog" / "20260131.ow").rfind("last words\n"));
+}
+
+// A link planted in the station folder under a log's name or its folder's
+// once took the log (fopen "a") wherever it pointed. The log stays closed
+// with a line, and nothing outside the folder is touched.
+TEST_F(DailyLogsTest, ALogIsNeverWrittenThroughALink) {
+  SetLogToDisk(1);
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "keep";
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    const char* line;
+  } rows[] = {
+      {"owlog a link to a folder elsewhere",
+       [&](const fs::path& st) { fs::create_directory_symlink(outside, st / "owlog"); },
+       "* CANNOT CREATE LOG FOLDER "},
+      {"the day's log a link to a file elsewhere",
+       [&](const fs::path& st) {
+         fs::create_directories(st / "owlog");
+         fs::create_symlink(outside / "victim", st / "owlog" / "20260131.ow");
+       },
+       "* CANNOT OPEN LOG FILE "},
+      {"the day's log a dangling link",
+       [&](const fs::path& st) {
+         fs::create_directories(st / "owlog");
+         fs::create_symlink(outside / "new", st / "owlog" / "20260131.ow");
+       },
+       "* CANNOT OPEN LOG FILE "},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path station = dir_ / ("st" + std::to_string(n++));
+    fs::create_directories(station);
+    row.plant(station);
+    out_.Take();
+    OpenSessionLogs(station.string());
+    DisplayPrintf("logged\n");
+    ClearConsoleAll();
+    CloseSessionLogs();
+    const std::string text = out_.Take();
+    EXPECT_NE(text.find(row.line + (station / "owlog").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("(A SYMBOLIC LINK)"), std::string::npos) << text;
+    // The other log is kept as ever.
+    EXPECT_NE(Read(station / "dalog" / "20260131.da").find("STARTED"), std::string::npos);
+    EXPECT_EQ(Read(outside / "victim"), "keep");
+    EXPECT_FALSE(fs::exists(outside / "new"));
+    EXPECT_FALSE(fs::exists(outside / "20260131.ow"));
+  }
 }
 
 TEST_F(DailyLogsTest, AFolderThatCannotBeMadeIsReported) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/database/config_block.h"
+#include "core/display/display.h"
 #include "core/gps/gps_receiver.h"
 #include "core/gps/position_table.h"
 
@@ -136,6 +137,43 @@ TEST(PositionTable, KmlFromReportsIsEscapedAndWellFormed) {
   if (std::system("command -v python3 >/dev/null") == 0) {
     EXPECT_EQ(std::system(py.c_str()), 0);
   }
+  fs::remove_all(dir);
+  SetGoogleEarthEnabled(0);
+}
+
+// A link planted under the temporary name once took the KML wherever it
+// pointed (and stations.kml then became a link to it). Each name is
+// replaced, never followed: the files elsewhere stay, the KML is a file of
+// the folder, and the planted link is named on the console.
+TEST(PositionTable, KmlIsNeverWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kml-link-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "outside");
+  std::ofstream(dir / "outside" / "a") << "keep a";
+  std::ofstream(dir / "outside" / "b") << "keep b";
+  fs::create_symlink(dir / "outside" / "a", dir / "stations.kml.tmp");
+  fs::create_symlink(dir / "outside" / "b", dir / "stations.kml");
+  SetDefaultConfig();
+  SetGoogleEarthEnabled(1);
+  setenv("ALE_KML_VIEWER", "/nonexistent-viewer", 1);
+  SetStationsKmlPath((dir / "stations.kml").string());
+  ClearPositionTable();
+  TakeConsoleText();
+  ParsePositionReport("GPR*ABC*48N011700*011E500000*520M*20081231Z235930*HELLO", "ABC");
+  const std::string console = TakeConsoleText();
+  EXPECT_NE(console.find("stations.kml.tmp IS A SYMBOLIC LINK: REMOVED, NOT FOLLOWED"), std::string::npos) << console;
+  auto read = [](const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  };
+  EXPECT_EQ(read(dir / "outside" / "a"), "keep a");
+  EXPECT_EQ(read(dir / "outside" / "b"), "keep b");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "stations.kml")));
+  EXPECT_NE(read(dir / "stations.kml").find("<name>ABC</name>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "stations.kml.tmp")));
   fs::remove_all(dir);
   SetGoogleEarthEnabled(0);
 }
