@@ -1,7 +1,11 @@
 // SMTP and POP3 responders of the e-mail gateway.
 #include "core/mail/mail_gateway.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +18,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/api/text_api_server.h"
+#include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/worker_call.h"
 #include "platform/clock.h"
+#include "platform/regular_file.h"
 #include "platform/tcp_socket.h"
 #include "platform/thread.h"
 
@@ -58,9 +65,84 @@ std::string MaskedLine(const std::string& line, std::initializer_list<const char
   return "****";
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+// A mail is written here while it arrives; only a whole, accepted mail
+// takes a message file name (the responder serves one client at a time).
+constexpr const char* kIncomingFile = "email/incoming.tmp";
+constexpr const char* kQueueFile = "email/mtxq.txt";
+
+// Free space the mail may never take: what SAVE DATABASE needs for ALE.DAT
+// (the new file beside the old one, and a copied backup where the file
+// system has no hard links), twice over.
+std::atomic<uint64_t> g_disk_reserve{4 * uint64_t(kAleDatabaseSize)};
+
+bool BelowDiskReserve() {
+  struct statvfs v {};
+  if (::statvfs(".", &v) != 0) return false;  // unknown: the write itself will tell
+  return uint64_t(v.f_bavail) * uint64_t(v.f_frsize) < g_disk_reserve.load();
+}
+
+constexpr const char* kNoRoomReply = "452 Insufficient system storage, try again later\n";
+
+std::string NoRoom() {
+  DisplayPrintf("SMTP: MAIL REFUSED FOR NOW: FREE DISK SPACE IS BELOW THE RESERVE KEPT FOR ALE.DAT\n");
+  return kNoRoomReply;
+}
+
+// Why a mail file was not written, as the console line says it.
+std::string WhyNot(platform::StationFileError why, int err) {
+  if (why == platform::StationFileError::kOther || why == platform::StationFileError::kNotFound)
+    return std::strerror(err);
+  return platform::StationFileErrorText(why);
+}
+
+// The email folder, made when missing; false with a console line when it
+// is a link someone planted (mail would be written wherever it points) or
+// cannot be made.
+bool MailFolderReady() {
+  platform::StationFileError why = platform::StationFileError::kNone;
+  if (platform::MakeStationFolder("email", &why)) return true;
+  DisplayPrintf("SMTP: MAIL NOT STORED: THE FOLDER email IS %s\n",
+                why == platform::StationFileError::kLink ? "A SYMBOLIC LINK"
+                : why == platform::StationFileError::kNotRegular ? "NO FOLDER"
+                                                                   : "MISSING AND CANNOT BE MADE");
+  return false;
+}
+
+// Opens a file of the email folder without following a link; nullptr after
+// a console line.
+std::FILE* OpenMailFile(const char* path, int flags) {
+  platform::StationFileError why = platform::StationFileError::kNone;
+  std::FILE* f = platform::OpenStationFileStream(path, flags, &why, 0644);
+  if (f == nullptr) DisplayPrintf("SMTP: %s NOT WRITTEN (%s)\n", path, WhyNot(why, errno).c_str());
+  return f;
+}
+
+// Gives the incoming mail its message file name: the first free one from
+// the counter on, past FFFF from 0000 again. A name that is taken (a mail
+// queued before a crash rolled the counter back, anything planted there)
+// is never written over. False when every name is taken.
+bool NameIncomingMail(std::string* name) {
+  bool named = false;
+  // The counter is a setting: taken and moved on where the settings live.
+  RunOnWorker([&] {
+    uint32_t counter = static_cast<uint32_t>(GetEmailFileNumber()) & 0xFFFFu;
+    for (uint32_t tries = 0; tries <= 0xFFFFu && !named; ++tries, counter = (counter + 1) & 0xFFFFu) {
+      const std::string candidate = MailFileName(counter);
+      // link never replaces what is at the new name, a dangling link included.
+      if (::link(kIncomingFile, candidate.c_str()) == 0) {
+        *name = candidate;
+        named = true;
+        SetEmailFileNumber(static_cast<int>((counter + 1) & 0xFFFFu));
+        break;
+      }
+      if (errno != EEXIST) break;
+      struct stat st {};
+      if (::lstat(candidate.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        DisplayPrintf("SMTP: %s IS A SYMBOLIC LINK: LEFT ALONE, THE NEXT NAME TAKEN\n", candidate.c_str());
+    }
+  });
+  ::unlink(kIncomingFile);
+  return named;
 }
 
 // One byte of a command stream: true when it completes a line (CR LF or LF
@@ -116,6 +198,14 @@ bool PauseUnlessStopped(Responder& r, int ms) {
   return r.thread.running();
 }
 
+std::string PeerText(uint32_t peer_be) {
+  char ip[INET_ADDRSTRLEN] = "?";
+  in_addr a{};
+  a.s_addr = peer_be;
+  inet_ntop(AF_INET, &a, ip, sizeof ip);
+  return ip;
+}
+
 template <typename Session>
 void Serve(Responder& r) {
   platform::TcpSocket listener;
@@ -129,8 +219,15 @@ void Serve(Responder& r) {
   }
   r.port = listener.LocalPort();
   while (r.thread.running()) {
-    platform::TcpSocket client = listener.Accept(200);
+    uint32_t peer = 0;
+    platform::TcpSocket client = listener.Accept(200, &peer);
     if (!client.is_open()) continue;
+    // The allow rule of the TCP/IP text interface: loopback, or an address
+    // koral-allow.txt names.
+    if (!TextApiServer::ClientAllowed(peer)) {
+      DisplayPrintf("%s CLIENT %s REFUSED\n", r.name, PeerText(peer).c_str());
+      continue;
+    }
     Session session;
     bool ok = client.SendAll(session.Greet());
     // The idle limit counts from the last complete line, not the last byte: a
@@ -139,8 +236,11 @@ void Serve(Responder& r) {
     char buf[4096];
     while (ok && r.thread.running() && !session.closing()) {
       // One client at a time; the others are told so at once.
-      platform::TcpSocket other = listener.Accept(0);
-      if (other.is_open()) {
+      uint32_t other_peer = 0;
+      platform::TcpSocket other = listener.Accept(0, &other_peer);
+      if (other.is_open() && !TextApiServer::ClientAllowed(other_peer)) {
+        DisplayPrintf("%s CLIENT %s REFUSED\n", r.name, PeerText(other_peer).c_str());
+      } else if (other.is_open()) {
         DisplayPrintf("%s CLIENT REFUSED: BUSY\n", r.name);
         other.SendAndClose(Session::kBusyReply);
       }
@@ -173,7 +273,9 @@ bool MailDomainMatches(const std::string& domain, const std::string& pattern) {
   if (d.size() != p.size() || d.size() > 25) return false;
   for (size_t i = 0; i < d.size(); ++i) {
     if (d[i].size() > 39 || p[i].size() > 39) return false;
-    if (d[i] != p[i] && d[i] != "*" && p[i] != "*") return false;
+    // '*' is a pattern only in the route file: in an address it is a label
+    // like any other (and no domain has it).
+    if (d[i] != p[i] && p[i] != "*") return false;
   }
   return true;
 }
@@ -183,6 +285,8 @@ std::string LookupMailRoute(const std::string& rcpt_line) {
   if (at == std::string::npos) return {};
   size_t end = rcpt_line.find_first_of("> \t\r\n", at + 1);
   const std::string domain = rcpt_line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  // x@*.* once matched every route.
+  if (domain.find('*') != std::string::npos) return {};
   std::ifstream f("email/mroute.txt");
   std::string pattern, address;
   while (f >> pattern >> address) {
@@ -194,7 +298,7 @@ std::string LookupMailRoute(const std::string& rcpt_line) {
 std::string MailFileName(uint32_t counter) {
   // Zero-padded: the queue line is split on blanks by what sends it on.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "email/m%04X.txt", counter);
+  std::snprintf(buf, sizeof buf, "email/m%04X.txt", counter & 0xFFFFu);
   return buf;
 }
 
@@ -204,7 +308,7 @@ SmtpSession::~SmtpSession() {
   // A mail cut off mid-DATA is not kept half-written.
   if (data_) {
     std::fclose(data_);
-    std::remove(file_name_.c_str());
+    ::unlink(kIncomingFile);
   }
 }
 
@@ -218,21 +322,6 @@ std::string SmtpSession::Greet() {
   return "220\n";
 }
 
-void SmtpSession::NewMessageFileName() {
-  // The next name that is not taken: the counter saved in ALE.DAT may be
-  // older than the files (a crash before the save), and mail already queued
-  // must never be overwritten.
-  // The counter is a setting: taken and moved on where the settings live.
-  uint32_t counter = 0;
-  RunOnWorker([&] {
-    counter = static_cast<uint32_t>(GetEmailFileNumber());
-    for (int tries = 0; tries < 100000 && Exists(MailFileName(counter)); ++tries) ++counter;
-    SetEmailFileNumber(static_cast<int>(counter + 1));
-  });
-  file_name_ = MailFileName(counter);
-  name_used_ = false;
-}
-
 std::string SmtpSession::Command(const std::string& line) {
   const std::string verb = Verb(line);
   // AUTH and the lines that answer it (LOGIN's user and password, PLAIN's
@@ -243,20 +332,22 @@ std::string SmtpSession::Command(const std::string& line) {
   if (verb == "AUTH") in_login_ = true;
   else if (shown != "****") in_login_ = false;
   DisplayPrintf("%s\n", in_login_ ? shown.c_str() : EscapeControls(line).c_str());
-  if (verb == "HELO" || verb == "RSET") {
-    NewMessageFileName();
+  // EHLO as HELO: no service extensions, so the client sends as to HELO.
+  // No mail file number is taken here: only a mail accepted whole takes one.
+  if (verb == "HELO" || verb == "EHLO" || verb == "RSET") {
     NewTransaction();
     return "250\n";
   }
   if (verb == "MAIL") {
     NewTransaction();
+    if (BelowDiskReserve()) return NoRoom();
     return "250 OK\n";
   }
   if (verb == "RCPT") {
     if (accepted_rcpts_ >= kMaxRecipients) return "452 Too many recipients\n";
     const std::string address = LookupMailRoute(line);
     if (address.empty()) return "550 No ALE Address map\n";
-    std::FILE* q = std::fopen("email/mtxq.txt", "a");
+    std::FILE* q = MailFolderReady() ? OpenMailFile(kQueueFile, O_WRONLY | O_CREAT | O_APPEND) : nullptr;
     if (!q) return "550 Unable to open ALE Queue File\n";
     std::fclose(q);
     ++accepted_rcpts_;
@@ -267,10 +358,11 @@ std::string SmtpSession::Command(const std::string& line) {
   if (verb == "DATA") {
     // A mail nobody would get is not stored: no orphan file.
     if (recipients_.empty()) return "554 No valid recipients\n";
-    // Each mail gets a file of its own, also the second one of a session.
-    if (name_used_) NewMessageFileName();
-    name_used_ = true;
-    data_ = std::fopen(file_name_.c_str(), "wb");
+    if (BelowDiskReserve()) return NoRoom();
+    if (!MailFolderReady()) return "451 Unable to create message file\n";
+    // Left over from a station that stopped mid-mail: removed, never followed.
+    ::unlink(kIncomingFile);
+    data_ = OpenMailFile(kIncomingFile, O_WRONLY | O_CREAT | O_EXCL);
     if (!data_) return "451 Unable to create message file\n";
     data_bytes_ = 0;
     window_ = 0x0D0A;  // the DATA line's own end: a lone "." ends an empty mail
@@ -282,31 +374,41 @@ std::string SmtpSession::Command(const std::string& line) {
     closing_ = true;
     return "221\n";
   }
-  // EHLO among them: a refusal makes a client fall back to HELO.
   return "502 Command not implemented\n";
 }
 
 std::string SmtpSession::EndOfData() {
   const bool complete = data_bytes_ <= kMailMax;
-  const bool written = std::fflush(data_) == 0 && complete;
-  std::fclose(data_);
+  // The line "." that ended the data is no part of the mail: the file ends
+  // with the CR LF before it.
+  bool written = complete && std::fflush(data_) == 0 &&
+                 ::ftruncate(::fileno(data_), static_cast<off_t>(data_bytes_ - 3)) == 0;
+  if (std::fclose(data_) != 0) written = false;
   data_ = nullptr;
   state_ = 0;
+  const std::vector<std::string> recipients = recipients_;
+  NewTransaction();
   if (!written) {
-    std::remove(file_name_.c_str());
-    NewTransaction();
+    ::unlink(kIncomingFile);
     return complete ? "451 Unable to write message file\n" : "552 Message too large\n";
   }
-  // The queue learns of a mail only once it is whole.
-  if (!recipients_.empty()) {
-    std::FILE* q = std::fopen("email/mtxq.txt", "a");
-    bool ok = q != nullptr;
-    for (const std::string& a : recipients_)
-      if (ok) ok = std::fprintf(q, "%s %s %d\n", file_name_.c_str(), a.c_str(), 0) > 0;
-    if (q && std::fclose(q) != 0) ok = false;
-    NewTransaction();
-    if (!ok) return "451 Unable to write ALE Queue File\n";
+  // The mail just written may have taken what ALE.DAT needs: it goes again.
+  if (BelowDiskReserve()) {
+    ::unlink(kIncomingFile);
+    return NoRoom();
   }
+  std::string name;
+  if (!NameIncomingMail(&name)) {
+    DisplayPrintf("SMTP: MAIL NOT STORED: NO FREE MESSAGE FILE NAME IN email\n");
+    return "452 No free message file name\n";
+  }
+  // The queue learns of a mail only once it is whole.
+  std::FILE* q = OpenMailFile(kQueueFile, O_WRONLY | O_CREAT | O_APPEND);
+  bool ok = q != nullptr;
+  for (const std::string& a : recipients)
+    if (ok) ok = std::fprintf(q, "%s %s %d\n", name.c_str(), a.c_str(), 0) > 0;
+  if (q && std::fclose(q) != 0) ok = false;
+  if (!ok) return "451 Unable to write ALE Queue File\n";
   return "250 OK\n";
 }
 
@@ -415,6 +517,11 @@ void StartMailListeners() {
   std::lock_guard<std::mutex> g(g_start_lock);
   if (g_started) return;
   g_started = true;
+  // Mail is filed in email/: made now, so that a new station can take mail
+  // once its route file is there.
+  struct stat st {};
+  const bool missing = ::lstat("email", &st) != 0 && errno == ENOENT;
+  if (MailFolderReady() && missing) DisplayPrintf("SMTP: FOLDER email MADE (ROUTES GO IN email/mroute.txt)\n");
   g_smtp.thread.Start([] { Serve<SmtpSession>(g_smtp); });
   g_pop3.thread.Start([] { Serve<Pop3Session>(g_pop3); });
 }
@@ -428,6 +535,8 @@ void StopMailListeners() {
 
 void SetMailIdleLimitMs(int ms) { g_idle_limit_ms = ms < 0 ? 0 : ms; }
 void SetPop3FailureDelayMs(int ms) { g_failure_delay_ms = ms < 0 ? 0 : ms; }
+void SetMailDiskReserveBytes(uint64_t bytes) { g_disk_reserve = bytes; }
+uint64_t MailDiskReserveBytes() { return g_disk_reserve; }
 
 uint16_t SmtpListenPort() { return g_smtp.port; }
 uint16_t Pop3ListenPort() { return g_pop3.port; }

@@ -2,13 +2,17 @@
 //
 // The SMTP responder (port 25) takes mail, maps each recipient's domain to an
 // ALE address through email/mroute.txt ("pattern address" pairs, '*' matching
-// one label), writes each mail to email/m%04X.txt and appends one line per
-// accepted recipient, "file address 0", to email/mtxq.txt once the mail is
-// complete. The POP3 responder (port 110) lets mail programs finish their
-// check for new mail: its mailbox is always empty. Both listen on the TCP/IP
-// text interface's address (loopback in a fresh database), serve one client
-// at a time and never print a password or a mail body: every line of a
-// login exchange is shown as its command word alone.
+// one label; in an address '*' matches nothing), writes each mail to
+// email/incoming.tmp and, once it is whole, gives it the next free name
+// email/m%04X.txt and appends one line per accepted recipient, "file
+// address 0", to email/mtxq.txt. No file is written through a link, and
+// mail is refused for now (452) while free disk space is below the reserve
+// kept for ALE.DAT. The POP3 responder (port 110) lets mail programs finish
+// their check for new mail: its mailbox is always empty. Both listen on the
+// TCP/IP text interface's address (loopback in a fresh database) with its
+// allow rule (koral-allow.txt), serve one client at a time and never print a
+// password or a mail body: every line of a login exchange is shown as its
+// command word alone.
 //
 // The POP3 account is the first line of email/pop3.txt, "user password"; with
 // no such file every login is refused. ALE_SMTP_PORT and ALE_POP3_PORT move
@@ -55,13 +59,10 @@ class SmtpSession {
 
  private:
   std::string Command(const std::string& line);
-  void NewMessageFileName();
   std::string EndOfData();
   int state_ = 0;  // 0 commands, 1 message data
   std::string line_;
   bool discarding_ = false;  // the rest of an over-long line
-  std::string file_name_;
-  bool name_used_ = true;  // no name yet
   void NewTransaction();
   std::vector<std::string> recipients_;  // ALE addresses, each once
   int accepted_rcpts_ = 0;
@@ -78,6 +79,12 @@ class SmtpSession {
 // with its busy reply. A client that completes no line (command, or line of
 // mail data) for the idle limit is let go: 300000 ms unless changed (tests).
 void SetMailIdleLimitMs(int ms);
+
+// Free disk space the mail never takes, so that ALE.DAT can always be saved:
+// while less is free, mail is refused with a temporary error (452) and a
+// console line. Four times the size of ALE.DAT unless changed (tests).
+void SetMailDiskReserveBytes(uint64_t bytes);
+uint64_t MailDiskReserveBytes();
 
 // Pause before the reply to each failed POP3 login (2000 ms unless changed,
 // tests); with several failures a connection is closed, so password guessing

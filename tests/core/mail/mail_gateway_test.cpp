@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,14 +87,14 @@ TEST_F(Mail, RouteMatching) {
   };
   for (const Case& c : cases) EXPECT_EQ(LookupMailRoute(c.rcpt), c.address) << c.rcpt;
   EXPECT_EQ(MailFileName(0x1A), "email/m001A.txt");
-  EXPECT_EQ(MailFileName(0x10000), "email/m10000.txt");
+  EXPECT_EQ(MailFileName(0x10000), "email/m0000.txt");  // four digits: a counter from an older file wraps
 }
 
 TEST_F(Mail, SessionRepliesFilesAndQueue) {
   SmtpSession s;
   EXPECT_EQ(s.Greet(), "220\n");
   auto feed = [&s](const std::string& t) { return s.Feed(t.data(), t.size()); };
-  EXPECT_EQ(feed("EHLO me\r\n"), "502 Command not implemented\n");
+  EXPECT_EQ(feed("EHLO me\r\n"), "250\n");  // as HELO: no service extensions
   // Pipelined commands and a body split across segments.
   std::string r = feed("HELO me\r\nMAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nRCPT TO:<x@nowhere.net>\r\n"
                        "DATA\r\nSubject: one\r\n\r\nline");
@@ -102,8 +104,9 @@ TEST_F(Mail, SessionRepliesFilesAndQueue) {
   const std::string second = "RCPT TO:<v@example.com>\r\nDATA\r\npassword=secret\r\n.more\r\n.\r\nQUIT\r\n";
   EXPECT_EQ(s.Feed(second.data(), second.size()), "250 OK\n354\n250 OK\n221\n");
   EXPECT_TRUE(s.closing());
-  EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: one\r\n\r\nline 1\r\n.\r\n");
-  EXPECT_EQ(Slurp("email/m0001.txt"), "password=secret\r\n.more\r\n.\r\n");
+  // The "." line that ends the data is no part of the mail.
+  EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: one\r\n\r\nline 1\r\n");
+  EXPECT_EQ(Slurp("email/m0001.txt"), "password=secret\r\n.more\r\n");
   EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0000.txt ABC 0\nemail/m0001.txt DEF 0\n");
   EXPECT_EQ(GetEmailFileNumber(), 2);
   EXPECT_EQ(TakeConsoleText().find("secret"), std::string::npos);  // bodies stay off the console
@@ -470,6 +473,247 @@ TEST_F(Mail, PythonClientsDeliverAndCheck) {
   EXPECT_NE(queue.find("email/m0002.txt ABC 0\n"), std::string::npos) << queue;
   EXPECT_NE(Slurp("email/m0000.txt").find("first"), std::string::npos);
   EXPECT_NE(Slurp("email/m0001.txt").find("second"), std::string::npos);
+}
+
+// A refused DATA leaves the body's lines ("body", ".") to be read as commands.
+const std::string kBodyAsCommands = "502 Command not implemented\n502 Command not implemented\n";
+
+// Files written through links planted in the station folder: a linked
+// email folder, a linked queue file, a dangling link at the next message
+// name. Nothing outside the folder is touched; each is said on the console.
+TEST_F(Mail, NoMailFileIsWrittenThroughALink) {
+  const fs::path outside = dir_ / "outside";
+  const std::string mail = "HELO x\r\nMAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nDATA\r\nbody\r\n.\r\n";
+  struct Row {
+    const char* what;
+    std::function<void()> plant;
+    std::string reply, line;
+  } rows[] = {
+      {"email a link to a folder elsewhere",
+       [&] {
+         fs::rename("email", outside / "email");
+         fs::create_directory_symlink(outside / "email", "email");
+       },
+       "250\n250 OK\n550 Unable to open ALE Queue File\n554 No valid recipients\n" + kBodyAsCommands,
+       "SMTP: MAIL NOT STORED: THE FOLDER email IS A SYMBOLIC LINK\n"},
+      {"the queue file a link to a file elsewhere",
+       [&] { fs::create_symlink(outside / "victim", "email/mtxq.txt"); },
+       "250\n250 OK\n550 Unable to open ALE Queue File\n554 No valid recipients\n" + kBodyAsCommands,
+       "SMTP: email/mtxq.txt NOT WRITTEN (A SYMBOLIC LINK)\n"},
+      {"the next message name a dangling link",
+       [&] { fs::create_symlink(outside / "new", "email/m0000.txt"); },
+       "250\n250 OK\n250 OK\n354\n250 OK\n",
+       "SMTP: email/m0000.txt IS A SYMBOLIC LINK: LEFT ALONE, THE NEXT NAME TAKEN\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all("email");
+    fs::remove_all(outside);
+    fs::create_directories("email");
+    fs::create_directories(outside);
+    std::ofstream("email/mroute.txt") << "*.example.org ABC\n";
+    std::ofstream(outside / "victim") << "keep";
+    SetEmailFileNumber(0);
+    row.plant();
+    TakeConsoleText();
+    SmtpSession s;
+    s.Greet();
+    EXPECT_EQ(s.Feed(mail.data(), mail.size()), row.reply);
+    const std::string console = TakeConsoleText();
+    EXPECT_NE(console.find(row.line), std::string::npos) << console;
+    EXPECT_EQ(Slurp(outside / "victim"), "keep");
+    EXPECT_FALSE(fs::exists(outside / "new"));
+    EXPECT_FALSE(fs::exists(outside / "email" / "mtxq.txt"));
+    EXPECT_FALSE(fs::exists(outside / "email" / "incoming.tmp"));
+  }
+  // The mail went to the next free name, and the queue says so.
+  EXPECT_EQ(Slurp("email/m0001.txt"), "body\r\n");
+  EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0001.txt ABC 0\n");
+}
+
+// A mail file number is taken by an accepted mail only (70,000 HELOs once
+// moved the next mail to m1116F.txt); past FFFF the next free name is used,
+// never an existing file; every name taken refuses the mail for now.
+TEST_F(Mail, MailFileNumbersGoToAcceptedMailOnlyAndStayFourDigits) {
+  SmtpSession s;
+  s.Greet();
+  std::string t;
+  for (int i = 0; i < 70000; ++i) t += i % 3 == 0 ? "RSET\r\n" : i % 3 == 1 ? "HELO x\r\n" : "EHLO x\r\n";
+  s.Feed(t.data(), t.size());
+  // Mails refused or cut off take no number either.
+  t = "MAIL FROM:<a@b>\r\nRCPT TO:<u@nowhere.net>\r\nDATA\r\n";
+  EXPECT_EQ(s.Feed(t.data(), t.size()), "250 OK\n550 No ALE Address map\n554 No valid recipients\n");
+  EXPECT_EQ(GetEmailFileNumber(), 0);
+  const std::string mail = "MAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nDATA\r\nbody\r\n.\r\n";
+  EXPECT_EQ(s.Feed(mail.data(), mail.size()), "250 OK\n250 OK\n354\n250 OK\n");
+  EXPECT_TRUE(fs::exists("email/m0000.txt"));
+  EXPECT_EQ(GetEmailFileNumber(), 1);
+
+  std::ofstream("email/m0000.txt") << "queued earlier";
+  SetEmailFileNumber(0xFFFF);
+  EXPECT_EQ(s.Feed(mail.data(), mail.size()), "250 OK\n250 OK\n354\n250 OK\n");
+  EXPECT_EQ(s.Feed(mail.data(), mail.size()), "250 OK\n250 OK\n354\n250 OK\n");
+  EXPECT_EQ(Slurp("email/mFFFF.txt"), "body\r\n");
+  EXPECT_EQ(Slurp("email/m0000.txt"), "queued earlier");
+  EXPECT_EQ(Slurp("email/m0001.txt"), "body\r\n");
+  EXPECT_EQ(GetEmailFileNumber(), 2);
+  EXPECT_EQ(Slurp("email/mtxq.txt"),
+            "email/m0000.txt ABC 0\nemail/mFFFF.txt ABC 0\nemail/m0001.txt ABC 0\n");
+  // A counter beyond four digits from an older ALE.DAT starts at its low four.
+  SetEmailFileNumber(0x1116F);
+  EXPECT_EQ(s.Feed(mail.data(), mail.size()), "250 OK\n250 OK\n354\n250 OK\n");
+  EXPECT_TRUE(fs::exists("email/m116F.txt"));
+  for (const auto& e : fs::directory_iterator("email")) {
+    const std::string name = e.path().filename().string();
+    if (name != "mroute.txt") EXPECT_LE(name.size(), std::string("m0000.txt").size()) << name;
+  }
+}
+
+// '*' is a pattern only in the route file: RCPT TO:<x@*.*> once matched
+// every route.
+TEST_F(Mail, AStarInAnAddressMatchesNoRoute) {
+  std::ofstream("email/mroute.txt") << "*.example.org ABC\nexample.com DEF\n*.* GHI\n";
+  const struct {
+    const char *rcpt, *address;
+  } cases[] = {
+      {"RCPT TO:<x@*.*>", ""},           {"RCPT TO:<x@*.example.org>", ""}, {"RCPT TO:<x@mail.*>", ""},
+      {"RCPT TO:<x@*>", ""},             {"RCPT TO:<x@a.example.org>", "ABC"},
+      {"RCPT TO:<x@example.com>", "DEF"}, {"RCPT TO:<x@other.net>", "GHI"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LookupMailRoute(c.rcpt), c.address) << c.rcpt;
+  EXPECT_FALSE(MailDomainMatches("*.org", "example.org"));
+  EXPECT_TRUE(MailDomainMatches("a.org", "*.org"));
+}
+
+// Mail once filled the disk until SAVE DATABASE failed. While free space is
+// below the reserve kept for ALE.DAT, mail is refused with a temporary error
+// and a line, and nothing is stored; once there is room it is taken again.
+TEST_F(Mail, MailIsRefusedForNowWhileTheDiskIsNearlyFull) {
+  const uint64_t reserve = MailDiskReserveBytes();
+  EXPECT_GE(reserve, 2 * uint64_t(2105012));
+  SmtpSession s;
+  s.Greet();
+  const std::string mail = "HELO x\r\nMAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nDATA\r\nbody\r\n.\r\n";
+  SetMailDiskReserveBytes(UINT64_MAX / 2);  // more than any disk has free
+  EXPECT_EQ(s.Feed(mail.data(), mail.size()),
+            "250\n452 Insufficient system storage, try again later\n250 OK\n"
+            "452 Insufficient system storage, try again later\n" + kBodyAsCommands);
+  EXPECT_NE(TakeConsoleText().find("SMTP: MAIL REFUSED FOR NOW: FREE DISK SPACE IS BELOW THE RESERVE KEPT FOR ALE.DAT"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("email/m0000.txt"));
+  EXPECT_FALSE(fs::exists("email/incoming.tmp"));
+  SetMailDiskReserveBytes(reserve);
+  EXPECT_EQ(s.Feed(mail.data(), mail.size()), "250\n250 OK\n250 OK\n354\n250 OK\n");
+  EXPECT_EQ(Slurp("email/m0000.txt"), "body\r\n");
+}
+
+// A station folder without email/ once lost every mail ("550 Unable to open
+// ALE Queue File"): the responders make it when they start, and say so;
+// one that cannot be a folder is said too.
+TEST_F(Mail, TheEmailFolderIsMadeWhenTheRespondersStart) {
+  fs::remove_all("email");
+  ASSERT_TRUE(Listen());
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status("email")));
+  EXPECT_NE(TakeConsoleText().find("SMTP: FOLDER email MADE (ROUTES GO IN email/mroute.txt)\n"), std::string::npos);
+  StopMailListeners();
+  fs::remove_all("email");
+  std::ofstream("email") << "a file where the folder should be";
+  ASSERT_TRUE(Listen());
+  EXPECT_NE(TakeConsoleText().find("SMTP: MAIL NOT STORED: THE FOLDER email IS NO FOLDER\n"), std::string::npos);
+}
+
+// What Python's mail clients see: EHLO is answered (as HELO), the mail file
+// ends before the "." line, a star address is refused, a nearly full disk
+// gives a temporary error the client may retry on.
+TEST_F(Mail, PythonClientsSeeEhloWholeMailsAndTemporaryRefusals) {
+  if (!HavePython()) GTEST_SKIP() << "no python3";
+  ASSERT_TRUE(Listen());
+  const std::string script =
+      "import smtplib, sys\n"
+      "s = smtplib.SMTP('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
+      "code, _ = s.ehlo()\n"
+      "if code != 250: sys.exit(2)\n"
+      "s.sendmail('me@here', ['u@mail.example.org'], 'Subject: hi\\r\\n\\r\\nfirst\\r\\n.dotted\\r\\n')\n"
+      "try:\n"
+      "    s.sendmail('me@here', ['x@*.*'], 'x\\r\\n')\n"
+      "    sys.exit(3)\n"
+      "except smtplib.SMTPRecipientsRefused:\n"
+      "    pass\n"
+      "open('full', 'w').close()\n"
+      "import time\n"
+      "while __import__('os').path.exists('full'): time.sleep(0.05)\n"
+      "try:\n"
+      "    s.sendmail('me@here', ['u@mail.example.org'], 'later\\r\\n')\n"
+      "    sys.exit(4)\n"
+      "except smtplib.SMTPSenderRefused as e:\n"
+      "    if e.smtp_code != 452: sys.exit(5)\n"
+      "s.quit()\n";
+  std::ofstream("client.py") << script;
+  const std::string cmd = "python3 client.py " + std::to_string(SmtpListenPort()) + " >client.log 2>&1";
+  std::thread client([&] { EXPECT_EQ(std::system(cmd.c_str()), 0) << Slurp("client.log"); });
+  // The client says when it has sent its first mails; the disk is then made
+  // "full" by raising the reserve above what any disk has free.
+  const uint64_t reserve = MailDiskReserveBytes();
+  for (int i = 0; i < 400 && !fs::exists("full"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  SetMailDiskReserveBytes(UINT64_MAX / 2);
+  fs::remove("full");
+  client.join();
+  SetMailDiskReserveBytes(reserve);
+  StopMailListeners();
+  // smtplib dot-stuffs the body; the file holds it as received, without the end line.
+  EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: hi\r\n\r\nfirst\r\n..dotted\r\n");
+  EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0000.txt ABC 0\n");
+  EXPECT_FALSE(fs::exists("email/m0001.txt"));
+}
+
+// SMTP and POP3 serve a client from another address than loopback only
+// when koral-allow.txt names it, as the TCP/IP text interface does. The
+// responders listen on every interface and the client connects from this
+// machine's own non-loopback address.
+TEST_F(Mail, RespondersServeOtherAddressesOnlyWhenAllowed) {
+  if (!HavePython()) GTEST_SKIP() << "no python3";
+  const std::string find_ip =
+      "ip -4 -o addr show scope global 2>/dev/null | awk '{print $4}' | cut -d/ -f1 | head -n1 > ip.txt";
+  std::string ip;
+  if (std::system(find_ip.c_str()) == 0) std::ifstream("ip.txt") >> ip;
+  if (ip.empty() || ip.rfind("127.", 0) == 0) GTEST_SKIP() << "no address but loopback";
+  SetApiAddress(0);
+  ASSERT_TRUE(Listen());
+  const std::string script =
+      "import smtplib, poplib, socket, sys\n"
+      "ip, allowed = sys.argv[3], sys.argv[4] == '1'\n"
+      "for port, greeting in ((int(sys.argv[1]), b'220'), (int(sys.argv[2]), b'+OK')):\n"
+      "    c = socket.create_connection((ip, port), timeout=3, source_address=(ip, 0))\n"
+      "    got = b''\n"
+      "    try:\n"
+      "        while b'\\n' not in got:\n"
+      "            part = c.recv(100)\n"
+      "            if not part: break\n"
+      "            got += part\n"
+      "    except (socket.timeout, ConnectionResetError):\n"
+      "        pass\n"
+      "    c.close()\n"
+      "    if got.startswith(greeting) != allowed: sys.exit(2)\n"
+      "if allowed:\n"
+      "    s = smtplib.SMTP(ip, int(sys.argv[1]), timeout=10, source_address=(ip, 0))\n"
+      "    s.sendmail('me@here', ['u@mail.example.org'], 'from afar\\r\\n')\n"
+      "    s.quit()\n"
+      "    p = poplib.POP3(ip, int(sys.argv[2]), timeout=10)\n"
+      "    p.quit()\n";
+  std::ofstream("client.py") << script;
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "listed" : "not listed");
+    if (allowed) std::ofstream("koral-allow.txt") << ip << "\n";
+    TakeConsoleText();
+    const std::string cmd = "python3 client.py " + std::to_string(SmtpListenPort()) + " " +
+                            std::to_string(Pop3ListenPort()) + " " + ip + (allowed ? " 1" : " 0") + " >client.log 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << Slurp("client.log");
+    const std::string console = TakeConsoleText();
+    for (const char* who : {"SMTP", "POP3"})
+      EXPECT_EQ(console.find(std::string(who) + " CLIENT " + ip + " REFUSED") != std::string::npos, !allowed) << console;
+  }
+  StopMailListeners();
+  EXPECT_EQ(Slurp("email/m0000.txt"), "from afar\r\n");
 }
 
 TEST_F(Mail, BindFailureIsReportedOnce) {
