@@ -546,9 +546,21 @@ void OnEscapeGuardTimer() {
   LeaveTextEntryOf(source);
 }
 
+bool SevenBitTextRefused(const char* kind, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    DisplayPrintf("* %s TEXT NOT SENT: CHARACTER %zu IS THE BYTE %.2X, AND THE TEXT GOES IN 7-BIT CHARACTERS\n", kind,
+                  i + 1, unsigned(b));
+    return true;
+  }
+  return false;
+}
+
 void PostMmiText(const char* text, size_t length) {
   const uint32_t mode = ModeOf(ThisSource());
   if (mode == 0 || text == nullptr) return;
+  if (SevenBitTextRefused(mode == 1 ? "DTM" : "DBM", std::string_view(text, length))) return;
   EventRecord* r = NewEventRecord(length);
   if (r == nullptr) return;
   std::memcpy(r->data, text, length);

@@ -18,6 +18,7 @@
 // Runs on the caller's thread; the error of a line belongs to that call, so
 // two threads never report each other's errors.
 #pragma once
+#include <string_view>
 #include <cstddef>
 #include <cstdint>
 
@@ -95,8 +96,15 @@ void CheckEscapeSequence(char c);
 void OnEscapeGuardTimer();
 
 // Wraps a text into a DTM (mode 1) or DBM (mode 2) send request and posts it;
-// in mode 0 does nothing.
+// in mode 0 does nothing. A text that holds a byte the message cannot carry
+// is refused whole (SevenBitTextRefused).
 void PostMmiText(const char* text, size_t length);
+
+// A typed DTM or DBM text goes in 7-bit characters: a byte from 80 hex up
+// (the eighth bit) would be sent without it. True, after a console line
+// naming kind ("DTM", "DBM") and the first such byte, when text holds one;
+// nothing of it is sent.
+bool SevenBitTextRefused(const char* kind, std::string_view text);
 
 // The data-message ARQ flag of SET DTM MODE and SET DBM MODE (1 ARQ, 0
 // broadcast); one flag serves both; not saved.

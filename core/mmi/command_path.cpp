@@ -108,6 +108,12 @@ void RunOrderedCommandLine(char* line) {
 
 void RunOrderedCommandText(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  // The line runs as a C string: a NUL in it would cut the line (and a DTM
+  // or DBM text) short without a word.
+  if (text.find('\0') != std::string::npos) {
+    DisplayPrintf("* LINE HOLDS A NUL BYTE AT CHARACTER %zu: NOT RUN\n", text.find('\0') + 1);
+    return;
+  }
   if (text.size() > kMaxCommandLine) {
     DisplayPrintf("* LINE LONGER THAN %zu CHARACTERS: NOT RUN\n", kMaxCommandLine);
     return;

@@ -127,9 +127,9 @@ void DataBar::SendData() {
     // A text that could not be queued stays in the box (the queue has
     // printed why), so nothing typed is lost.
     if (dtm_->GetValue()) {
-      if (PostDataText(kEventDtmText, arq, text) != 1) return;
+      if (SevenBitTextRefused("DTM", text) || PostDataText(kEventDtmText, arq, text) != 1) return;
     } else if (dbm_->GetValue()) {
-      if (PostDataText(kEventDbmText, arq, text) != 1) return;
+      if (SevenBitTextRefused("DBM", text) || PostDataText(kEventDbmText, arq, text) != 1) return;
     } else if (SendDataLinkText(address.c_str(), arq ? 1 : 0, text.data(), text.size()) == 0) {
       return;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/event_ids.h"
+#include "core/mmi/command_path.h"
 #include "core/api/text_api_server.h"
 #include "core/database/config_block.h"
 #include "core/mmi/command_files.h"
@@ -120,6 +121,45 @@ TEST_F(MmiTest, TextEntryPostsLinesUntilTheEndLine) {
   EXPECT_EQ(GetMmiTextMode(), 0u);
   // "+++" as a command line is no command.
   EXPECT_EQ(Run("+++"), "SYNTAX ERROR -+++-\n");
+}
+
+// A typed DTM or DBM text goes in 7-bit characters: a byte with the eighth
+// bit set was once sent without it, and a line with a NUL stopped there.
+// Each is refused whole with a line, nothing of it sent; every 7-bit byte
+// is carried as typed.
+TEST_F(MmiTest, TextEntryRefusesBytesItsMessageCannotCarry) {
+  for (const char* kind : {"DTM", "DBM"}) {
+    SCOPED_TRACE(kind);
+    Run(kind);
+    const struct {
+      std::string line, refusal;
+    } refused[] = {
+        {"caf\xc3\xa9", "CHARACTER 4 IS THE BYTE C3"},
+        {"\x80", "CHARACTER 1 IS THE BYTE 80"},
+        {"AB\xff", "CHARACTER 3 IS THE BYTE FF"},
+    };
+    for (const auto& c : refused) {
+      EXPECT_EQ(Run(c.line), std::string("* ") + kind + " TEXT NOT SENT: " + c.refusal +
+                                 ", AND THE TEXT GOES IN 7-BIT CHARACTERS\n");
+      EXPECT_TRUE(TakePosted().empty()) << c.refusal;
+    }
+    console_.Take();
+    RunOrderedCommandText(std::string("HEL\0LO", 6));
+    EXPECT_EQ(console_.Take(), "* LINE HOLDS A NUL BYTE AT CHARACTER 4: NOT RUN\n");
+    EXPECT_TRUE(TakePosted().empty());
+    // Every 7-bit byte, controls and DEL among them, goes as it was typed.
+    const std::string seven = "A\x01\x1b\x7f~Z";
+    Run(seven);
+    auto posted = TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(posted[0]->data), posted[0]->length), seven + "\n");
+    FreeAll(posted);
+    Run("+++");
+  }
+  // Outside text entry a NUL is refused the same way, for any command.
+  RunOrderedCommandText(std::string("ADD OWN AB\0C", 12));
+  EXPECT_EQ(console_.Take(), "* LINE HOLDS A NUL BYTE AT CHARACTER 11: NOT RUN\n");
+  EXPECT_EQ(FindOwnAddress("AB"), nullptr);
 }
 
 // Text entry is the mode of the source that typed DTM: another thread's
