@@ -6,3 +6,9 @@ add_test(NAME koral_e2e
 set_tests_properties(koral_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" RUN_SERIAL TRUE)
 add_dependencies(${ALE_TEST_TARGET} ale-station hfchannel)
 set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE)
+# Python KORAL, SMTP and POP3 clients on a running station: no raw control
+# byte reaches its terminal or log, and a self-loading command file stops
+# at its bound.
+add_test(NAME boundaries_e2e
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/boundaries_e2e.py $<TARGET_FILE:ale-station>)
+set_tests_properties(boundaries_e2e PROPERTIES TIMEOUT 120 LABELS "${d}")
