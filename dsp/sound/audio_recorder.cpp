@@ -1,6 +1,12 @@
 // Audio recorder: WAV writer and the station's one recording.
 #include "dsp/sound/audio_recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -24,8 +30,19 @@ void PutLe16(uint8_t* p, uint16_t v) {
 
 bool WavFile::OpenForWrite(const char* path, const char* title) {
   Close();
-  file_ = std::fopen(path, "wb+");
-  if (!file_) return false;
+  // Never through a link planted under the name (the samples would go
+  // wherever it points) and without blocking on a pipe; a regular file is
+  // emptied once known to be one, a device such as /dev/null takes them.
+  const int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool fits = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode));
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (!fits || (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (file_ = ::fdopen(fd, "w+b")) == nullptr) {
+    ::close(fd);
+    return false;
+  }
   uint8_t h[44];
   std::memcpy(h, "RIFF", 4);
   PutLe32(h + 4, 0);
@@ -176,7 +193,8 @@ void Start(const char* file_name, const char* title) {
   auto wav = std::make_unique<WavFile>();
   const std::string path = r.folder + file_name;
   if (!wav->OpenForWrite(path.c_str(), title)) {
-    DisplayPrintf("RECORDER: UNABLE TO CREATE %s\n", path.c_str());
+    const bool link = errno == ELOOP;
+    DisplayPrintf("RECORDER: UNABLE TO CREATE %s%s\n", path.c_str(), link ? " (A SYMBOLIC LINK)" : "");
     return;
   }
   r.wav = std::move(wav);

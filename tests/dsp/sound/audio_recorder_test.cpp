@@ -125,6 +125,30 @@ TEST_F(RecorderTest, BadFolderOrNameGivesALineAndRecordsNothing) {
   EXPECT_FALSE(fs::exists(dir.parent_path() / "F5.wav"));
 }
 
+// A link planted under a recording's name once took the samples wherever
+// it pointed: the recording is refused with a line, the file elsewhere kept.
+TEST_F(RecorderTest, ARecordingIsNeverWrittenThroughALink) {
+  fs::create_directories(dir / "outside");
+  std::ofstream(dir / "outside" / "victim") << "keep";
+  fs::create_symlink(dir / "outside" / "victim", dir / "F7.wav");
+  fs::create_symlink(dir / "outside" / "new", dir / "F8.wav");
+  AudioRecorder::SetFolder((dir.string() + "/").c_str());
+  for (const char* name : {"F7.wav", "F8.wav"}) {
+    AudioRecorder::Start(name, "T");
+    EXPECT_FALSE(AudioRecorder::IsActive()) << name;
+    Feed(500);
+    EXPECT_NE(TakeConsoleText().find(std::string("RECORDER: UNABLE TO CREATE ") + dir.string() + "/" + name +
+                                     " (A SYMBOLIC LINK)\n"),
+              std::string::npos)
+        << name;
+  }
+  std::ifstream f(dir / "outside" / "victim");
+  std::string kept;
+  f >> kept;
+  EXPECT_EQ(kept, "keep");
+  EXPECT_FALSE(fs::exists(dir / "outside" / "new"));
+}
+
 TEST_F(RecorderTest, FullDiskEndsTheRecordingWithAWholeHeader) {
   if (!fs::exists("/dev/full")) GTEST_SKIP();
   // A file that cannot take writes behaves as a full disk for the samples.
