@@ -1,6 +1,8 @@
 // Saved console texts. See console_archive.h.
 #include "ui/views/console_archive.h"
 
+#include "core/database/ale_database.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -41,22 +43,9 @@ bool WriteConsoleArchive(const std::string& path, const std::string& text) {
     if (n > 0xFFFFFFFEu) return false;
   }
   out += text;
-  // Written beside and renamed, so a failed save keeps the earlier file.
-  const std::string tmp = path + ".tmp";
-  {
-    File f(std::fopen(tmp.c_str(), "wb"));
-    if (!f) return false;
-    if (std::fwrite(out.data(), 1, out.size(), f.get()) != out.size() || std::fflush(f.get()) != 0) {
-      f.reset();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  // Written beside and renamed, as ALE.DAT is, so a failed save keeps the
+  // earlier file and a link planted at the temporary name is never followed.
+  return WriteFileAtomically(path, out.data(), out.size(), false) == 0;
 }
 
 bool ReadConsoleArchive(const std::string& path, std::string* text, std::string* error) {

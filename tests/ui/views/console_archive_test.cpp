@@ -76,4 +76,17 @@ TEST_F(ConsoleArchive, FilesThatAreNotSavedTextsAreRefusedAndChangeNothing) {
   EXPECT_FALSE(WriteConsoleArchive((dir_ / "no" / "such" / "dir").string(), "x"));
 }
 
+// A link planted at the temporary name beside the saved file once took the
+// text wherever it pointed: it is replaced, never followed.
+TEST_F(ConsoleArchive, ASaveNeverWritesThroughALinkAtTheTemporaryName) {
+  std::ofstream(Path("victim")) << "keep";
+  fs::create_symlink(Path("victim"), Path("c.txt.tmp"));
+  ASSERT_TRUE(WriteConsoleArchive(Path("c.txt"), "text"));
+  EXPECT_EQ(Bytes("victim"), "keep");
+  std::string back, error;
+  ASSERT_TRUE(ReadConsoleArchive(Path("c.txt"), &back, &error)) << error;
+  EXPECT_EQ(back, "text");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("c.txt.tmp"))));
+}
+
 }  // namespace
