@@ -58,6 +58,16 @@ LinkHookRunner g_hook_runner = nullptr;
 
 void StartInitiate(EventId id) { TimerService::StartOneShot(id, kInitiateDelayMs); }
 
+// An operator's initiate that has not reached the machine yet: a second
+// call meanwhile would overwrite its set-up, and one timer id carries one.
+bool PlacedInitiatePending() {
+  LinkData& l = L();
+  if (l.placed_initiate == 0) return false;
+  if (TimerService::IsRunning(l.placed_initiate)) return true;
+  l.placed_initiate = 0;  // its timer is gone (no slot, or stopped)
+  return false;
+}
+
 // The worker owns the address book, the nets and the settings a placement
 // reads, and runs the machine the placement prepares for: a request from
 // any other thread (the window, the TCP/IP interface) is handed to it and
@@ -149,6 +159,14 @@ int LqaFlag() { return IsLqaEnabled() && GetFrameEnding() == kFrameEndTwas ? 1 :
 
 }  // namespace
 
+void linksm::StartPlacedInitiate(EventId id, bool in_link) {
+  LinkData& l = L();
+  l.placed_initiate = id;
+  l.placed_in_link = in_link;
+  std::snprintf(l.placed_for, sizeof l.placed_for, "%s", JoinCallAddresses());
+  StartInitiate(id);
+}
+
 // ---------------------------------------------------------------------------
 // Calls.
 
@@ -159,9 +177,9 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
   int32_t n = 0;
   if (!TakeAddressList(addresses, count, list, &n)) return;
   if (!MessageFits(message)) return;
-  if (!IsReadyForCall()) {
+  if (!IsReadyForCall() || PlacedInitiatePending()) {
     const uint32_t s = GetLinkState();
-    if (s >= LS_LINKED_IDLE && s <= LS_NET_LINKED_WAIT_RESPONSE) {
+    if (IsLinkUpState(s)) {
       ShowNotWhileConnected();
     } else {
       ShowCallInProgress();
@@ -204,7 +222,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       }
       TimerService::Stop(EV_DWELL_TIMER);
       QueueMessageByEnding(text);
-      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, false);
       return;
     }
     case kCallNet: {
@@ -225,7 +243,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       QueueMessageByEnding(text);
       SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(EV_INITIATE_NET_CALL);
+      StartPlacedInitiate(EV_INITIATE_NET_CALL, false);
       return;
     }
     case kCallGroup: {
@@ -238,7 +256,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
       QueueMessageByEnding(text);
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(EV_INITIATE_GROUP_CALL);
+      StartPlacedInitiate(EV_INITIATE_GROUP_CALL, false);
       return;
     }
     case kCallAnycall:
@@ -255,7 +273,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       }
       SetOwnAddressFromChannel();
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(any ? EV_INITIATE_ANYCALL : EV_INITIATE_ALLCALL);
+      StartPlacedInitiate(any ? EV_INITIATE_ANYCALL : EV_INITIATE_ALLCALL, false);
       return;
     }
     case kCallAllStations:
@@ -263,7 +281,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       SetCallAddress("@@@");
       QueueCallMessage(text, PushCallSection);
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, false);
       return;
     default:
       return;
@@ -295,7 +313,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
   int32_t n = 0;
   if (!TakeAddressList(addresses, count, list, &n)) return 0;
   if (!MessageFits(message)) return 0;
-  if (GetLinkState() < LS_LINKED_IDLE) {
+  if (!IsLinkUpState(GetLinkState())) {
     DisplayPrintf("* SORRY NOT LINKED\n");
     return 0;
   }
@@ -313,7 +331,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
       SetCallClass(uint32_t(klass));
       SetCallAddress(list[0]);
       QueueCallMessage(text, PushClearSection);
-      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, true);
       return 1;
     case kCallNet:
       if (NetRecord* net = FindNet(first)) {
@@ -323,7 +341,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
         }
         SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
         QueueCallMessage(text, PushClearSection);
-        StartInitiate(EV_INITIATE_NET_CALL);
+        StartPlacedInitiate(EV_INITIATE_NET_CALL, true);
         return 1;
       }
       break;
@@ -331,7 +349,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
       SetCallClass(uint32_t(klass));
       SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
       QueueCallMessage(text, PushClearSection);
-      StartInitiate(EV_INITIATE_GROUP_CALL);
+      StartPlacedInitiate(EV_INITIATE_GROUP_CALL, true);
       return 1;
     case kCallAnycall:
     case kCallAllcall:
@@ -344,10 +362,11 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
       SetCalledStation(SpecialAddress(name, kDefaultTwr, kDefaultTt));
       QueueCallMessage(text, PushClearSection);
       SetCallAddress(name);
-      StartInitiate(klass == kCallAnycall    ? EV_INITIATE_ANYCALL
-                    : klass == kCallAllcall  ? EV_INITIATE_ALLCALL
-                    : klass == kCallInLink   ? EV_INITIATE_INLINKCALL
-                                             : EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(klass == kCallAnycall    ? EV_INITIATE_ANYCALL
+                          : klass == kCallAllcall  ? EV_INITIATE_ALLCALL
+                          : klass == kCallInLink   ? EV_INITIATE_INLINKCALL
+                                                   : EV_INITIATE_INDIVIDUAL_CALL,
+                          true);
       return 1;
     }
     default:
@@ -374,7 +393,7 @@ void StartCall(char** addresses, int32_t count, const char* message) {
   if (HandedToWorker([&] { StartCall(addresses, count, message); })) return;
   LinkStepGuard guard;
   L().data_block_in_frame = 0;
-  if (GetLinkState() < LS_LINKED_IDLE) {
+  if (!IsLinkUpState(GetLinkState())) {
     PlaceCall(addresses, count, message);
   } else {
     CallWhileLinked(addresses, count, message);

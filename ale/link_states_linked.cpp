@@ -54,7 +54,10 @@ void InlinkInitiate(EventId e) {
   if (e == EV_INITIATE_DATA_FRAME) L().in_link_data_frame = 1;
   if (IsReceiverInWordSync()) {
     // Never into a frame being received; the report is not worth a retry.
-    if (e != EV_INITIATE_LINKED_REPORT) TimerService::StartOneShot(e, GetRandomBackoff());
+    if (e != EV_INITIATE_LINKED_REPORT) {
+      TimerService::StartOneShot(e, GetRandomBackoff());
+      L().initiate_deferred = true;
+    }
     return;
   }
   uint32_t kind = 1;
