@@ -115,6 +115,7 @@ bool IsReadyForCall() {
 }
 bool IsScanningOrListening() { return IsReadyForCall(); }
 bool IsLinkedIdle() { return State() == LS_LINKED_IDLE; }
+bool IsLinkUp() { return IsLinkUpState(State()); }
 bool IsReceiverInWordSync() { return IsWordSync(); }
 bool IsLinkedAndQuiet() { return IsLinkedIdle() && !IsReceiverInWordSync(); }
 uint32_t GetScanMode() { return ScanMode(); }

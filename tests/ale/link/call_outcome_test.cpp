@@ -5,6 +5,8 @@
 // an exchange is under way.
 #include "link_fixture.h"
 
+#include <algorithm>
+
 #include "core/display/display.h"
 
 namespace {
@@ -76,3 +78,70 @@ TEST_F(CallOutcome, SecondCallBeforeTheFirstIsTakenIsRefused) {
 }
 
 }  // namespace
+
+// An AMD given inside the link while the machine answers the other side's
+// in-link call ("Linked TWX": the response, then the wait for its
+// acknowledgement) goes out once the exchange is over, the texts in the
+// order given.
+class InLinkMessage : public CallOutcome {
+ protected:
+  // XYZ's in-link call has been answered: the response is on its way.
+  void AnswerAnInLinkCall() {
+    GetConfig()->linked_twx = 1;
+    LinkAsCallee();
+    FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+  }
+  // The CMD word that starts an AMD text.
+  static uint32_t AmdStart(const char* text) { return MakeWord(kPreambleCmd, text[0], text[1], text[2]); }
+  static size_t IndexOf(uint32_t word) {
+    const auto w = TxWords();
+    return size_t(std::find(w.begin(), w.end(), word) - w.begin());
+  }
+};
+
+TEST_F(InLinkMessage, AmdsGivenDuringAnExchangeGoOutAfterItInOrder) {
+  enum Moment { kBeforeTheResponse, kAwaitingTheAck };
+  for (const Moment at : {kBeforeTheResponse, kAwaitingTheAck}) {
+    SCOPED_TRACE(at == kBeforeTheResponse ? "before the response" : "awaiting the acknowledgement");
+    KillLink();
+    Advance(100);
+    AnswerAnInLinkCall();
+    if (at == kBeforeTheResponse) {
+      ASSERT_EQ(CallAddressWhileLinked("XYZ", "ONE"), 1);
+      ASSERT_EQ(CallAddressWhileLinked("XYZ", "TWO"), 1);
+    }
+    ASSERT_TRUE(AdvanceToTx(200));
+    CompleteTx();
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+    if (at == kAwaitingTheAck) {
+      ASSERT_EQ(CallAddressWhileLinked("XYZ", "ONE"), 1);
+      ASSERT_EQ(CallAddressWhileLinked("XYZ", "TWO"), 1);
+      Advance(1500);
+      ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+    }
+    FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+    ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    g_tx_words.clear();
+    ASSERT_TRUE(AdvanceToTx(2000));
+    EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_INITIAL_FRAME);
+    ASSERT_TRUE(Sent(AmdStart("ONE")));
+    ASSERT_TRUE(Sent(AmdStart("TWO")));
+    EXPECT_LT(IndexOf(AmdStart("ONE")), IndexOf(AmdStart("TWO")));
+    CompleteTx();
+  }
+}
+
+// The link ends before the exchange does: the AMD accepted for it fails with
+// a line instead of becoming a call from scanning.
+TEST_F(InLinkMessage, AmdWhoseLinkEndsFirstFailsWithItsLine) {
+  AnswerAnInLinkCall();
+  ASSERT_EQ(CallAddressWhileLinked("XYZ", "PONG"), 1);
+  Advance(100);
+  KillLink();
+  Advance(1500);
+  EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
+  EXPECT_TRUE(front_.Printed("[FAILED  ][XYZ "));
+  Advance(7000);
+  EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
+}
