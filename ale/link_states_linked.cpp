@@ -141,6 +141,9 @@ void StepLinkedIdle(EventId e) {
     case EV_FRAME_FOR_ME_CLEAR:
     case EV_FRAME_GLOBAL_CLEAR: {
       const char* station = CalledStationName();
+      // A station with no link here (another pair's clear, or a link only
+      // its side still holds) ends nothing of this station's.
+      if (CountLinkedStations() > 0 && !IsLinkedStation(station)) return;
       RemoveLinkedStation(station);
       ShowCleared(station);
       if (CountLinkedStations() == 0 || e == EV_FRAME_GLOBAL_CLEAR) OnLinkDown();

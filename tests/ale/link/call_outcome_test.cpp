@@ -145,3 +145,21 @@ TEST_F(InLinkMessage, AmdWhoseLinkEndsFirstFailsWithItsLine) {
   Advance(7000);
   EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
 }
+
+// A clear from a station that has no link with this one (another pair's, to
+// everyone, or from a link only its side still holds) changes nothing here
+// and is not shown as this station's link cleared; the linked station's
+// clear is.
+TEST_F(CallOutcome, OnlyTheLinkedStationsClearEndsTheLink) {
+  LinkAsCaller();
+  for (const char* to : {"ABC", "@?@"}) {
+    SCOPED_TRACE(to);
+    FeedFrame({W(kPreambleTo, to), W(kPreambleTo, to), W(kPreambleTwas, "QRS")});
+    EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    EXPECT_TRUE(IsLinkedStation("XYZ"));
+    EXPECT_FALSE(front_.Printed("CLEARED"));
+  }
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTwas, "XYZ")});
+  EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
+  EXPECT_TRUE(front_.Printed("[CLEARED ][XYZ "));
+}
