@@ -658,15 +658,71 @@ void QueueMotd() {
 
 void AddLinkedStation(const char* address) {
   if (TextLength(address) == 0) return;
-  if (IsLinkedStation(address)) return;
+  if (IsLinkedStation(address)) {
+    NoteLinkedStationHeard(address);
+    return;
+  }
   const OtherAddressRecord* station = FindOtherAddress(address);
   if (!station) return;  // only stations of the address book are kept
-  for (auto& entry : C().linked) {
-    if (entry[0] == '\0') {
-      std::snprintf(entry, kAddressSize, "%s", station->name);
+  CallSetup& c = C();
+  for (int i = 0; i < kMaxLinkedStations; ++i) {
+    if (c.linked[i][0] == '\0') {
+      std::snprintf(c.linked[i], kAddressSize, "%s", station->name);
+      c.linked_heard[i] = TimerService::TickCount();
       return;
     }
   }
+}
+
+void NoteLinkedStationHeard(const char* address) {
+  if (TextLength(address) == 0) return;
+  CallSetup& c = C();
+  for (int i = 0; i < kMaxLinkedStations; ++i)
+    if (c.linked[i][0] != '\0' && std::strcmp(c.linked[i], address) == 0) c.linked_heard[i] = TimerService::TickCount();
+}
+
+void NoteLinkActivity() {
+  LinkStepGuard guard;
+  CallSetup& c = C();
+  for (int i = 0; i < kMaxLinkedStations; ++i)
+    if (c.linked[i][0] != '\0') c.linked_heard[i] = TimerService::TickCount();
+}
+
+namespace {
+// Ticks a linked station has been quiet.
+uint64_t QuietTicks(int i) {
+  const uint64_t now = TimerService::TickCount();
+  const uint64_t heard = C().linked_heard[i];
+  return now > heard ? now - heard : 0;
+}
+}  // namespace
+
+uint32_t MsUntilFirstLinkTimeOut(uint32_t twa_ms) {
+  LinkStepGuard guard;
+  const uint64_t twa = twa_ms / TimerService::kTickMs;
+  uint64_t left = twa;
+  bool any = false;
+  for (int i = 0; i < kMaxLinkedStations; ++i) {
+    if (C().linked[i][0] == '\0') continue;
+    const uint64_t quiet = QuietTicks(i);
+    left = any ? std::min(left, quiet >= twa ? 0 : twa - quiet) : (quiet >= twa ? 0 : twa - quiet);
+    any = true;
+  }
+  if (!any) return twa_ms;
+  return uint32_t(std::max<uint64_t>(left, 1) * TimerService::kTickMs);
+}
+
+int TimeOutQuietLinkedStations(uint32_t twa_ms) {
+  const uint64_t twa = twa_ms / TimerService::kTickMs;
+  int n = 0;
+  for (int i = 0; i < kMaxLinkedStations; ++i) {
+    char* entry = C().linked[i];
+    if (entry[0] == '\0' || QuietTicks(i) < twa) continue;
+    ShowTimeOut(entry);
+    entry[0] = '\0';
+    ++n;
+  }
+  return n;
 }
 
 void AddAndShowLinked(const char* address, bool aqc) {
@@ -830,6 +886,9 @@ int NextCallChannel() {
 }
 
 void OnLinkUp() {
+  // A link coming up counts its stations' time from now, as their side
+  // does from the frame that brings it up here.
+  if (!IsLinkUpState(State())) NoteLinkActivity();
   SetState(LS_LINKED_IDLE);
   // In the link from here on: AQC in-link frames must say so, or the other
   // side takes the first of them for this station leaving.

@@ -57,6 +57,8 @@ struct CallSetup {
   // Names, not record pointers: a record may be deleted or reused while the
   // link is up, a name stays what it was.
   char linked[kMaxLinkedStations][kAddressSize] = {};
+  // The station clock (TimerService ticks) when each entry last sent here.
+  uint64_t linked_heard[kMaxLinkedStations] = {};
   OtherAddressRecord special = {};  // SpecialAddressRecord
   char poll_address[kAddressSize] = {};
   uint32_t qsy_state = 0;

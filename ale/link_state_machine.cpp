@@ -750,6 +750,24 @@ void StepSounding(EventId e) {
   }
 }
 
+// Each linked station quiet for the inactivity time leaves the link with
+// its TIME OUT line; the link goes down with the last one. A link that
+// holds no station of the address book ends as a whole.
+void TimeOutQuietLinks() {
+  const uint32_t twa = uint32_t(GetTwaPeriod());
+  if (CountLinkedStations() == 0) {
+    ShowTimeOut(CalledStationName());
+    OnLinkDown();
+    return;
+  }
+  TimeOutQuietLinkedStations(twa);
+  if (CountLinkedStations() == 0) {
+    OnLinkDown();
+  } else {
+    StartTwaTimer();
+  }
+}
+
 // The inactivity time ends a link. The keying restarts it, so it also runs
 // through a net call's handshake (before any link), whose
 // response window (TWRN, TWAN) grows with the net and exceeds it for a large
@@ -797,9 +815,10 @@ void SettlePlacedInitiate(EventId e, LinkState before) {
 void linksm::LinkStateMachine(EventId e) {
   if (e == EV_INITIALISE) SetState(LS_SCANNING_STOPPED);
   TraceLinkEvent(e);
-  if (e == EV_TWA_TIMER && TwaEndsState(State())) {
-    ShowTimeOut("");
-    OnLinkDown();
+  if (e == EV_TWA_TIMER && TwaEndsState(State())) TimeOutQuietLinks();
+  if (IsLinkUpState(State())) {
+    if (e == EV_FRAME_FOR_ME) NoteLinkedStationHeard(CalledStationName());
+    if (e == EV_AQC_INLINK) NoteLinkedStationHeard(GetRxCallerAddress());
   }
   const LinkState s = State();
   const bool placed = e != EV_NULL_EVENT && e == L().placed_initiate;

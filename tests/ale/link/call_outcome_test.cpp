@@ -163,3 +163,32 @@ TEST_F(CallOutcome, OnlyTheLinkedStationsClearEndsTheLink) {
   EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
   EXPECT_TRUE(front_.Printed("[CLEARED ][XYZ "));
 }
+
+// Each station's link lasts while that station sends to this one: XYZ goes
+// quiet while QRS keeps sending, and XYZ's link times out on its own, named;
+// the link goes down when QRS goes quiet too.
+TEST_F(CallOutcome, EachLinkedStationTimesOutOnItsOwnQuiet) {
+  SetTwa(5);
+  GetConfig()->linked_twx = 1;
+  LinkAsCaller();
+  const auto from_qrs = std::vector<uint32_t>{W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")};
+  FeedFrame(from_qrs);  // QRS's in-link call, answered
+  ASSERT_TRUE(AdvanceToTx(200));
+  CompleteTx();
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+  FeedFrame(from_qrs);
+  ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  ASSERT_TRUE(IsLinkedStation("QRS"));
+  GetConfig()->linked_twx = 0;  // QRS's further frames need no answer
+  for (int i = 0; i < 3; ++i) {
+    Advance(2000);
+    FeedFrame(from_qrs);
+  }
+  EXPECT_TRUE(front_.Printed("[TIME OUT][XYZ            ]"));
+  EXPECT_FALSE(IsLinkedStation("XYZ"));
+  EXPECT_TRUE(IsLinkedStation("QRS"));
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  Advance(5100);
+  EXPECT_TRUE(front_.Printed("[TIME OUT][QRS            ]"));
+  EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
+}
