@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/event_ids.h"
+#include "ale/call_placement.h"
 #include "ale/protocol_trace.h"
 #include "ale/rx_frame_handler.h"
 #include "core/ale_utils.h"
@@ -118,10 +119,12 @@ int GetTwaPeriod() {
   return seconds * 1000;
 }
 
+// The timer runs to the first linked station's time-out, not to the
+// inactivity time from now: traffic with one station keeps no other's link.
 void StartTwaTimer() {
   const int ms = GetTwaPeriod();
   TracePeriod("TWA", ms);
-  TimerService::StartOneShot(EV_TWA_TIMER, static_cast<uint32_t>(ms));
+  TimerService::StartOneShot(EV_TWA_TIMER, MsUntilFirstLinkTimeOut(static_cast<uint32_t>(ms)));
 }
 
 int SwtPeriod() {

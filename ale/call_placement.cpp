@@ -58,6 +58,16 @@ LinkHookRunner g_hook_runner = nullptr;
 
 void StartInitiate(EventId id) { TimerService::StartOneShot(id, kInitiateDelayMs); }
 
+// An operator's initiate that has not reached the machine yet: a second
+// call meanwhile would overwrite its set-up, and one timer id carries one.
+bool PlacedInitiatePending() {
+  LinkData& l = L();
+  if (l.placed_initiate == 0) return false;
+  if (TimerService::IsRunning(l.placed_initiate)) return true;
+  l.placed_initiate = 0;  // its timer is gone (no slot, or stopped)
+  return false;
+}
+
 // The worker owns the address book, the nets and the settings a placement
 // reads, and runs the machine the placement prepares for: a request from
 // any other thread (the window, the TCP/IP interface) is handed to it and
@@ -149,6 +159,14 @@ int LqaFlag() { return IsLqaEnabled() && GetFrameEnding() == kFrameEndTwas ? 1 :
 
 }  // namespace
 
+void linksm::StartPlacedInitiate(EventId id, bool in_link) {
+  LinkData& l = L();
+  l.placed_initiate = id;
+  l.placed_in_link = in_link;
+  std::snprintf(l.placed_for, sizeof l.placed_for, "%s", JoinCallAddresses());
+  StartInitiate(id);
+}
+
 // ---------------------------------------------------------------------------
 // Calls.
 
@@ -159,9 +177,9 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
   int32_t n = 0;
   if (!TakeAddressList(addresses, count, list, &n)) return;
   if (!MessageFits(message)) return;
-  if (!IsReadyForCall()) {
+  if (!IsReadyForCall() || PlacedInitiatePending()) {
     const uint32_t s = GetLinkState();
-    if (s >= LS_LINKED_IDLE && s <= LS_NET_LINKED_WAIT_RESPONSE) {
+    if (IsLinkUpState(s)) {
       ShowNotWhileConnected();
     } else {
       ShowCallInProgress();
@@ -204,7 +222,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       }
       TimerService::Stop(EV_DWELL_TIMER);
       QueueMessageByEnding(text);
-      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, false);
       return;
     }
     case kCallNet: {
@@ -225,7 +243,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       QueueMessageByEnding(text);
       SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(EV_INITIATE_NET_CALL);
+      StartPlacedInitiate(EV_INITIATE_NET_CALL, false);
       return;
     }
     case kCallGroup: {
@@ -238,7 +256,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
       QueueMessageByEnding(text);
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(EV_INITIATE_GROUP_CALL);
+      StartPlacedInitiate(EV_INITIATE_GROUP_CALL, false);
       return;
     }
     case kCallAnycall:
@@ -255,7 +273,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       }
       SetOwnAddressFromChannel();
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(any ? EV_INITIATE_ANYCALL : EV_INITIATE_ALLCALL);
+      StartPlacedInitiate(any ? EV_INITIATE_ANYCALL : EV_INITIATE_ALLCALL, false);
       return;
     }
     case kCallAllStations:
@@ -263,7 +281,7 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       SetCallAddress("@@@");
       QueueCallMessage(text, PushCallSection);
       TimerService::Stop(EV_DWELL_TIMER);
-      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, false);
       return;
     default:
       return;
@@ -295,7 +313,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
   int32_t n = 0;
   if (!TakeAddressList(addresses, count, list, &n)) return 0;
   if (!MessageFits(message)) return 0;
-  if (GetLinkState() < LS_LINKED_IDLE) {
+  if (!IsLinkUpState(GetLinkState())) {
     DisplayPrintf("* SORRY NOT LINKED\n");
     return 0;
   }
@@ -313,7 +331,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
       SetCallClass(uint32_t(klass));
       SetCallAddress(list[0]);
       QueueCallMessage(text, PushClearSection);
-      StartInitiate(EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, true);
       return 1;
     case kCallNet:
       if (NetRecord* net = FindNet(first)) {
@@ -323,7 +341,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
         }
         SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
         QueueCallMessage(text, PushClearSection);
-        StartInitiate(EV_INITIATE_NET_CALL);
+        StartPlacedInitiate(EV_INITIATE_NET_CALL, true);
         return 1;
       }
       break;
@@ -331,7 +349,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
       SetCallClass(uint32_t(klass));
       SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
       QueueCallMessage(text, PushClearSection);
-      StartInitiate(EV_INITIATE_GROUP_CALL);
+      StartPlacedInitiate(EV_INITIATE_GROUP_CALL, true);
       return 1;
     case kCallAnycall:
     case kCallAllcall:
@@ -344,10 +362,11 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
       SetCalledStation(SpecialAddress(name, kDefaultTwr, kDefaultTt));
       QueueCallMessage(text, PushClearSection);
       SetCallAddress(name);
-      StartInitiate(klass == kCallAnycall    ? EV_INITIATE_ANYCALL
-                    : klass == kCallAllcall  ? EV_INITIATE_ALLCALL
-                    : klass == kCallInLink   ? EV_INITIATE_INLINKCALL
-                                             : EV_INITIATE_INDIVIDUAL_CALL);
+      StartPlacedInitiate(klass == kCallAnycall    ? EV_INITIATE_ANYCALL
+                          : klass == kCallAllcall  ? EV_INITIATE_ALLCALL
+                          : klass == kCallInLink   ? EV_INITIATE_INLINKCALL
+                                                   : EV_INITIATE_INDIVIDUAL_CALL,
+                          true);
       return 1;
     }
     default:
@@ -374,7 +393,7 @@ void StartCall(char** addresses, int32_t count, const char* message) {
   if (HandedToWorker([&] { StartCall(addresses, count, message); })) return;
   LinkStepGuard guard;
   L().data_block_in_frame = 0;
-  if (GetLinkState() < LS_LINKED_IDLE) {
+  if (!IsLinkUpState(GetLinkState())) {
     PlaceCall(addresses, count, message);
   } else {
     CallWhileLinked(addresses, count, message);
@@ -639,15 +658,71 @@ void QueueMotd() {
 
 void AddLinkedStation(const char* address) {
   if (TextLength(address) == 0) return;
-  if (IsLinkedStation(address)) return;
+  if (IsLinkedStation(address)) {
+    NoteLinkedStationHeard(address);
+    return;
+  }
   const OtherAddressRecord* station = FindOtherAddress(address);
   if (!station) return;  // only stations of the address book are kept
-  for (auto& entry : C().linked) {
-    if (entry[0] == '\0') {
-      std::snprintf(entry, kAddressSize, "%s", station->name);
+  CallSetup& c = C();
+  for (int i = 0; i < kMaxLinkedStations; ++i) {
+    if (c.linked[i][0] == '\0') {
+      std::snprintf(c.linked[i], kAddressSize, "%s", station->name);
+      c.linked_heard[i] = TimerService::TickCount();
       return;
     }
   }
+}
+
+void NoteLinkedStationHeard(const char* address) {
+  if (TextLength(address) == 0) return;
+  CallSetup& c = C();
+  for (int i = 0; i < kMaxLinkedStations; ++i)
+    if (c.linked[i][0] != '\0' && std::strcmp(c.linked[i], address) == 0) c.linked_heard[i] = TimerService::TickCount();
+}
+
+void NoteLinkActivity() {
+  LinkStepGuard guard;
+  CallSetup& c = C();
+  for (int i = 0; i < kMaxLinkedStations; ++i)
+    if (c.linked[i][0] != '\0') c.linked_heard[i] = TimerService::TickCount();
+}
+
+namespace {
+// Ticks a linked station has been quiet.
+uint64_t QuietTicks(int i) {
+  const uint64_t now = TimerService::TickCount();
+  const uint64_t heard = C().linked_heard[i];
+  return now > heard ? now - heard : 0;
+}
+}  // namespace
+
+uint32_t MsUntilFirstLinkTimeOut(uint32_t twa_ms) {
+  LinkStepGuard guard;
+  const uint64_t twa = twa_ms / TimerService::kTickMs;
+  uint64_t left = twa;
+  bool any = false;
+  for (int i = 0; i < kMaxLinkedStations; ++i) {
+    if (C().linked[i][0] == '\0') continue;
+    const uint64_t quiet = QuietTicks(i);
+    left = any ? std::min(left, quiet >= twa ? 0 : twa - quiet) : (quiet >= twa ? 0 : twa - quiet);
+    any = true;
+  }
+  if (!any) return twa_ms;
+  return uint32_t(std::max<uint64_t>(left, 1) * TimerService::kTickMs);
+}
+
+int TimeOutQuietLinkedStations(uint32_t twa_ms) {
+  const uint64_t twa = twa_ms / TimerService::kTickMs;
+  int n = 0;
+  for (int i = 0; i < kMaxLinkedStations; ++i) {
+    char* entry = C().linked[i];
+    if (entry[0] == '\0' || QuietTicks(i) < twa) continue;
+    ShowTimeOut(entry);
+    entry[0] = '\0';
+    ++n;
+  }
+  return n;
 }
 
 void AddAndShowLinked(const char* address, bool aqc) {
@@ -811,6 +886,9 @@ int NextCallChannel() {
 }
 
 void OnLinkUp() {
+  // A link coming up counts its stations' time from now, as their side
+  // does from the frame that brings it up here.
+  if (!IsLinkUpState(State())) NoteLinkActivity();
   SetState(LS_LINKED_IDLE);
   // In the link from here on: AQC in-link frames must say so, or the other
   // side takes the first of them for this station leaving.

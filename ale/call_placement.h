@@ -103,6 +103,20 @@ void PrintLinkedStations();
 // Name of entry i, "" when empty (tests and reports).
 const char* LinkedStationName(int i);
 
+// Each linked station's link lasts while that station keeps sending to this
+// one: the inactivity time (TWA) counts from the last frame it sent here.
+// A frame for this station from a linked station.
+void NoteLinkedStationHeard(const char* address);
+// Traffic the machine cannot tell the sender of (the operator keying the
+// radio by hand for voice): every linked station counts as heard.
+void NoteLinkActivity();
+// Milliseconds until the first linked station has been quiet for twa_ms;
+// twa_ms when none is linked.
+uint32_t MsUntilFirstLinkTimeOut(uint32_t twa_ms);
+// Takes every linked station quiet for twa_ms out of the table with its TIME
+// OUT line. Returns how many it took out.
+int TimeOutQuietLinkedStations(uint32_t twa_ms);
+
 // ---- QSY inside an AQC link ----
 
 void MarkQsyPending();

@@ -36,6 +36,17 @@ struct LinkData {
   uint32_t compose_token = 0;
   // Busy-channel extensions of the acknowledgement wait (IND WAIT ACK).
   uint32_t busy_ack_waits = 0;
+
+  // The initiate an operator's call or in-link message started and the
+  // machine has not taken yet (0: none), whom it was for, and whether it was
+  // placed inside a link. Every such initiate ends in the call's own lines or
+  // in a FAILED line for it: none is dropped where it arrives.
+  uint32_t placed_initiate = 0;
+  char placed_for[256] = {};
+  bool placed_in_link = false;
+  // Set by a step that posted the initiate again for later (LINKED IDLE
+  // while a frame is being received).
+  bool initiate_deferred = false;
 };
 
 struct CallSetup {
@@ -46,6 +57,8 @@ struct CallSetup {
   // Names, not record pointers: a record may be deleted or reused while the
   // link is up, a name stays what it was.
   char linked[kMaxLinkedStations][kAddressSize] = {};
+  // The station clock (TimerService ticks) when each entry last sent here.
+  uint64_t linked_heard[kMaxLinkedStations] = {};
   OtherAddressRecord special = {};  // SpecialAddressRecord
   char poll_address[kAddressSize] = {};
   uint32_t qsy_state = 0;
@@ -65,6 +78,16 @@ inline void SetReturnState(LinkState s) { L().return_state.store(s, std::memory_
 inline void SetScanMode(uint32_t m) { L().scan_mode.store(m, std::memory_order_relaxed); }
 inline void SetCallKind(uint32_t k) { L().call_kind.store(k, std::memory_order_relaxed); }
 void SetCallClass(uint32_t c);
+
+// A link is up: LINKED IDLE, its individual and net exchanges and bringing
+// it down.
+inline bool IsLinkUpState(uint32_t s) {
+  return (s >= LS_LINKED_IDLE && s <= LS_LINKED_BRINGING_DOWN_LINK) ||
+         (s >= LS_NET_LINKED_WAIT_COMPLETION_OF_INITIAL_FRAME && s <= LS_NET_LINKED_WAIT_RESPONSE);
+}
+
+// Starts an operator's initiate (100 ms) and marks it as placed (above).
+void StartPlacedInitiate(EventId id, bool in_link);
 
 // ---- Named actions ----
 

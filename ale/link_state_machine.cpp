@@ -28,6 +28,7 @@
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/display/event_lines.h"
+#include "core/event_queue.h"
 #include "core/timer_service.h"
 #include "dsp/tones/tone_detector.h"
 #include "dsp/tones/voice_activity_detector.h"
@@ -114,6 +115,7 @@ bool IsReadyForCall() {
 }
 bool IsScanningOrListening() { return IsReadyForCall(); }
 bool IsLinkedIdle() { return State() == LS_LINKED_IDLE; }
+bool IsLinkUp() { return IsLinkUpState(State()); }
 bool IsReceiverInWordSync() { return IsWordSync(); }
 bool IsLinkedAndQuiet() { return IsLinkedIdle() && !IsReceiverInWordSync(); }
 uint32_t GetScanMode() { return ScanMode(); }
@@ -686,12 +688,19 @@ void StepPauseAfterWordSync(EventId e) {
       StartNetResponse(GetTwanPeriod());
       return;
     default:
+      // The operator's call while another station's frame is heard: placed
+      // as from the pause, its listen before transmit finds the channel in
+      // use and moves on or fails.
+      if (IsCallInitiate(e) || e == EV_INITIATE_POLL) BeginCallFromPause(InitiateKind(e));
       return;
   }
 }
 
 void StepListenBeforeCall(EventId e) {
-  if (e == EV_RX_FRAME_BEGIN || e == EV_VOICE_DETECTED) {
+  // A frame that began before the wait (its begin is behind us) holds the
+  // channel as much as one beginning now.
+  const bool receiving = e == EV_TWT_TIMER && IsReceiverInWordSync();
+  if (e == EV_RX_FRAME_BEGIN || e == EV_VOICE_DETECTED || receiving) {
     // The channel is in use.
     TimerService::Stop(EV_TWT_TIMER);
     if (NextCallChannel() == 0 && ScanMode() == 2) {
@@ -741,12 +750,61 @@ void StepSounding(EventId e) {
   }
 }
 
+// Each linked station quiet for the inactivity time leaves the link with
+// its TIME OUT line; the link goes down with the last one. A link that
+// holds no station of the address book ends as a whole.
+void TimeOutQuietLinks() {
+  const uint32_t twa = uint32_t(GetTwaPeriod());
+  if (CountLinkedStations() == 0) {
+    ShowTimeOut(CalledStationName());
+    OnLinkDown();
+    return;
+  }
+  TimeOutQuietLinkedStations(twa);
+  if (CountLinkedStations() == 0) {
+    OnLinkDown();
+  } else {
+    StartTwaTimer();
+  }
+}
+
 // The inactivity time ends a link. The keying restarts it, so it also runs
 // through a net call's handshake (before any link), whose
 // response window (TWRN, TWAN) grows with the net and exceeds it for a large
 // net: that handshake keeps to its own timers.
 bool TwaEndsState(LinkState s) {
   return s > LS_IND_WAIT_RESPONSE && !IsNetHandshakeState(s);
+}
+
+void StepState(LinkState s, EventId e);
+
+// The operator's initiate met a state that cannot take it: its FAILED line,
+// the call-failed record (a queued modem message waits for it) and the
+// TCP/IP client's notice.
+void RefusePlacedInitiate() {
+  LinkData& l = L();
+  l.placed_initiate = 0;
+  PostCallFailedEvent();
+  ShowCallFailed(l.placed_for);
+  TextApiServer::NotifyCallFailed();
+}
+
+// After the step that received a placed initiate: the machine moved on with
+// it (taken), posted it again (deferred), or left it. A message inside a link
+// waits for the exchange under way to end; anything else is refused.
+constexpr uint32_t kInlinkRetryMs = 1000;
+void SettlePlacedInitiate(EventId e, LinkState before) {
+  LinkData& l = L();
+  if (l.initiate_deferred) return;
+  if (State() != before) {
+    l.placed_initiate = 0;
+    return;
+  }
+  if (l.placed_in_link && IsLinkUpState(State())) {
+    TimerService::StartOneShot(e, kInlinkRetryMs);
+    return;
+  }
+  RefusePlacedInitiate();
 }
 
 }  // namespace
@@ -757,11 +815,31 @@ bool TwaEndsState(LinkState s) {
 void linksm::LinkStateMachine(EventId e) {
   if (e == EV_INITIALISE) SetState(LS_SCANNING_STOPPED);
   TraceLinkEvent(e);
-  if (e == EV_TWA_TIMER && TwaEndsState(State())) {
-    ShowTimeOut("");
-    OnLinkDown();
+  if (e == EV_TWA_TIMER && TwaEndsState(State())) TimeOutQuietLinks();
+  if (IsLinkUpState(State())) {
+    if (e == EV_FRAME_FOR_ME) NoteLinkedStationHeard(CalledStationName());
+    if (e == EV_AQC_INLINK) NoteLinkedStationHeard(GetRxCallerAddress());
   }
   const LinkState s = State();
+  const bool placed = e != EV_NULL_EVENT && e == L().placed_initiate;
+  L().initiate_deferred = false;
+  if (placed && L().placed_in_link != IsLinkUpState(s)) {
+    // Inside a link it was a message for the linked stations; from
+    // scanning a call: either way not what this state would make of it.
+    RefusePlacedInitiate();
+  } else {
+    StepState(s, e);
+  }
+  if (placed && L().placed_initiate == e) SettlePlacedInitiate(e, s);
+  if (State() != L().shown_state) {
+    ShowLinkStatus();
+    L().shown_state = State();
+  }
+}
+
+namespace {
+
+void StepState(LinkState s, EventId e) {
   switch (s) {
     case LS_NULL_STATE: StepNullState(e); break;
     case LS_SCANNING_STOPPED: StepScanningStopped(e); break;
@@ -785,11 +863,9 @@ void linksm::LinkStateMachine(EventId e) {
       }
       break;
   }
-  if (State() != L().shown_state) {
-    ShowLinkStatus();
-    L().shown_state = State();
-  }
 }
+
+}  // namespace
 
 void PostLinkEvent(uint32_t event_id) {
   LinkStepGuard guard;

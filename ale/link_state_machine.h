@@ -58,6 +58,8 @@ bool IsReadyForCall();
 bool IsScanningOrListening();
 // LINKED IDLE.
 bool IsLinkedIdle();
+// A link is up: LINKED IDLE, an exchange inside it, or bringing it down.
+bool IsLinkUp();
 // LINKED IDLE and no word being received.
 bool IsLinkedAndQuiet();
 // The word detector holds word sync: a frame is being received.

@@ -54,7 +54,10 @@ void InlinkInitiate(EventId e) {
   if (e == EV_INITIATE_DATA_FRAME) L().in_link_data_frame = 1;
   if (IsReceiverInWordSync()) {
     // Never into a frame being received; the report is not worth a retry.
-    if (e != EV_INITIATE_LINKED_REPORT) TimerService::StartOneShot(e, GetRandomBackoff());
+    if (e != EV_INITIATE_LINKED_REPORT) {
+      TimerService::StartOneShot(e, GetRandomBackoff());
+      L().initiate_deferred = true;
+    }
     return;
   }
   uint32_t kind = 1;
@@ -138,6 +141,9 @@ void StepLinkedIdle(EventId e) {
     case EV_FRAME_FOR_ME_CLEAR:
     case EV_FRAME_GLOBAL_CLEAR: {
       const char* station = CalledStationName();
+      // A station with no link here (another pair's clear, or a link only
+      // its side still holds) ends nothing of this station's.
+      if (CountLinkedStations() > 0 && !IsLinkedStation(station)) return;
       RemoveLinkedStation(station);
       ShowCleared(station);
       if (CountLinkedStations() == 0 || e == EV_FRAME_GLOBAL_CLEAR) OnLinkDown();

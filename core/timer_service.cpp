@@ -1,6 +1,7 @@
 // TimerService: slot table, 10 ms tick and scan dwell count.
 #include "core/timer_service.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "core/event_ids.h"
@@ -25,6 +26,7 @@ struct TimerSlot {
 // while a stop cancels queued expiries, so a stop never misses an expiry the
 // tick is posting. Never held while printing (printing may echo to a client).
 std::mutex g_lock;
+std::atomic<uint64_t> g_ticks{0};
 TimerSlot g_slots[kSlotCount];
 int32_t g_scan_dwell_count = 0;
 platform::PeriodicTick g_tick;
@@ -174,7 +176,10 @@ int32_t ScanDwellCount() {
   return g_scan_dwell_count;
 }
 
+uint64_t TickCount() { return g_ticks.load(std::memory_order_relaxed); }
+
 void OnTick() {
+  g_ticks.fetch_add(1, std::memory_order_relaxed);
   int lost = 0;
   {
     std::lock_guard<std::mutex> g(g_lock);

@@ -54,6 +54,10 @@ void StopScanDwell();
 void ScanBlockTick();
 int32_t ScanDwellCount();
 
+// Ticks run since program start: the station's 10 ms clock, which tests
+// drive as they drive the timers.
+uint64_t TickCount();
+
 // The 10 ms tick: counts every active slot down, posts expiries in slot
 // order, then runs the data link's clock. Public so tests can drive time.
 void OnTick();

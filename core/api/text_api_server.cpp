@@ -261,7 +261,10 @@ LineAssembler::Result LineAssembler::Take(char c, std::string* line) {
 std::string OnCommand(const std::string& line) {
   if (StartsWith(line, "AMD:")) {
     const std::string rest = line.substr(4);
-    if (IsLinkedAndQuiet()) {
+    // Inside a link the machine sends it as soon as the channel allows (an
+    // exchange or a frame being received only delays it): kept here it went
+    // only with a later AMD, after it, or never.
+    if (IsLinkUp()) {
       std::string address;
       {
         std::lock_guard<std::mutex> g(g_state_lock);

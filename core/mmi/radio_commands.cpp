@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ale/ale_timing.h"
+#include "ale/call_placement.h"
 #include "core/database/ale_database.h"
 #include "core/display/display.h"
 #include "core/mmi/mmi_internal.h"
@@ -163,7 +164,10 @@ int RunRadioCommand(uint32_t code, char** tokens, int count) {
     case kKwLdg: return Ldg(tokens, count);
     case kKwXcvrSwitchTx:
       DisplayPrintf("[%s][%s][MMI CHANGE: MULTIPSK TX TEST]\n", TimeStamp(), Chan());
-      if (IsRadioLinked()) StartTwaTimer();
+      if (IsRadioLinked()) {
+        NoteLinkActivity();  // voice to the linked stations
+        StartTwaTimer();
+      }
       RadioPttOnManual();
       return 0;
     case kKwXcvrSwitchRx:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ale/ale_timing.h"
+#include "ale/call_placement.h"
 #include "core/event_ids.h"
 #include "ale/frame_composition.h"
 #include "ale/link_state_machine.h"
@@ -91,7 +92,10 @@ void SetRelease(void (*set)(int), const char* what, bool enable) {
 void Transmit(MmiLine& line) {
   const uint32_t word = LookupKeyword(line.tokens[2]);
   if (word == kKwOn) {
-    if (IsRadioLinked()) StartTwaTimer();
+    if (IsRadioLinked()) {
+      NoteLinkActivity();  // voice to the linked stations
+      StartTwaTimer();
+    }
     RadioPttOnManual();
   } else if (word == kKwOff) {
     RadioPttOffManual();

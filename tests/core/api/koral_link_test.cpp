@@ -32,4 +32,32 @@ TEST_F(KoralLink, DisconnectClearsTheLinkWithTheLinkedStation) {
   }
 }
 
+// "AMD:" inside the link while the other side's in-link call is being
+// answered ("Linked TWX"): the AMD goes out as soon as the exchange is over,
+// to the station of CALLTI:, instead of waiting for a later AMD or the link's
+// end.
+TEST_F(KoralLink, AmdGivenDuringAnExchangeGoesOutAfterIt) {
+  GetConfig()->linked_twx = 1;
+  EXPECT_EQ(TextApiServer::OnCommand("CALLTI:XYZ"), "OK\n");
+  ASSERT_TRUE(AdvanceToTx());
+  CompleteTx();
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+  ASSERT_TRUE(AdvanceToTx());
+  CompleteTx();
+  ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+  EXPECT_EQ(TextApiServer::OnCommand("AMD:PONG"), "OK\n");
+  ASSERT_TRUE(AdvanceToTx(200));
+  CompleteTx();
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+  ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  g_tx_words.clear();
+  ASSERT_TRUE(AdvanceToTx(2000));
+  EXPECT_TRUE(Sent(W(kPreambleTo, "XYZ")));
+  EXPECT_TRUE(Sent(MakeWord(kPreambleCmd, 'P', 'O', 'N')));
+  CompleteTx();
+}
+
 }  // namespace
