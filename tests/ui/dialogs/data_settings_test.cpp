@@ -180,10 +180,10 @@ TEST_F(DataSettings, Fs1052OptionsRefuseOutOfRangeNumbers) {
     const char* text;
     const char* message;
   };
-  const Case cases[] = {{0, "55", "Please enter an integer between 56 and 1023."},
-                        {0, "1024", "Please enter an integer between 56 and 1023."},
-                        {1, "0", "Please enter an integer between 1 and 100."},
-                        {2, "51", "Please enter an integer between 1 and 50."}};
+  const Case cases[] = {{0, "55", "Frame Size: Please enter an integer between 56 and 1023."},
+                        {0, "1024", "Frame Size: Please enter an integer between 56 and 1023."},
+                        {1, "0", "Retry Count: Please enter an integer between 1 and 100."},
+                        {2, "51", "Transmissions: Please enter an integer between 1 and 50."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     settings_test::ExpectRefused<Fs1052OptionsDialog>(c.message, [&](Fs1052OptionsDialog& d) {

@@ -150,8 +150,9 @@ TEST_F(OptionsDialog, RefusesBadNumbersAndStoresNothing) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.label) + " = " + k.text);
+    // The message names the field.
     settings_test::ExpectRefused<AleOptionsDialog>(
-        k.message,
+        FieldName(k.label) + ": " + k.message,
         [&](AleOptionsDialog& d) {
           Type(d.Control("PTTD ms"), "400");  // a good change that must not be stored either
           static_cast<wxCheckBox*>(d.Control("Use GPS"))->SetValue(true);
@@ -159,6 +160,51 @@ TEST_F(OptionsDialog, RefusesBadNumbersAndStoresNothing) {
         },
         [](AleOptionsDialog& d) { EXPECT_FALSE(d.RanSetup()); });
   }
+}
+
+// The setters keep 7 retries and a 4 minute resound period for 0: the
+// dialog says what it stored for each, and stores the others as typed.
+TEST_F(OptionsDialog, SaysWhatItStoresInsteadOfAZero) {
+  AleOptionsDialog d(nullptr);
+  d.Show();
+  Type(d.Control("DTM Retries"), "0");
+  Type(d.Control("DBM Retries"), "0");
+  Type(d.Control("Resound Period"), "0");
+  Type(d.Control("Sync Votes"), "0");
+  dialog_test::PressOk(d);
+  EXPECT_EQ(GetConfig()->dtm_retries, 7u);
+  EXPECT_EQ(GetConfig()->resound_period, 4u);
+  EXPECT_EQ(GetConfig()->sync_votes, 0u);
+  EXPECT_EQ(d.LastWarning(),
+            "DTM Retries: 0 is stored as 7.\nDBM Retries: 0 is stored as 7.\nResound Period: 0 is stored as 4.\n");
+  AleOptionsDialog again(nullptr);
+  again.Show();
+  Type(again.Control("DTM Retries"), "12");
+  dialog_test::PressOk(again);
+  EXPECT_EQ(GetConfig()->dtm_retries, 12u);
+  EXPECT_EQ(again.LastWarning(), "");
+}
+
+// A message of the day with a character the station cannot send is
+// refused, naming the field and the character; nothing is stored.
+TEST_F(OptionsDialog, RefusesAMessageOfTheDayItCannotSend) {
+  for (const auto& [typed, shown] : {std::pair{"HI_{X}|~", "{"}, std::pair{"CQ~", "~"}}) {
+    SCOPED_TRACE(typed);
+    const ConfigBlock before = *GetConfig();
+    AleOptionsDialog d(nullptr);
+    d.Show();
+    Type(d.Control(""), typed);
+    dialog_test::PressOk(d);
+    EXPECT_EQ(d.LastWarning().rfind(std::string("MOTD: \"") + shown + "\" is not an ALE character", 0), 0u)
+        << d.LastWarning();
+    EXPECT_TRUE(d.IsShown());
+    EXPECT_EQ(std::memcmp(&before, GetConfig(), sizeof before), 0);
+  }
+  AleOptionsDialog d(nullptr);
+  d.Show();
+  Type(d.Control(""), "hi_ there @ 5?");
+  dialog_test::PressOk(d);
+  EXPECT_STREQ(GetMotdText(), "HI_ THERE @ 5?");
 }
 
 TEST_F(OptionsDialog, PortAndLineChangesRunTheSetUp) {
