@@ -115,7 +115,7 @@ std::string CheckForm(const std::vector<FormField>& fields, const std::vector<wx
     }
     if (!number || v < f.min || v > f.max) {
       if (bad) *bad = controls[i];
-      const std::string name = FieldName(f.label) + ": ";
+      const std::string name = FieldName(f.name ? f.name : f.label) + ": ";
       if (f.min == 0 && f.max == kAnyUnsigned) return name + "Please enter a positive integer.";
       return name + wxString::Format("Please enter an integer between %lu and %lu.", f.min, f.max).ToStdString();
     }

@@ -30,7 +30,16 @@ struct FormField {
   std::vector<std::string> items = {};
   // kCheck.
   bool* check = nullptr;
+  // What messages call the field when its label is blank (a box captioned
+  // by its group's title).
+  const char* name = nullptr;
 };
+
+// The same field, named name in messages.
+inline FormField Named(FormField f, const char* name) {
+  f.name = name;
+  return f;
+}
 
 inline FormField NumberField(const char* label, unsigned long* v, unsigned long min, unsigned long max) {
   FormField f{label, FormField::kNumber};

@@ -161,9 +161,12 @@ AleOptionsDialog::AleOptionsDialog(wxWindow* parent) : AleDialog(parent, "MIL-ST
               wxALIGN_CENTER_VERTICAL | wxALL, 2);
     // A child of its box, so the box draws its title clear of it.
     auto* port = new wxButton(type->GetStaticBox(), wxID_ANY, "Radio Port");
+    radio_port_ = port;
+    // Its settings are kept with the others: stored on OK, dropped on Cancel.
     port->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      RadioPortSetupDialog d(this);
-      d.ShowModal();
+      ConfigBlock edit = port_edit_ ? *port_edit_ : SettingsCopy();
+      RadioPortSetupDialog d(this, &edit);
+      if (d.ShowModal() == wxID_OK) port_edit_ = edit;
     });
     type->Add(port, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
     left->Add(type, 0, wxEXPAND | wxALL, 2);
@@ -300,6 +303,7 @@ void AleOptionsDialog::OnOk() {
       c->*k.field = k.value ? 1 : 0;
     }
     for (const Check& k : released_) c->*k.field = k.value ? 1 : 0;
+    if (port_edit_) CopyCustomPort(*port_edit_, c);
     for (const Number& n : numbers_) {
       if (n.store)
         n.store(static_cast<int>(n.value));

@@ -3,6 +3,8 @@
 // radio up again (the new model's commands on a pseudo-terminal).
 #include "ui/dialogs/options_dialog.h"
 
+#include <wx/modalhook.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,8 +16,10 @@
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "ui/dialogs/dialog_test_env.h"
+#include "ui/dialogs/settings_dialogs.h"
 #include "ui/dialogs/settings_test_util.h"
 #include "ui/models/radio_type_names.h"
+#include "ui/window_driver.h"
 
 namespace {
 
@@ -205,6 +209,41 @@ TEST_F(OptionsDialog, RefusesAMessageOfTheDayItCannotSend) {
   Type(d.Control(""), "hi_ there @ 5?");
   dialog_test::PressOk(d);
   EXPECT_STREQ(GetMotdText(), "HI_ THERE @ 5?");
+}
+
+// The Radio Port dialog opened from the options: what it takes is kept
+// with the options, stored on their OK and dropped on their Cancel.
+class FillRadioPort : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* d = dynamic_cast<RadioPortSetupDialog*>(dialog);
+    if (!d) return wxID_NONE;
+    Type(d->Control(1), "19200");
+    Type(d->Control(5), "5A");
+    dialog_test::PressOk(*d);
+    return d->GetReturnCode();
+  }
+  void Exit(wxDialog*) override {}
+};
+
+TEST_F(OptionsDialog, RadioPortSettingsAreStoredOnlyWithTheOptionsOk) {
+  FillRadioPort fill;
+  fill.Register();
+  GetConfig()->custom_baud = 4800;
+  for (const int end : {wxID_CANCEL, wxID_OK}) {
+    SCOPED_TRACE(end == wxID_OK ? "OK" : "Cancel");
+    AleOptionsDialog d(nullptr);
+    d.Show();
+    window_driver::Click(d.RadioPortButton());
+    EXPECT_EQ(GetConfig()->custom_baud, 4800u) << "not stored before the options' OK";
+    if (end == wxID_OK)
+      dialog_test::PressOk(d);
+    else
+      d.Finish(wxID_CANCEL);
+  }
+  fill.Unregister();
+  EXPECT_EQ(GetConfig()->custom_baud, 19200u);
+  EXPECT_EQ(GetConfig()->custom_bus_address, 0x5A);
 }
 
 TEST_F(OptionsDialog, PortAndLineChangesRunTheSetUp) {
