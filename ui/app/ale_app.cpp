@@ -46,10 +46,10 @@ int OnDisplayLost(Display*) {
 #endif
 
 // SIGINT, SIGTERM and SIGHUP (the terminal it was started from closed) close
-// the window as the operator would, so the station shuts down and saves; the
-// toolkit calls this from its event loop.
+// the window as the operator would, so the station shuts down and saves,
+// whatever dialog is open; the toolkit calls this from its event loop.
 void OnStopSignal(int) {
-  if (MainFrame* f = MainFrame::Instance()) f->Close(true);
+  if (MainFrame* f = MainFrame::Instance()) f->RequestStop();
 }
 
 }  // namespace
@@ -107,6 +107,7 @@ bool AleApp::StartStation(int argc_in, const char* const* argv_in) {
   g_engine_started.store(true);
   PrintStartupBanner();
   RunCommandFile("CONFIG.DAT");
+  frame->StartupDone();
   front_end_.Deliver();
   return true;
 }

@@ -86,8 +86,12 @@ TuneBar::TuneBar(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
   row->Add(texts, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
   resources_ = new wxButton(this, wxID_ANY, "RESOURCES");
   man_sound_ = new wxButton(this, wxID_ANY, "MAN SOUND");
-  row->Add(resources_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
-  row->Add(man_sound_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+  // One above the other: side by side the row was wider than the window,
+  // which squeezed MAN SOUND below its size.
+  auto* buttons = new wxBoxSizer(wxVERTICAL);
+  buttons->Add(resources_, 0, wxEXPAND | wxBOTTOM, 2);
+  buttons->Add(man_sound_, 0, wxEXPAND);
+  row->Add(buttons, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
   // Kept for the recorder's state; never shown.
   recording_ = new wxStaticText(this, wxID_ANY, "");
   recording_->Hide();

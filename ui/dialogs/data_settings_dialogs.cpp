@@ -281,16 +281,19 @@ Modem110OptionsDialog::Modem110OptionsDialog(wxWindow* parent) : AleDialog(paren
 }
 
 void Modem110OptionsDialog::ChooseRate(const char* text) {
-  RunOnWorker([text] { SetModemDataRate(text); });
+  // Kept for OK, as the buttons are: Cancel leaves the stored rate.
+  chosen_rate_ = text;
   rate_->SetLabel(RateCaption(text));
 }
 
 void Modem110OptionsDialog::OnOk() {
   const int data_mode = mode_[1]->GetValue() ? 1 : mode_[2]->GetValue() ? 2 : 0;
   const int enable_mode = enable_[1]->GetValue() ? 1 : enable_[2]->GetValue() ? 2 : 0;
+  const char* rate = chosen_rate_;
   RunOnWorker([=] {
     SetModemDataMode(data_mode);
     SetModemEnableMode(enable_mode);
+    if (rate) SetModemDataRate(rate);
   });
   Finish(wxID_OK);
 }

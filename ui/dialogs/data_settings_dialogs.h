@@ -54,10 +54,11 @@ class Modem110OptionsDialog : public AleDialog {
   wxRadioButton* Mode(int i) { return mode_[i]; }
   wxRadioButton* Enable(int i) { return enable_[i]; }
   wxButton* Rate() { return rate_; }
-  // A "DATARATE" menu item: stored at once, shown as the caption.
+  // A "DATARATE" menu item: shown as the caption, stored on OK.
   void ChooseRate(const char* text);
 
  private:
+  const char* chosen_rate_ = nullptr;  // one of the menu's texts, or none chosen
   wxRadioButton* mode_[3];
   wxRadioButton* enable_[3];
   wxButton* rate_;

@@ -115,9 +115,21 @@ std::string CheckForm(const std::vector<FormField>& fields, const std::vector<wx
     }
     if (!number || v < f.min || v > f.max) {
       if (bad) *bad = controls[i];
-      if (f.min == 0 && f.max == kAnyUnsigned) return "Please enter a positive integer.";
-      return wxString::Format("Please enter an integer between %lu and %lu.", f.min, f.max).ToStdString();
+      const std::string name = FieldName(f.name ? f.name : f.label) + ": ";
+      if (f.min == 0 && f.max == kAnyUnsigned) return name + "Please enter a positive integer.";
+      return name + wxString::Format("Please enter an integer between %lu and %lu.", f.min, f.max).ToStdString();
     }
   }
   return "";
+}
+
+std::string FieldName(const char* label) {
+  std::string name = label ? label : "";
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+std::string StoredAsNotice(const char* label, unsigned long typed, unsigned long stored) {
+  if (typed == stored) return "";
+  return FieldName(label) + ": " + std::to_string(typed) + " is stored as " + std::to_string(stored) + ".\n";
 }

@@ -30,7 +30,16 @@ struct FormField {
   std::vector<std::string> items = {};
   // kCheck.
   bool* check = nullptr;
+  // What messages call the field when its label is blank (a box captioned
+  // by its group's title).
+  const char* name = nullptr;
 };
+
+// The same field, named name in messages.
+inline FormField Named(FormField f, const char* name) {
+  f.name = name;
+  return f;
+}
 
 inline FormField NumberField(const char* label, unsigned long* v, unsigned long min, unsigned long max) {
   FormField f{label, FormField::kNumber};
@@ -69,8 +78,16 @@ inline FormField TextField(const char* label, wxString* v, int width) {
   return f;
 }
 
+// A field's name as messages give it: its label without trailing blanks.
+std::string FieldName(const char* label);
+
+// The line that tells the operator a number was stored otherwise than typed
+// ("DTM Retries: 0 is stored as 7."), or "" when it was stored as typed.
+std::string StoredAsNotice(const char* label, unsigned long typed, unsigned long stored);
+
 // The first field whose control holds a number out of its range or not a
-// number: its message ("Please enter an integer between 0 and 10."), else
+// number: its message, naming the field ("Sync Errors: Please enter an
+// integer between 0 and 3."), else
 // "", and its control in *bad when given. Checked before anything is
 // transferred, so nothing is half-stored. The boxes take any digits as they
 // are typed (a box for 56..1023 starts empty, and 256 in a box for 0..255

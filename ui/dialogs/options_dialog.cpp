@@ -6,9 +6,11 @@
 #include <wx/statbox.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "core/ale_utils.h"
 #include "core/database/ale_database.h"
 #include "core/worker_call.h"
 #include "dsp/sound/mixer.h"
@@ -159,9 +161,12 @@ AleOptionsDialog::AleOptionsDialog(wxWindow* parent) : AleDialog(parent, "MIL-ST
               wxALIGN_CENTER_VERTICAL | wxALL, 2);
     // A child of its box, so the box draws its title clear of it.
     auto* port = new wxButton(type->GetStaticBox(), wxID_ANY, "Radio Port");
+    radio_port_ = port;
+    // Its settings are kept with the others: stored on OK, dropped on Cancel.
     port->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      RadioPortSetupDialog d(this);
-      d.ShowModal();
+      ConfigBlock edit = port_edit_ ? *port_edit_ : SettingsCopy();
+      RadioPortSetupDialog d(this, &edit);
+      if (d.ShowModal() == wxID_OK) port_edit_ = edit;
     });
     type->Add(port, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
     left->Add(type, 0, wxEXPAND | wxALL, 2);
@@ -262,6 +267,19 @@ wxWindow* AleOptionsDialog::Control(const char* label, int nth) {
 
 void AleOptionsDialog::OnOk() {
   if (!ReadForm(fields_, controls_)) return;
+  // The message of the day goes out in ALE characters only; another one was
+  // stored as '?'.
+  const wxString typed_motd = motd_.Upper();
+  for (wxUniChar ch : typed_motd)
+    if (!ch.IsAscii() || !IsAleChar(static_cast<unsigned char>(ch.GetValue()))) {
+      std::string signs;
+      for (int a = '!'; a < 128; ++a)
+        if (IsAleChar(a) && !std::isalnum(a)) signs += static_cast<char>(a);
+      Warn("MOTD: \"" + FromLatin1(wxString(ch)) + "\" is not an ALE character; a message of the day takes " +
+           "A-Z, 0-9, blanks and " + signs + " only.");
+      FocusRefused(Control(""));
+      return;
+    }
   bool changed = false;
   // What the controls hold is read here on the window thread; the settings
   // are written on the worker, which owns them.
@@ -274,6 +292,7 @@ void AleOptionsDialog::OnOk() {
   for (int i = 1; i < 4; ++i)
     if (sounding_[i]->GetValue()) mode = i;
   const int type = RadioTypeFromName(FromLatin1(model_).c_str());
+  std::string replaced;  // what a setter kept instead of the number typed
   RunOnWorker([&] {
     DatabaseLock lock;
     ConfigBlock* c = GetConfig();
@@ -284,11 +303,13 @@ void AleOptionsDialog::OnOk() {
       c->*k.field = k.value ? 1 : 0;
     }
     for (const Check& k : released_) c->*k.field = k.value ? 1 : 0;
+    if (port_edit_) CopyCustomPort(*port_edit_, c);
     for (const Number& n : numbers_) {
       if (n.store)
         n.store(static_cast<int>(n.value));
       else
         c->*n.field = static_cast<uint32_t>(n.value);
+      replaced += StoredAsNotice(n.label, n.value, c->*n.field);
     }
     if (scan_rate >= 0) SetScanRate(scan_rate);
     // A stored antenna of neither 1 nor 2 stays as it is unless one is chosen.
@@ -312,6 +333,9 @@ void AleOptionsDialog::OnOk() {
   SetSpeakerLevel(GetTxAudioLevel());
   SetRecordLevel(GetRxAudioLevel());
   SaveAleDatabase();
+  // The station keeps some numbers otherwise than typed (0 retries are 7):
+  // the operator is told which.
+  if (!replaced.empty()) Warn(replaced);
   // The set-up runs here, on the window thread, with no lock held: it
   // pauses between the model's commands and may show port messages.
   ran_setup_ = changed;

@@ -5,10 +5,12 @@
 // levels, saves ALE.DAT and sets the radio up again when a port, the model
 // or a line option changed. Cancel changes nothing.
 #pragma once
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/database/config_block.h"
@@ -59,4 +61,13 @@ class AleOptionsDialog : public AleDialog {
   uint32_t stored_antenna_ = 0;
   bool antenna_chosen_ = false;
   bool ran_setup_ = false;
+  // The Radio Port dialog's settings, once it was closed with OK.
+  std::optional<ConfigBlock> port_edit_;
+
+ public:
+  // The Radio Port button.
+  wxButton* RadioPortButton() { return radio_port_; }
+
+ private:
+  wxButton* radio_port_ = nullptr;
 };

@@ -196,9 +196,15 @@ void LinkingProtectionKeysDialog::OnOk() {
   std::array<std::string, kKeys> texts;
   for (int i = 0; i < kKeys; ++i) {
     texts[i] = TextOf(boxes_[i], kKeyChars);
-    if (texts[i].size() == static_cast<size_t>(kKeyChars) && texts[i] != kStoredKey &&
-        !IsHexDigits(texts[i])) {
-      Warn(wxString::Format("KEY %d: enter 14 hexadecimal digits (0-9, A-F)", i).ToStdString());
+    // An empty box switches the key off; a key cut short (a digit lost in
+    // typing) is refused rather than switching it off unsaid.
+    const bool whole = texts[i].size() == static_cast<size_t>(kKeyChars);
+    if ((whole && texts[i] != kStoredKey && !IsHexDigits(texts[i])) || (!whole && !texts[i].empty())) {
+      Warn(wxString::Format("KEY %d: enter 14 hexadecimal digits (0-9, A-F), or leave the box empty to switch "
+                            "the key off",
+                            i)
+               .ToStdString());
+      FocusRefused(boxes_[i]);
       return;
     }
   }

@@ -7,8 +7,9 @@
 // Beyond the station's old dialogs: a new or changed own address must be a
 // valid ALE address (1 to 15 of A-Z, 0-9, '@', '?') and, when changed, not
 // another own address's name; keys are never shown (a stored key shows as
-// asterisks, the box masks what is typed) and a 14-character key that is
-// not all hexadecimal digits is refused with nothing stored.
+// asterisks, the box masks what is typed) and a key that is not 14
+// hexadecimal digits is refused with nothing stored (an empty box switches
+// the key off).
 #pragma once
 #include <wx/checkbox.h>
 #include <wx/combobox.h>

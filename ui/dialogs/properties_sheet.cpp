@@ -117,17 +117,48 @@ bool ConfigurationSheet::Apply() {
     FocusRefused(bad);
     return false;
   }
+  // Checks beyond each box's own range: a section whose minimum is above its
+  // maximum, a rapid-call address the station cannot call.
+  if (pages_[kScanningPage].opened) {
+    unsigned long min = 0, max = 0;
+    static_cast<wxTextCtrl*>(pages_[kScanningPage].controls[1])->GetValue().ToULong(&min);
+    static_cast<wxTextCtrl*>(pages_[kScanningPage].controls[2])->GetValue().ToULong(&max);
+    if (min > max)
+      return Refuse(kScanningPage, 1,
+                    FieldName(pages_[kScanningPage].fields[1].label) + ": " + std::to_string(min) +
+                        " is more than the maximum length, " + std::to_string(max) + ".");
+  }
+  if (pages_[kRapidPage].opened) {
+    const wxString typed = static_cast<wxTextCtrl*>(pages_[kRapidPage].controls[0])->GetValue();
+    const std::string text = FromLatin1(typed).substr(0, kAddressChars);
+    if (typed != rapid_ && !IsValidAddress(text.c_str()))
+      return Refuse(kRapidPage, 0,
+                    "Rapid Address: \"" + text +
+                        "\" is not an ALE address (1 to 15 characters of A-Z, 0-9, @ and ?).");
+  }
+  std::string replaced;
   for (size_t i = 0; i < pages_.size(); ++i)
     if (pages_[i].opened) {
       for (wxWindow* w : pages_[i].controls) w->GetValidator()->TransferFromWindow();
-      RunOnWorker([&] { StorePage(i); });
+      RunOnWorker([&] { replaced += StorePage(i); });
     }
+  // The attempt counts are kept at 1 to 5: the operator is told what was
+  // stored instead of what was typed.
+  if (!replaced.empty()) Warn(replaced);
   return true;
 }
 
-void ConfigurationSheet::StorePage(size_t index) {
+bool ConfigurationSheet::Refuse(size_t page, size_t control, const std::string& why) {
+  book_->ChangeSelection(page);
+  Warn(why);
+  FocusRefused(pages_[page].controls[control]);
+  return false;
+}
+
+std::string ConfigurationSheet::StorePage(size_t index) {
   DatabaseLock lock;
   ConfigBlock* c = GetConfig();
+  std::string replaced;
   switch (index) {
     case 0:
       c->call_alarm = call_alarm_ ? 1 : 0;
@@ -143,12 +174,15 @@ void ConfigurationSheet::StorePage(size_t index) {
       c->allow_any_address = any_address_ ? 1 : 0;
       c->best_channel_call_attempts = static_cast<uint32_t>(std::clamp(best_, 1ul, 5ul));
       c->all_channels_call_attempts = static_cast<uint32_t>(std::clamp(all_, 1ul, 5ul));
+      replaced += StoredAsNotice(pages_[2].fields[1].label, best_, c->best_channel_call_attempts);
+      replaced += StoredAsNotice(pages_[2].fields[2].label, all_, c->all_channels_call_attempts);
       break;
     case 3:
       c->text_compression = compression_ ? 1 : 0;
       break;
     case 4: {
-      // An address that is not valid is dropped; the old one stays.
+      // Apply refused an address that is not valid; one left as it was
+      // shown stays.
       const std::string text = FromLatin1(rapid_).substr(0, kAddressChars);
       if (IsValidAddress(text.c_str())) {
         std::memset(c->rapid_call_address, 0, sizeof c->rapid_call_address);
@@ -158,6 +192,7 @@ void ConfigurationSheet::StorePage(size_t index) {
     }
     default: break;
   }
+  return replaced;
 }
 
 void ConfigurationSheet::OnOk() {

@@ -2,12 +2,15 @@
 // "Alarms", "Scanning Section", "Calling", "Chat", "Rapid Call". Each page
 // is a form; OK and Apply check the numbers of every page that was opened
 // (a bad one: its page comes to the front with the range message, nothing
-// is stored) and then write those pages' settings. ALE.DAT takes them at
-// its next save.
+// is stored), a scanning section whose minimum is above its maximum and a
+// changed rapid-call address that is not an ALE address, and then write
+// those pages' settings; attempt counts outside 1 to 5 are stored as 1 or 5
+// and the operator is told so. ALE.DAT takes them at its next save.
 #pragma once
 #include <wx/button.h>
 #include <wx/notebook.h>
 
+#include <string>
 #include <vector>
 
 #include "ui/dialogs/dialog_base.h"
@@ -34,7 +37,12 @@ class ConfigurationSheet : public AleDialog {
     std::vector<wxWindow*> controls = {};
     bool opened = false;
   };
-  void StorePage(size_t index);
+  enum { kScanningPage = 1, kRapidPage = 4 };
+  // Stores a page on the worker; returns the notices of numbers stored
+  // otherwise than typed.
+  std::string StorePage(size_t index);
+  // Brings the page to the front with the message, the box focused; false.
+  bool Refuse(size_t page, size_t control, const std::string& why);
 
   std::vector<Page> pages_;
   wxNotebook* book_;

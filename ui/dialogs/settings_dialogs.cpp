@@ -149,7 +149,7 @@ KoralDialog::KoralDialog(wxWindow* parent) : AleDialog(parent, "KORAL Configurat
   auto* col = new wxBoxSizer(wxVERTICAL);
   auto* ip = new wxStaticBoxSizer(wxHORIZONTAL, this, "IP Address");
   for (int i = 0; i < 4; ++i) {
-    std::vector<FormField> one = {NumberField("", &octet[i], 0, 255)};
+    std::vector<FormField> one = {Named(NumberField("", &octet[i], 0, 255), "IP Address")};
     std::vector<wxWindow*> made;
     ip->Add(BuildForm(ip->GetStaticBox(), one, &made), 0, wxALL, 2);
     static_cast<wxTextCtrl*>(made[0])->SetWindowStyleFlag(wxTE_CENTRE);
@@ -159,7 +159,8 @@ KoralDialog::KoralDialog(wxWindow* parent) : AleDialog(parent, "KORAL Configurat
   }
   col->Add(ip, 0, wxEXPAND | wxALL, 4);
   auto* port_box = new wxStaticBoxSizer(wxHORIZONTAL, this, "Port");
-  std::vector<FormField> rest = {NumberField("", &port, 0, 65535), CheckField("Interface Enabled", &enabled)};
+  std::vector<FormField> rest = {Named(NumberField("", &port, 0, 65535), "Port"),
+                                 CheckField("Interface Enabled", &enabled)};
   std::vector<wxWindow*> made;
   port_box->Add(BuildForm(port_box->GetStaticBox(), rest, &made), 0, wxALL, 2);
   fields_.insert(fields_.end(), rest.begin(), rest.end());
@@ -224,8 +225,19 @@ void TracingDialog::OnOk() {
 
 // ---- Custom Radio Port Setup ----
 
-RadioPortSetupDialog::RadioPortSetupDialog(wxWindow* parent) : AleDialog(parent, "Custom Radio Port Setup") {
-  const ConfigBlock copy = SettingsCopy();
+void CopyCustomPort(const ConfigBlock& from, ConfigBlock* to) {
+  std::memcpy(to->custom_note, from.custom_note, sizeof to->custom_note);
+  to->custom_stop_bits = from.custom_stop_bits;
+  to->custom_data_bits = from.custom_data_bits;
+  to->custom_parity = from.custom_parity;
+  to->custom_baud = from.custom_baud;
+  to->custom_split_vfo = from.custom_split_vfo;
+  to->custom_bus_address = from.custom_bus_address;
+}
+
+RadioPortSetupDialog::RadioPortSetupDialog(wxWindow* parent, ConfigBlock* pending)
+    : AleDialog(parent, "Custom Radio Port Setup"), pending_(pending) {
+  const ConfigBlock copy = pending ? *pending : SettingsCopy();
   const ConfigBlock* c = &copy;
   note = Latin1(NameOf(c->custom_note));
   split = c->custom_split_vfo != 0;
@@ -268,17 +280,22 @@ void RadioPortSetupDialog::OnOk() {
   const char stop = first(stop_bits), data = first(data_bits), par = first(parity);
   const auto rate = static_cast<uint32_t>(std::stoul(b));
   const auto bus = static_cast<uint8_t>(a.empty() ? 0 : std::stoul(a, nullptr, 16));
-  RunOnWorker([&] {
-    DatabaseLock lock;
-    ConfigBlock* c = GetConfig();
-    StoreText(c->custom_note, sizeof c->custom_note, text);
-    c->custom_stop_bits = stop;
-    c->custom_data_bits = data;
-    c->custom_parity = par;
-    c->custom_baud = rate;
-    c->custom_split_vfo = split ? 1 : 0;
-    c->custom_bus_address = bus;
-  });
+  ConfigBlock edit{};
+  StoreText(edit.custom_note, sizeof edit.custom_note, text);
+  edit.custom_stop_bits = stop;
+  edit.custom_data_bits = data;
+  edit.custom_parity = par;
+  edit.custom_baud = rate;
+  edit.custom_split_vfo = split ? 1 : 0;
+  edit.custom_bus_address = bus;
+  if (pending_) {
+    CopyCustomPort(edit, pending_);
+  } else {
+    RunOnWorker([&] {
+      DatabaseLock lock;
+      CopyCustomPort(edit, GetConfig());
+    });
+  }
   Finish(wxID_OK);
 }
 

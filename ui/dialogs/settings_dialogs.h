@@ -71,9 +71,16 @@ class TracingDialog : public AleDialog {
   std::vector<wxWindow*> controls_;
 };
 
+// The custom radio port's settings (note, serial settings, bus address,
+// split VFO) from one settings block to another.
+struct ConfigBlock;
+void CopyCustomPort(const ConfigBlock& from, ConfigBlock* to);
+
 class RadioPortSetupDialog : public AleDialog {
  public:
-  explicit RadioPortSetupDialog(wxWindow* parent);
+  // With pending, the dialog shows and edits that block's custom port (the
+  // options dialog stores it on its own OK); else the station's settings.
+  explicit RadioPortSetupDialog(wxWindow* parent, ConfigBlock* pending = nullptr);
   void OnOk() override;
   // Note, baud rate, data bits, stop bits, parity, radio address, split.
   wxWindow* Control(size_t i) { return controls_[i]; }
@@ -81,6 +88,7 @@ class RadioPortSetupDialog : public AleDialog {
   bool split = false;
 
  private:
+  ConfigBlock* pending_;
   std::vector<wxWindow*> controls_;
 };
 

@@ -54,9 +54,19 @@ class OpenModalDialogs : public wxModalDialogHook {
       if (wxTopLevelWindows.Find(*it)) return *it;
     return nullptr;
   }
+  // The window is ending: none opens from now on (ShowModal returns
+  // wxID_CANCEL at once), and the newest open one is cancelled. Only the
+  // innermost modal loop can end, so the one below it is cancelled at the
+  // next call, once this one has returned.
+  void CancelNewest() {
+    refusing_ = true;
+    wxDialog* top = Top();
+    if (top && top->IsModal()) top->EndModal(wxID_CANCEL);
+  }
 
  protected:
   int Enter(wxDialog* dialog) override {
+    if (refusing_) return wxID_CANCEL;
     open_.push_back(dialog);
     return wxID_NONE;
   }
@@ -67,6 +77,7 @@ class OpenModalDialogs : public wxModalDialogHook {
 
  private:
   std::vector<wxDialog*> open_;
+  bool refusing_ = false;
 };
 
 MainFrame* MainFrame::Instance() { return g_instance; }
@@ -113,6 +124,13 @@ MainFrame::MainFrame()
   tune_bar_->ResourcesButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResources(); });
   tune_bar_->ManSoundButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnManualSound(); });
   GetSizer()->Insert(1, static_cast<wxWindow*>(InstallCommands(this)), 0, wxEXPAND);
+  // A client size of its own makes the toolkit show the frame at once at
+  // that size: left to its deferred first showing under a window manager, it
+  // laid the frame out at a few pixels first, every control in it below its
+  // size ("extra_space >= 0" and pixman's invalid-rectangle lines on
+  // standard error). Nor can it be made smaller than its bars.
+  SetMinClientSize(GetSizer()->GetMinSize());
+  SetClientSize(GetClientSize());
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
   Bind(wxEVT_ICONIZE, &MainFrame::OnIconize, this);
 }
@@ -120,6 +138,7 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame() {
   open_modals_->Unregister();
   if (g_instance == this) g_instance = nullptr;
+  stop_timer_.Stop();
   // Deliveries still queued must not reach a frame that is gone.
   if (auto* app = dynamic_cast<AleApp*>(wxTheApp)) app->FrontEndOf().SetFrame(nullptr);
 }
@@ -210,6 +229,23 @@ void MainFrame::OnManualSound() {
     }
     StartManualSounding();
   });
+}
+
+void MainFrame::StartupDone() { startup_done_ = true; }
+
+void MainFrame::RequestStop() {
+  open_modals_->CancelNewest();
+  if (stop_timer_.IsRunning()) return;
+  // Each open dialog returns from its ShowModal first (the stack-made ones
+  // are gone then), and a start-up in progress runs to its end; only then
+  // does the window close and the station shut down.
+  stop_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    open_modals_->CancelNewest();
+    if (open_modals_->Top() || !startup_done_) return;
+    stop_timer_.Stop();
+    Close(true);
+  });
+  stop_timer_.Start(20);
 }
 
 void MainFrame::ShutDownStation() {

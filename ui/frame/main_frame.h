@@ -8,6 +8,7 @@
 #pragma once
 #include <wx/frame.h>
 #include <wx/splitter.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -53,6 +54,14 @@ class MainFrame : public wxFrame {
   void OnManualSound();
   bool ResourcesHeld() const;
 
+  // The start-up (prompt, banner, CONFIG.DAT) has run.
+  void StartupDone();
+  // A signal ends the window: the open modal dialogs are cancelled and none
+  // opens any more; once each has returned and the start-up is done, the
+  // window closes as the operator closes it (shutdown, ALE.DAT saved).
+  // A dialog made on the stack is never destroyed under its ShowModal.
+  void RequestStop();
+
   // Runs the station's shutdown once (window close, lost display).
   void ShutDownStation();
   bool IsShutDown() const { return shut_down_; }
@@ -82,6 +91,8 @@ class MainFrame : public wxFrame {
   TextPane* data_ = nullptr;
   TextPane* console_ = nullptr;
   bool shut_down_ = false;
+  bool startup_done_ = false;
+  wxTimer stop_timer_;
   size_t gathered_ = 0;
   std::unique_ptr<OpenModalDialogs> open_modals_;
 };

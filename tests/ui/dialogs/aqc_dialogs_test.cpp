@@ -187,11 +187,11 @@ TEST_F(AqcDialogs, NumbersOutsideTheirRangesAreRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {0, 0, "0", "Please enter an integer between 1000000 and 30000000."},  // left as opened
-      {0, 1, "30000001", "Please enter an integer between 1000000 and 30000000."},
-      {0, 0, "7 MHz", "Please enter an integer between 1000000 and 30000000."},
-      {1, 0, "32", "Please enter an integer between 0 and 31."},
-      {1, 1, "2048", "Please enter an integer between 0 and 2047."},
+      {0, 0, "0", "RX Frequency (Hz): Please enter an integer between 1000000 and 30000000."},  // left as opened
+      {0, 1, "30000001", "TX Frequency (Hz): Please enter an integer between 1000000 and 30000000."},
+      {0, 0, "7 MHz", "RX Frequency (Hz): Please enter an integer between 1000000 and 30000000."},
+      {1, 0, "32", "Slot Number: Please enter an integer between 0 and 31."},
+      {1, 1, "2048", "Slot Width (TW): Please enter an integer between 0 and 2047."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

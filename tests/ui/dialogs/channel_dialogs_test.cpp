@@ -125,7 +125,7 @@ TEST_F(ChannelDialogs, RefusedEntriesShowTheMessageAndStoreNothing) {
     Control<wxTextCtrl>(&d, c.control)->ChangeValue(c.typed);
     PressOk(d);
     EXPECT_TRUE(d.IsShown()) << c.typed;
-    EXPECT_EQ(d.LastWarning().rfind("Please enter an integer between ", 0), 0u) << c.typed;
+    EXPECT_NE(d.LastWarning().find(": Please enter an integer between "), std::string::npos) << c.typed;
     EXPECT_EQ(GetChannelRecord(1)->used, 0u) << c.typed;
   }
 }

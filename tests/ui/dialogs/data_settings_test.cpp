@@ -91,6 +91,7 @@ TEST_F(DataSettings, FtpAndEmailSwitches) {
 }
 
 TEST_F(DataSettings, Modem110OptionsAndRate) {
+  SetModemDataRate("600S");
   SetModemDataMode(2);
   SetModemEnableMode(7);
   {
@@ -101,17 +102,22 @@ TEST_F(DataSettings, Modem110OptionsAndRate) {
     d.Show();
     d.ChooseRate("2400S");
     EXPECT_EQ(d.Rate()->GetLabel(), "2400S");
+    d.Mode(1)->SetValue(true);
     d.Finish(wxID_CANCEL);
   }
-  EXPECT_STREQ(GetModemDataRate(), "2400S");  // the menu's choice stays
+  // Cancel keeps the stored rate as it keeps the buttons' settings.
+  EXPECT_STREQ(GetModemDataRate(), "600S");
   EXPECT_EQ(GetModemDataMode(), 2);
   Modem110OptionsDialog d(nullptr);
+  EXPECT_EQ(d.Rate()->GetLabel(), "600S");
   d.Show();
   d.Mode(1)->SetValue(true);
   d.Enable(2)->SetValue(true);
+  d.ChooseRate("2400S");
   PressOk(d);
   EXPECT_EQ(GetModemDataMode(), 1);
   EXPECT_EQ(GetModemEnableMode(), 2);
+  EXPECT_STREQ(GetModemDataRate(), "2400S");
 }
 
 // The rate button is never blank: with no rate stored it reads "DATARATE",
@@ -180,10 +186,10 @@ TEST_F(DataSettings, Fs1052OptionsRefuseOutOfRangeNumbers) {
     const char* text;
     const char* message;
   };
-  const Case cases[] = {{0, "55", "Please enter an integer between 56 and 1023."},
-                        {0, "1024", "Please enter an integer between 56 and 1023."},
-                        {1, "0", "Please enter an integer between 1 and 100."},
-                        {2, "51", "Please enter an integer between 1 and 50."}};
+  const Case cases[] = {{0, "55", "Frame Size: Please enter an integer between 56 and 1023."},
+                        {0, "1024", "Frame Size: Please enter an integer between 56 and 1023."},
+                        {1, "0", "Retry Count: Please enter an integer between 1 and 100."},
+                        {2, "51", "Transmissions: Please enter an integer between 1 and 50."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     settings_test::ExpectRefused<Fs1052OptionsDialog>(c.message, [&](Fs1052OptionsDialog& d) {
@@ -233,8 +239,9 @@ TEST_F(DataSettings, Modem110RateMenuOpensUnderItsButton) {
   press.SetEventObject(d.Rate());
   d.Rate()->ProcessWindowEvent(press);
   for (int i = 0; i < 30; ++i) wxTheApp->Yield(true);
-  EXPECT_STREQ(GetModemDataRate(), "75NL") << "the click below the button missed the menu";
-  EXPECT_EQ(d.Rate()->GetLabel(), "75NL");
+  EXPECT_EQ(d.Rate()->GetLabel(), "75NL") << "the click below the button missed the menu";
+  PressOk(d);
+  EXPECT_STREQ(GetModemDataRate(), "75NL");
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ TEST_F(DeviceDialogs, KoralRefusesBadNumbersAndStoresNothing) {
     const char* text;
     const char* message;
   };
-  const Case cases[] = {{0, "256", "Please enter an integer between 0 and 255."},
-                        {3, "x", "Please enter an integer between 0 and 255."},
-                        {4, "65536", "Please enter an integer between 0 and 65535."},
-                        {4, "", "Please enter an integer between 0 and 65535."}};
+  const Case cases[] = {{0, "256", "IP Address: Please enter an integer between 0 and 255."},
+                        {3, "x", "IP Address: Please enter an integer between 0 and 255."},
+                        {4, "65536", "Port: Please enter an integer between 0 and 65535."},
+                        {4, "", "Port: Please enter an integer between 0 and 65535."}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     settings_test::ExpectRefused<KoralDialog>(k.message, [&](KoralDialog& d) {
@@ -239,7 +239,7 @@ TEST_F(DeviceDialogs, RecorderParametersSwitchTheRecorderOnAndItRecords) {
   for (const char* bad : {"86401", "x"}) {
     SCOPED_TRACE(bad);
     settings_test::ExpectRefused<RecorderParametersDialog>(
-        "Please enter an integer between 0 and 86400.", [&](RecorderParametersDialog& d) {
+        "Max Period in Secs: Please enter an integer between 0 and 86400.", [&](RecorderParametersDialog& d) {
           static_cast<wxCheckBox*>(d.Control(0))->SetValue(false);
           Type(d.Control(2), bad);
         });

@@ -59,7 +59,7 @@ TEST_F(NumberTyping, ANumberPastTheMaximumIsRefusedOnOkNotCut) {
   EXPECT_EQ(static_cast<wxTextCtrl*>(d.Control(0))->GetValue(), "256") << "no digit dropped";
   d.Control(2)->SetFocus();
   dialog_test::PressOk(d);
-  EXPECT_EQ(d.LastWarning(), "Please enter an integer between 0 and 255.");
+  EXPECT_NE(d.LastWarning().find(": Please enter an integer between 0 and 255."), std::string::npos);
   EXPECT_TRUE(d.IsShown());
   EXPECT_EQ(std::memcmp(&before, GetConfig(), sizeof before), 0) << "nothing stored";
   EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == d.Control(0); }, 2000)) << "the focus is on the box";

@@ -3,6 +3,8 @@
 // radio up again (the new model's commands on a pseudo-terminal).
 #include "ui/dialogs/options_dialog.h"
 
+#include <wx/modalhook.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,8 +16,10 @@
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "ui/dialogs/dialog_test_env.h"
+#include "ui/dialogs/settings_dialogs.h"
 #include "ui/dialogs/settings_test_util.h"
 #include "ui/models/radio_type_names.h"
+#include "ui/window_driver.h"
 
 namespace {
 
@@ -150,8 +154,9 @@ TEST_F(OptionsDialog, RefusesBadNumbersAndStoresNothing) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.label) + " = " + k.text);
+    // The message names the field.
     settings_test::ExpectRefused<AleOptionsDialog>(
-        k.message,
+        FieldName(k.label) + ": " + k.message,
         [&](AleOptionsDialog& d) {
           Type(d.Control("PTTD ms"), "400");  // a good change that must not be stored either
           static_cast<wxCheckBox*>(d.Control("Use GPS"))->SetValue(true);
@@ -159,6 +164,86 @@ TEST_F(OptionsDialog, RefusesBadNumbersAndStoresNothing) {
         },
         [](AleOptionsDialog& d) { EXPECT_FALSE(d.RanSetup()); });
   }
+}
+
+// The setters keep 7 retries and a 4 minute resound period for 0: the
+// dialog says what it stored for each, and stores the others as typed.
+TEST_F(OptionsDialog, SaysWhatItStoresInsteadOfAZero) {
+  AleOptionsDialog d(nullptr);
+  d.Show();
+  Type(d.Control("DTM Retries"), "0");
+  Type(d.Control("DBM Retries"), "0");
+  Type(d.Control("Resound Period"), "0");
+  Type(d.Control("Sync Votes"), "0");
+  dialog_test::PressOk(d);
+  EXPECT_EQ(GetConfig()->dtm_retries, 7u);
+  EXPECT_EQ(GetConfig()->resound_period, 4u);
+  EXPECT_EQ(GetConfig()->sync_votes, 0u);
+  EXPECT_EQ(d.LastWarning(),
+            "DTM Retries: 0 is stored as 7.\nDBM Retries: 0 is stored as 7.\nResound Period: 0 is stored as 4.\n");
+  AleOptionsDialog again(nullptr);
+  again.Show();
+  Type(again.Control("DTM Retries"), "12");
+  dialog_test::PressOk(again);
+  EXPECT_EQ(GetConfig()->dtm_retries, 12u);
+  EXPECT_EQ(again.LastWarning(), "");
+}
+
+// A message of the day with a character the station cannot send is
+// refused, naming the field and the character; nothing is stored.
+TEST_F(OptionsDialog, RefusesAMessageOfTheDayItCannotSend) {
+  for (const auto& [typed, shown] : {std::pair{"HI_{X}|~", "{"}, std::pair{"CQ~", "~"}}) {
+    SCOPED_TRACE(typed);
+    const ConfigBlock before = *GetConfig();
+    AleOptionsDialog d(nullptr);
+    d.Show();
+    Type(d.Control(""), typed);
+    dialog_test::PressOk(d);
+    EXPECT_EQ(d.LastWarning().rfind(std::string("MOTD: \"") + shown + "\" is not an ALE character", 0), 0u)
+        << d.LastWarning();
+    EXPECT_TRUE(d.IsShown());
+    EXPECT_EQ(std::memcmp(&before, GetConfig(), sizeof before), 0);
+  }
+  AleOptionsDialog d(nullptr);
+  d.Show();
+  Type(d.Control(""), "hi_ there @ 5?");
+  dialog_test::PressOk(d);
+  EXPECT_STREQ(GetMotdText(), "HI_ THERE @ 5?");
+}
+
+// The Radio Port dialog opened from the options: what it takes is kept
+// with the options, stored on their OK and dropped on their Cancel.
+class FillRadioPort : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* d = dynamic_cast<RadioPortSetupDialog*>(dialog);
+    if (!d) return wxID_NONE;
+    Type(d->Control(1), "19200");
+    Type(d->Control(5), "5A");
+    dialog_test::PressOk(*d);
+    return d->GetReturnCode();
+  }
+  void Exit(wxDialog*) override {}
+};
+
+TEST_F(OptionsDialog, RadioPortSettingsAreStoredOnlyWithTheOptionsOk) {
+  FillRadioPort fill;
+  fill.Register();
+  GetConfig()->custom_baud = 4800;
+  for (const int end : {wxID_CANCEL, wxID_OK}) {
+    SCOPED_TRACE(end == wxID_OK ? "OK" : "Cancel");
+    AleOptionsDialog d(nullptr);
+    d.Show();
+    window_driver::Click(d.RadioPortButton());
+    EXPECT_EQ(GetConfig()->custom_baud, 4800u) << "not stored before the options' OK";
+    if (end == wxID_OK)
+      dialog_test::PressOk(d);
+    else
+      d.Finish(wxID_CANCEL);
+  }
+  fill.Unregister();
+  EXPECT_EQ(GetConfig()->custom_baud, 19200u);
+  EXPECT_EQ(GetConfig()->custom_bus_address, 0x5A);
 }
 
 TEST_F(OptionsDialog, PortAndLineChangesRunTheSetUp) {

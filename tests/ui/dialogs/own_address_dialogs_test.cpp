@@ -164,28 +164,33 @@ TEST_F(KeysDialog, StoredKeysAreNeverShownAndStayUnlessChanged) {
   EXPECT_EQ(k[1].levels, 0b001u);
 }
 
-TEST_F(KeysDialog, ShortBoxSwitchesOffAndNonHexIsRefusedWithNothingStored) {
+// A key cut short (13 digits) or not hexadecimal is refused with a message
+// naming its box, nothing stored; an empty box switches the key off, its
+// value kept.
+TEST_F(KeysDialog, EmptyBoxSwitchesOffAndAShortOrNonHexKeyIsRefused) {
   SetLpKey(2, 0x11111111111111ULL, 1);
   SetLpKey(3, 0x22222222222222ULL, 1);
-  {
+  for (const char* typed : {"0123456789ABCG", "0123456789ABC", "12AB"}) {
+    SCOPED_TRACE(typed);
     LinkingProtectionKeysDialog d(nullptr);
     d.Show();
-    d.KeyBox(2)->ChangeValue("");                 // switched off
-    d.KeyBox(3)->ChangeValue("0123456789ABCG");   // not hexadecimal
+    d.KeyBox(2)->ChangeValue("");  // would switch off
+    d.KeyBox(3)->ChangeValue(typed);
     PressOk(d);
     EXPECT_TRUE(d.IsShown());
-    EXPECT_NE(d.LastWarning().find("KEY 3"), std::string::npos);
+    EXPECT_EQ(d.LastWarning().rfind("KEY 3: enter 14 hexadecimal digits", 0), 0u) << d.LastWarning();
     EXPECT_EQ(GetLpKeyTable()[2].valid, 1u) << "nothing half-written";
     EXPECT_EQ(GetLpKeyTable()[3].key_low, 0x22222222u);
   }
   LinkingProtectionKeysDialog d(nullptr);
   d.Show();
-  d.KeyBox(2)->ChangeValue("12AB");
+  d.KeyBox(2)->ChangeValue("");
   PressOk(d);
   EXPECT_FALSE(d.IsShown());
   const LpKeyRecord& k = GetLpKeyTable()[2];
   EXPECT_EQ(k.valid, 0u);
   EXPECT_EQ(k.key_low, 0x11111111u) << "the value stays, switched off";
+  EXPECT_EQ(GetLpKeyTable()[3].valid, 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The "Configuration" property sheet: what it shows, what OK and Apply
-// store (only for opened pages), the attempt counts held to 1..5, the
-// refused numbers and the rapid-call address that is dropped when invalid.
+// store (only for opened pages), the attempt counts held to 1..5 and said
+// so, the refused numbers (the message naming the field), the rapid-call
+// address that is not an ALE address and the minimum above the maximum.
 #include "ui/dialogs/properties_sheet.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,13 @@ TEST_F(PropertiesSheet, AttemptCountsAreHeldToOneToFive) {
     PressOk(d);
     EXPECT_EQ(GetConfig()->best_channel_call_attempts, stored);
     EXPECT_EQ(GetAllChannelsCallAttempts(), static_cast<int>(stored));
+    // What was stored instead of what was typed is said, for each box.
+    const std::string said = std::to_string(stored) == typed
+                                 ? ""
+                                 : std::string("Number of attempts on best channel: ") + typed + " is stored as " +
+                                       std::to_string(stored) + ".\nNumber Attempts on all channels: " + typed +
+                                       " is stored as " + std::to_string(stored) + ".\n";
+    EXPECT_EQ(d.LastWarning(), said);
   }
 }
 
@@ -145,7 +153,7 @@ TEST_F(PropertiesSheet, RefusesBadNumbersOnTheirPage) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.label) + " = " + k.text);
     settings_test::ExpectRefused<ConfigurationSheet>(
-        k.message,
+        FieldName(k.label) + ": " + k.message,
         [&](ConfigurationSheet& d) {
           OpenAllPages(d);
           d.Pages()->SetSelection(kAlarms);
@@ -156,19 +164,40 @@ TEST_F(PropertiesSheet, RefusesBadNumbersOnTheirPage) {
   }
 }
 
-TEST_F(PropertiesSheet, AnInvalidRapidAddressLeavesTheOldOne) {
+// An address the station cannot call, and a section whose minimum is above
+// its maximum: refused with a message naming the field, on its page,
+// nothing stored. An address left as it was shown is kept.
+TEST_F(PropertiesSheet, RefusesAnInvalidRapidAddressAndAMinimumAboveTheMaximum) {
   std::strcpy(GetConfig()->rapid_call_address, "K1ABC");
-  for (const char* typed : {"", "W1 AW", "A-B"}) {
+  for (const char* typed : {"", "W1 AW", "AB-CD!"}) {
     SCOPED_TRACE(typed);
-    ConfigurationSheet d(nullptr);
-    d.Show();
-    d.Pages()->SetSelection(kRapid);
-    Type(d.Control("Rapid Address"), typed);
-    EXPECT_FALSE(d.ApplyButton()->IsEnabled());  // editing it marks nothing
-    PressOk(d);
-    EXPECT_EQ(d.GetReturnCode(), wxID_OK);
-    EXPECT_STREQ(GetConfig()->rapid_call_address, "K1ABC");
+    settings_test::ExpectRefused<ConfigurationSheet>(
+        std::string("Rapid Address: \"") + typed +
+            "\" is not an ALE address (1 to 15 characters of A-Z, 0-9, @ and ?).",
+        [&](ConfigurationSheet& d) {
+          OpenAllPages(d);
+          Check(d, "Incoming Call Alarm", true);  // must not be stored either
+          Type(d.Control("Rapid Address"), typed);
+        },
+        [](ConfigurationSheet& d) { EXPECT_EQ(d.Pages()->GetSelection(), kRapid); });
   }
+  settings_test::ExpectRefused<ConfigurationSheet>(
+      "Scanning section minimum length in secs: 45 is more than the maximum length, 20.",
+      [](ConfigurationSheet& d) {
+        OpenAllPages(d);
+        Type(d.Control("Scanning section minimum length in secs"), "45");
+        Type(d.Control("Scanning section maximum length in secs"), "20");
+      },
+      [](ConfigurationSheet& d) { EXPECT_EQ(d.Pages()->GetSelection(), kScanning); });
+  ConfigurationSheet d(nullptr);
+  d.Show();
+  OpenAllPages(d);
+  Type(d.Control("Scanning section minimum length in secs"), "20");
+  Type(d.Control("Scanning section maximum length in secs"), "20");
+  PressOk(d);
+  EXPECT_EQ(d.GetReturnCode(), wxID_OK);
+  EXPECT_EQ(GetConfig()->scan_section_min, 20u);
+  EXPECT_STREQ(GetConfig()->rapid_call_address, "K1ABC");
 }
 
 TEST_F(PropertiesSheet, ApplyStoresAndStaysOpen) {

@@ -1,7 +1,8 @@
 // Start-up and end on bad ground: a damaged ALE.DAT (kept aside, the station
 // starts from defaults and asks for its own address), no sound card, and an X
 // server that goes away under the running window (the station still shuts
-// down and saves ALE.DAT), SIGTERM and SIGHUP.
+// down and saves ALE.DAT), SIGTERM and SIGHUP, a signal during the first
+// start's prompt, and a start that prints nothing on standard error.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -204,6 +206,115 @@ TEST(StartupFaults, WindowEndedFromOutsideStillShutsDownAndSaves) {
     const std::string saved = ReadFile(folder / "ALE.DAT");
     EXPECT_NE(saved.find("FIRST"), std::string::npos);
     EXPECT_NE(saved.find("SECOND"), std::string::npos) << "this session's change was saved";
+    fs::remove_all(folder);
+  }
+}
+
+
+bool HaveProgram(const char* name) {
+  return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// The window program as the operator starts it, on an X server of its own
+// (with openbox when asked), its standard error kept in err.txt.
+pid_t StartWindowProgram(const fs::path& folder, const std::string& display) {
+  const pid_t gui = fork();
+  if (gui == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    unsetenv("ALE_AUDIO");
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    execl(ALE_STATION_GUI_EXE, "ale-station-gui", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return gui;
+}
+
+bool Listed(const std::string& display, const std::string& title) {
+  const std::string probe = "xwininfo -display :" + display + " -root -tree 2>/dev/null | grep -q '\"" + title + "\"'";
+  return std::system(probe.c_str()) == 0;
+}
+
+// What the toolkit prints when a control or a picture is given no room.
+void ExpectCleanStandardError(const fs::path& folder) {
+  const std::string err = ReadFile(folder / "err.txt");
+  for (const char* fault : {"CRITICAL", "BUG", "WARNING", "double free"})
+    EXPECT_EQ(err.find(fault), std::string::npos) << "standard error:\n" << err;
+}
+
+struct StopCase {
+  int signal;
+  bool window_manager;
+};
+
+// A first start ended by a signal while the Own Address prompt is up, with
+// the serial port's box open over it: the program ends through its normal
+// exit, the station saves what CONFIG.DAT added, and the start printed
+// nothing on standard error.
+TEST(StartupFaults, SignalDuringTheFirstStartPromptEndsCleanlyAndSaves) {
+  const bool have_wm = HaveProgram("openbox");
+  for (const StopCase c : {StopCase{SIGTERM, false}, StopCase{SIGINT, false}, StopCase{SIGHUP, false},
+                           StopCase{SIGTERM, true}, StopCase{SIGHUP, true}}) {
+    if (c.window_manager && !have_wm) continue;
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.window_manager ? " openbox" : " bare"));
+    const fs::path folder = NewFolder("ale_gui_stop");
+    std::ofstream(folder / "CONFIG.DAT") << "ADD OWN CFGSTOP\n";
+    OwnDisplay own("1000x700", c.window_manager);
+    const std::string display = own.Name();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    const pid_t gui = StartWindowProgram(folder, display);
+    const bool prompt = WaitFor([&] { return Listed(display, "Own Address"); }, 30000);
+    // The start-up's boxes come over the prompt a moment later.
+    const bool box = WaitFor([&] { return Listed(display, " ALE Controller"); }, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(gui, c.signal);
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
+    if (!ended) {
+      kill(gui, SIGKILL);
+      waitpid(gui, nullptr, 0);
+    }
+    ASSERT_TRUE(prompt) << "the prompt did not appear";
+    EXPECT_TRUE(box) << "no box came over the prompt";
+    ASSERT_TRUE(ended) << "the window program hung";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(ReadFile(folder / "ALE.DAT").find("CFGSTOP"), std::string::npos) << "the station saved";
+    ExpectCleanStandardError(folder);
+    fs::remove_all(folder);
+  }
+}
+
+// A later start, with and without a window manager: nothing on standard
+// error (the frame was laid out at a few pixels at its first showing under
+// openbox, every control given less than its size).
+TEST(StartupFaults, LaterStartPrintsNothingOnStandardError) {
+  for (bool wm : {false, true}) {
+    if (wm && !HaveProgram("openbox")) continue;
+    SCOPED_TRACE(wm ? "openbox" : "bare");
+    const fs::path folder = NewFolder("ale_gui_clean");
+    const std::string cmd = std::string("cd '") + folder.string() + "' && echo 'ADD OWN FIRST' | " +
+                            ALE_STATION_EXE + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    OwnDisplay own("1000x700", wm);
+    ASSERT_FALSE(own.Name().empty()) << "Xvfb did not start";
+    const pid_t gui = StartWindowProgram(folder, own.Name());
+    const bool up = WaitFor([&] { return Listed(own.Name(), MainFrame::kStartTitle); }, 30000);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    kill(gui, SIGTERM);
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
+    if (!ended) {
+      kill(gui, SIGKILL);
+      waitpid(gui, nullptr, 0);
+    }
+    ASSERT_TRUE(up) << "the window did not appear";
+    ASSERT_TRUE(ended) << "the window program hung";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ExpectCleanStandardError(folder);
     fs::remove_all(folder);
   }
 }
