@@ -50,6 +50,9 @@ bool ending_went_on = false;
 bool address_slot_lost = false;
 // The slot just before the present word was lost.
 bool previous_slot_lost = false;
+// A slot lost while the address was being collected may have held a word of
+// it: bad, or a DATA or REP word not taken.
+bool address_lost_a_word = false;
 // The frame's last TIS or TWAS address met a bad word before its structure
 // showed it complete: the next word slot tells whether the transmission
 // ended there (noise) or went on (the address lost a word).
@@ -74,6 +77,11 @@ uint32_t last_address_word = 0;
 bool ending_whole = false;
 // The ending address being finished was ended by the next one's first word.
 bool ended_by_next = false;
+// This frame was acquired while the one before was open short of its
+// ending: it may be that frame's tail (the acquisition lost it to a fade and
+// found it again), so an ending address of it heard once does not show a
+// sounding whole by its own words.
+bool cut_into_open_frame = false;
 bool message_is_qamd = false;
 uint32_t word_crc = 0xFFFF;
 double quality_sum = 0.0;
@@ -85,6 +93,40 @@ int worst_golay = 0;
 char heard[kHeardAddressSlots][16];
 // Per heard entry, the words of it that lay near the loose limits.
 unsigned heard_marginal[kHeardAddressSlots] = {};
+// Per heard entry, whether the frame showed it whole: one word without fill
+// is also the scanning part's form of a longer address, and is whole when
+// the call part went on from it with no slot lost (a message section, an
+// ending, a next address by REP).
+bool heard_whole[kHeardAddressSlots] = {};
+// First words of TO addresses that went on into a lost slot, with how often
+// they did: the address may be longer. The leading call sends a longer
+// address at least twice; a word alone whose copies went on into a lost slot
+// twice is a called address only where the frame showed it whole.
+struct Doubted {
+  char word[4];
+  int times;
+};
+Doubted doubted[kHeardAddressSlots];
+int doubted_count = 0;
+constexpr int kDoubtingCopies = 2;
+
+int TimesDoubted(const char* entry) {
+  for (int i = 0; i < doubted_count; ++i)
+    if (strcmp(doubted[i].word, entry) == 0) return doubted[i].times;
+  return 0;
+}
+
+void Doubt(const char* first_word) {
+  for (int i = 0; i < doubted_count; ++i)
+    if (strncmp(doubted[i].word, first_word, 3) == 0) {
+      ++doubted[i].times;
+      return;
+    }
+  if (doubted_count >= kHeardAddressSlots) return;
+  memcpy(doubted[doubted_count].word, first_word, 3);
+  doubted[doubted_count].word[3] = '\0';
+  doubted[doubted_count++].times = 1;
+}
 bool heard_long_added = false;
 // First words of TO addresses that went on with a good DATA word: such a
 // word alone is the scanning part's form of a longer address, not a whole
@@ -132,22 +174,27 @@ void ReportParserError() {
 }
 
 bool IsMarginal(const RxWordRecord& r);
-void AddHeard(const char* address, unsigned marginal_words);
+void AddHeard(const char* address, unsigned marginal_words, bool whole);
 bool IsMiscorrectedCopy(const char* address, unsigned marginal_words);
 
 // A TO address made only of words near the loose limits (a miscorrected word
 // most often) joins the heard list only when heard again: the scanning part
 // and the leading call send every address more than once. So does one that
 // differs from a heard address only in such words.
-void AddHeardOrHold(const char* address) {
+// complete: the address's own words showed it complete (fill, 15 characters).
+void AddHeardOrHold(const char* address, bool whole, bool complete) {
   bool repeated = false;
   for (int i = 0; i < once_count && !repeated; ++i) repeated = strcmp(once[i], address) == 0;
   if (repeated) {
-    AddHeard(address, 0);  // a whole repetition confirms every word of it
+    AddHeard(address, 0, whole);  // a whole repetition confirms every word of it
     return;
   }
-  if (address_has_clean_word && !IsMiscorrectedCopy(address, address_marginal_words)) {
-    AddHeard(address, address_marginal_words);
+  // An address its fill does not end, with a word near those limits (a
+  // miscorrected one, most often: a TO word of the scanning part read as
+  // DATA makes "HIJHIJ"), waits for the address to come again too.
+  const bool unsure_length = address_marginal_words != 0 && !complete;
+  if (address_has_clean_word && !unsure_length && !IsMiscorrectedCopy(address, address_marginal_words)) {
+    AddHeard(address, address_marginal_words, whole);
     return;
   }
   if (once_count < kHeardAddressSlots) {
@@ -196,6 +243,7 @@ void StartAddress() {
   const uint32_t p = AlePreamble(current.word);
   address_tainted = previous_slot_lost && (p == kPreambleData || p == kPreambleRep);
   address_slot_lost = false;
+  address_lost_a_word = false;
   ending_went_on = false;
   address_has_clean_word = false;
   address_marginal_words = 0;
@@ -248,29 +296,80 @@ void JudgeEndingWhole() {
   const uint32_t before = AlePreamble(word_before_address);
   const bool after_call_word = word_before_address != 0 && (before == kPreambleCmd || before == kPreambleTo ||
                                                              before == kPreambleThru || before == kPreambleFrom);
-  ending_whole = ended_by_next || (IsCompleteByStructure() && !after_call_word) ||
+  ending_whole = ended_by_next || (IsCompleteByStructure() && !after_call_word && !cut_into_open_frame) ||
                  (word_before_address != 0 && word_before_address == last_address_word);
   ended_by_next = false;
 }
 
+// Every word the frame took came well clear of the limits: no fade came near
+// them, so a word lost just after its ending address is the end of the
+// transmission, not a fade that took that address's last word.
+constexpr int kStrongFrameVotes = 12;
+bool FrameCameStrong() { return worst_votes <= kStrongFrameVotes && worst_golay <= 1; }
+
+bool MayBeCutFromAKnownStation(const char* address);
+
+// A station the database holds (called, heard or sounded before).
+bool IsKnownStation(const char* name) {
+  return FindOtherAddress(name) != nullptr || FindOwnAddress(name) != nullptr;
+}
+
+// The address, not shown whole, is the first words of a longer station the
+// database holds: a fade may have taken that station's last words.
+bool MayBeCutFromAKnownStation(const char* address) {
+  const size_t n = strlen(address);
+  if (n == 0 || n % 3 != 0) return false;
+  for (int i = 0; i < kOtherAddressSlots; ++i) {
+    const OtherAddressRecord* r = GetOtherAddressRecord(i);
+    if (r == nullptr || !r->used) continue;
+    if (strnlen(r->name, sizeof r->name) > n && strncmp(r->name, address, n) == 0) return true;
+  }
+  return false;
+}
+
+// Another station's ending address names its caller only when it is sure: a
+// word of it at the very limits (a miscorrection, most often) does not by
+// itself name a station never heard. A call for this station is answered as
+// heard: the call must not be lost.
+bool EndingIsUnsure() {
+  if (IsFrameForMe() || text_length <= 0) return false;
+  char name[16];
+  snprintf(name, sizeof name, "%.15s", text);
+  if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
+  if (address_marginal_words != 0 && !IsKnownStation(name)) return true;
+  return false;
+}
+
 void EndTis() {
   JudgeEndingWhole();
-  if (!FinishAddress()) return;
+  if (EndingIsUnsure() || !FinishAddress()) return;
   TraceRxAddress(kPreambleTis, text);
   Raise(EV_RX_THIS_IS);
 }
 
 void EndTwas() {
   JudgeEndingWhole();
-  if (!FinishAddress()) return;
+  if (EndingIsUnsure() || !FinishAddress()) return;
   TraceRxAddress(kPreambleTwas, text);
   Raise(EV_RX_THIS_WAS);
 }
 
-void FinishToAddress() {
-  if (!FinishAddress()) return;
+// went_on: the call part went on from the address with a message section,
+// an ending address or a next address begun by REP.
+void FinishToAddress(bool went_on = false) {
+  const bool complete = IsCompleteByStructure();
+  const bool whole = address_words > 1 || complete || (went_on && !address_lost_a_word);
+  const bool may_go_on = address_words >= 1 && text_length >= 3 && !IsCompleteByStructure() &&
+                         (address_tainted || address_lost_a_word);
+  char first[4] = {};
+  if (text_length >= 3) memcpy(first, text, 3);
+  const bool finished = FinishAddress();
+  // A copy that went on with a word (KWX57 with its 57@ bad) and was not
+  // taken doubts its first word as much as one cut by a lost slot.
+  if (first[0] != '\0' && (may_go_on || (!finished && address_words >= 2))) Doubt(first);
+  if (!finished) return;
   TraceRxAddress(kPreambleTo, text);
-  AddHeardOrHold(text);
+  AddHeardOrHold(text, whole, complete);
   switch (FrameComposer::ResolveCallAddress(text)) {
     case 0: TrimAddressFill(); Raise(EV_RX_WILD); break;
     case 1: TrimAddressFill(); Raise(EV_RX_WILD_NO_MATCH); break;
@@ -355,10 +454,10 @@ bool StepTextEnd(int p) {
 // TO address states 2 to 4: the rows that end the address and go on.
 bool StepToEnd(int p) {
   switch (p) {
-    case kPreambleTwas: FinishToAddress(); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); return true;
-    case kPreambleFrom: FinishToAddress(); StartMessageSection(); StartAddress(); Go(kRxFromAddress); return true;
-    case kPreambleTis: FinishToAddress(); StartMessageSection(); StartAddress(); Go(kRxTisAddress); return true;
-    case kPreambleCmd: FinishToAddress(); StartMessageSection(); Command(); return true;
+    case kPreambleTwas: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); return true;
+    case kPreambleFrom: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxFromAddress); return true;
+    case kPreambleTis: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxTisAddress); return true;
+    case kPreambleCmd: FinishToAddress(true); StartMessageSection(); Command(); return true;
     case kBadWordPreamble: EndRxFrame(); return true;
     default: return false;
   }
@@ -396,6 +495,12 @@ unsigned FittingPreambles(int s) {
     case kRxTwasAfterData: return kRep | kEndingStarts;
     default: return 0;
   }
+}
+
+// A CMD word whose first character is text (an AMD) or 0 (QAMD codes).
+bool OpensText(uint32_t w) {
+  const int c1 = static_cast<int>((w >> 14) & 0x7F);
+  return c1 == 0 || IsAleChar(c1);
 }
 
 bool HasAddressChars(uint32_t w) {
@@ -448,6 +553,9 @@ constexpr int kSignalDisagreements = 24;
 // A word Golay decoded within the frame limits with well under noise's
 // disagreements (over two spreads below its 36) came from a signal, too.
 constexpr int kDecodedSignalDisagreements = 28;
+// Two spreads below noise's 36, and one.
+constexpr int kKnownPrefixSignalDisagreements = 30;
+constexpr int kUnclearNoiseDisagreements = 33;
 bool CameFromASignal(const RxWordRecord& r) {
   return r.disagreements <= kSignalDisagreements || (!r.bad && r.disagreements <= kDecodedSignalDisagreements);
 }
@@ -464,9 +572,18 @@ bool CameFromASignal(const RxWordRecord& r) {
 bool ShowsTheAddressWentOn(const RxWordRecord& r) {
   const uint32_t continuing =
       state == kRxTisAfterData || state == kRxTwasAfterData ? kPreambleRep : kPreambleData;
+  // An address that may be a known station's first words (ABC of ABCDEFG)
+  // takes less: in a frame that fades came near, any word a spread below
+  // noise's disagreements may be the lost word (noise has so few one time in
+  // five: that share of such callers goes unnamed, the receiver cannot tell
+  // them from the longer station cut short); in any frame, a bad word of the
+  // continuing preamble two spreads below (one time in 250).
+  const bool known_prefix = MayBeCutFromAKnownStation(text);
+  if (known_prefix && !FrameCameStrong() && r.disagreements <= kUnclearNoiseDisagreements) return true;
   if (AlePreamble(r.word) != continuing) return false;
-  return r.bad ? r.disagreements <= kSignalDisagreements
-               : (r.golay_errors > 0 || IsMarginal(r)) && CameFromASignal(r);
+  const int bad_votes =
+      known_prefix ? kKnownPrefixSignalDisagreements : kSignalDisagreements;
+  return r.bad ? r.disagreements <= bad_votes : (r.golay_errors > 0 || IsMarginal(r)) && CameFromASignal(r);
 }
 
 // After the frame's ending address, the first word of the next frame on the
@@ -521,7 +638,9 @@ void OnAleWord(RxWordRecord* record) {
     // and the frame before, before the receive context is reset for this
     // one.
     if (IsDbmReceiving()) ClearDbmReceiving();
+    const bool cut_in = GetRxParserState() != kRxIdle && GetRxParserState() < kRxTisAddress;
     EndFrameBeforeNext(*record);
+    cut_into_open_frame = cut_in;
     PostFrameBegin();
   }
   rx_frame = record->frame;
@@ -584,6 +703,12 @@ WordVerdict Judge(const RxWordRecord& record) {
   if (state < kRxCommand && record.golay_errors > 0 && AlePreamble(record.word) == kPreambleCmd &&
       !IsKnownCommandWord(record.word))
     return WordVerdict::kSkipped;
+  // So is one that would open a text there and needed corrections or lies
+  // near the loose limits: the address words after it would be shown as a
+  // message that was never sent.
+  if (state < kRxCommand && AlePreamble(record.word) == kPreambleCmd && OpensText(record.word) &&
+      (record.golay_errors > 0 || IsMarginal(record)))
+    return WordVerdict::kSkipped;
   // A word that needed Golay corrections and does not fit where the frame
   // stands is most likely a miscorrected one, as a fade leaves them.
   return fits || (!IsMarginal(record) && record.golay_errors == 0) ? WordVerdict::kTaken : WordVerdict::kSkipped;
@@ -639,6 +764,8 @@ void ParseRxWord(const RxWordRecord& record) {
     ending_went_on = true;
   const bool slot_lost = verdict == WordVerdict::kBadFits || verdict == WordVerdict::kSkipped;
   if (slot_lost) address_slot_lost = true;
+  if (slot_lost && (record.bad || AlePreamble(record.word) == kPreambleData || AlePreamble(record.word) == kPreambleRep))
+    address_lost_a_word = true;
   if (p == kBadWordPreamble) {
     StepRxParser(kBadWordPreamble);
   } else if (p >= 0) {
@@ -703,7 +830,7 @@ void StepRxParser(int p) {
         case kPreambleData: AppendAddressWord(); Go(kRxToAfterData); break;
         case kPreambleThru: FinishToAddress(); StartAddress(); Go(kRxThruAddress); break;
         case kPreambleTo: FinishToAddress(); StartAddress(); break;
-        case kPreambleRep: FinishToAddress(); StartAddress(); Go(kRxToAfterRep); break;
+        case kPreambleRep: FinishToAddress(true); StartAddress(); Go(kRxToAfterRep); break;
         default: break;
       }
       break;
@@ -785,6 +912,7 @@ void ResetRxParser() {
   consecutive_bad = 0;
   address_tainted = false;
   address_slot_lost = false;
+  address_lost_a_word = false;
   ending_went_on = false;
   previous_slot_lost = false;
   ending_held = false;
@@ -794,6 +922,8 @@ void ResetRxParser() {
   ClearDbmReceiving();
   memset(heard, 0, sizeof heard);
   memset(heard_marginal, 0, sizeof heard_marginal);
+  memset(heard_whole, 0, sizeof heard_whole);
+  doubted_count = 0;
   heard_long_added = false;
   prefix_count = 0;
   long_address_cut = false;
@@ -841,6 +971,7 @@ const char* GetHeardAddressText() {
   for (int i = 0; i < kHeardAddressSlots; ++i) {
     if (heard[i][0] == '\0' || IsPrefixOfALongerAddress(heard[i])) continue;
     if (only_a_first_word && strlen(heard[i]) == 3) continue;
+    if (!heard_whole[i] && TimesDoubted(heard[i]) >= kDoubtingCopies) continue;
     used += static_cast<size_t>(snprintf(list + used, sizeof list - used, "%.15s ", heard[i]));
   }
   return list;
@@ -878,7 +1009,7 @@ bool IsMiscorrectedCopy(const char* address, unsigned marginal_words) {
   return false;
 }
 
-void AddHeard(const char* address, unsigned marginal_words) {
+void AddHeard(const char* address, unsigned marginal_words, bool whole) {
   // A heard copy miscorrected where this one is clean goes.
   for (int i = 0; i < kHeardAddressSlots; ++i) {
     if (heard[i][0] == '\0' || !Miscorrected(DifferingWords(heard[i], address), heard_marginal[i], marginal_words))
@@ -886,9 +1017,11 @@ void AddHeard(const char* address, unsigned marginal_words) {
     for (int j = i; j + 1 < kHeardAddressSlots; ++j) {
       memcpy(heard[j], heard[j + 1], sizeof heard[j]);
       heard_marginal[j] = heard_marginal[j + 1];
+      heard_whole[j] = heard_whole[j + 1];
     }
     heard[kHeardAddressSlots - 1][0] = '\0';
     heard_marginal[kHeardAddressSlots - 1] = 0;
+    heard_whole[kHeardAddressSlots - 1] = false;
     --i;
   }
   char a[16];
@@ -902,9 +1035,11 @@ void AddHeard(const char* address, unsigned marginal_words) {
     if (strlen(heard[i]) == 3 && strncmp(heard[i], a, 3) == 0 && !heard_long_added && strcmp(heard[i], a) != 0) {
       strcpy(heard[i], a);
       heard_marginal[i] = marginal_words;
+      heard_whole[i] = whole;
       present = true;
     } else if (strcmp(heard[i], a) == 0) {
       heard_marginal[i] = 0;  // heard again: a whole repetition
+      heard_whole[i] = heard_whole[i] || whole;
       present = true;
     }
   }
@@ -914,6 +1049,7 @@ void AddHeard(const char* address, unsigned marginal_words) {
     if (heard[i][0] == '\0') {
       strcpy(heard[i], a);
       heard_marginal[i] = marginal_words;
+      heard_whole[i] = whole;
       return;
     }
   }
@@ -921,7 +1057,7 @@ void AddHeard(const char* address, unsigned marginal_words) {
 
 }  // namespace
 
-void AddHeardAddress(const char* address) { AddHeard(address, 0); }
+void AddHeardAddress(const char* address) { AddHeard(address, 0, true); }
 
 int RxFrameIsAqc() { return frame_is_aqc; }
 void SetAqcReceiveMode(int value) { frame_is_aqc = value; }

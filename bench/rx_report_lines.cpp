@@ -114,9 +114,9 @@ void PrintTrace(const std::vector<const ComposedFrame*>& frames, const std::vect
     char c[4] = {static_cast<char>((w >> 14) & 0x7F), static_cast<char>((w >> 7) & 0x7F), static_cast<char>(w & 0x7F), 0};
     for (char& ch : c)
       if (ch != 0 && (ch < 0x20 || ch > 0x7E)) ch = '.';
-    std::printf("    %s %s %-3s %s d%2d g%d %s%s\n", t.record.mark == kRxMarkFrameStart ? ">" : t.record.mark == kRxMarkSyncLost ? "x" : " ",
+    std::printf("    %s %s %-3s %s d%2d g%d q%5.1f %s%s\n", t.record.mark == kRxMarkFrameStart ? ">" : t.record.mark == kRxMarkSyncLost ? "x" : " ",
                 kPreambleNames[(w >> 21) & 7], c, t.record.bad ? "bad " : (t.taken ? "take" : "skip"), t.record.disagreements,
-                t.record.golay_errors, t.events.c_str(), "");
+                t.record.golay_errors, t.record.quality, t.events.c_str(), "");
   }
 }
 

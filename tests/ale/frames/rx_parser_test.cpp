@@ -303,8 +303,9 @@ TEST_F(RxParser, AddressesThatMayMissAWordAreNotReported) {
       {"the fill shows it whole though the slot after it was lost", join({call, {lost}, call, from}),
        std::string::npos, "QRSTUVW"},
       {"the caller cut by a bad word, its last word after it", join({call, call, from}), 7, ""},
-      {"the caller ended by the end of the transmission", join({call, call, {from[0], from[1]}}), std::string::npos,
-       "QRSTUV"},
+      // (QRSTUV itself would be QRSTUVW's first words, heard in the cases above.)
+      {"the caller ended by the end of the transmission",
+       join({call, call, {W(kPreambleTis, "RST"), W(kPreambleData, "UVW")}}), std::string::npos, "RSTUVW"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -744,6 +745,119 @@ TEST_F(RxParser, GarbledInputNeverOverruns) {
   g_rx_events.clear();
   FeedFrame({W(kPreambleTo, "XYZ"), W(kPreambleTo, "XYZ"), W(kPreambleTis, "ABC")});
   EXPECT_EQ(Posted().back(), EV_FRAME_FOR_ME);
+}
+
+// Names the air never carried, as a fade at CCIR Poor 0 dB leaves them in
+// another station's call: each kind shown nowhere, and beside it the frame
+// heard whole that still names its station. A word is (votes, Golay
+// corrections); {22, 3} lies at the very limits, {36, 4} is noise.
+TEST_F(RxParser, NamesNeverSentAreNotShown) {
+  AddOtherAddress("ABCDEFG", 0, 2048, 1045);
+  AddOtherAddress("CRONPR", 0, 2048, 1045);
+  struct Word {
+    uint32_t word;
+    int bad, votes, golay;
+  };
+  const Word noise = {MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4};
+  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
+  const Words hijklmno = {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")};
+  auto call = [&](std::vector<Word> tail, bool faded = true) {
+    std::vector<Word> out;
+    for (int copy = 0; copy < 2; ++copy)
+      for (uint32_t w : hijklmno) out.push_back(clean(w));
+    if (faded) out[1].votes = 20, out[1].golay = 2;  // a fade came near the limits
+    out.push_back(clean(MakeWord(kPreambleCmd, 'a', '?', 0)));
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Word> words;
+    const char* absent;   // in no console line
+    const char* present;  // in one new line ("" for none)
+  } cases[] = {
+      {"a single TIS word at the limits, a station never heard",
+       call({{W(kPreambleTis, "DWK"), 0, 22, 3}, noise, noise}), "DWK", ""},
+      {"the same word naming a station heard before", call({{W(kPreambleTis, "XYZ"), 0, 22, 3}, noise, noise}), "@@",
+       "[TO ][HIJKLMNO       ][TIS][XYZ"},
+      // ABC is also ABCDEFG's first word: the slot after it a spread short of
+      // noise's disagreements may have held DEF.
+      {"a cut-short caller that is another station's address",
+       call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleTis, '.', 'E', 'F'), 1, 32, 4}, noise}), "[TIS][ABC ",
+       ""},
+      {"the same caller with noise after it", call({clean(W(kPreambleTis, "ABC")), noise, noise}), "@@",
+       "[TO ][HIJKLMNO       ][TIS][ABC "},
+      {"the same in a frame no fade came near",
+       call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleTis, '.', 'E', 'F'), 1, 32, 4}, noise}, false), "@@",
+       "[TO ][HIJKLMNO       ][TIS][ABC "},
+      {"a caller whose last word came as a bad word of its own preamble",
+       call({clean(W(kPreambleTis, "CRO")), {W(kPreambleData, "NPR"), 1, 28, 4}, noise}, false), "[TIS][CRO ", ""},
+      {"a miscorrected word in a caller never heard",
+       call({clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "ELO"), 0, 18, 3}, clean(W(kPreambleRep, "Q2@")), noise,
+             noise}),
+       "SHAELO", ""},
+      {"a TO word read as DATA is no called address",
+       {clean(W(kPreambleTo, "HIJ")), {W(kPreambleData, "HIJ"), 0, 29, 3}, clean(hijklmno[0]), clean(hijklmno[1]),
+        clean(hijklmno[2]), clean(W(kPreambleTis, "XYZ")), noise, noise},
+       "HIJHIJ", "[TO ][HIJKLMNO       ][TIS][XYZ"},
+      {"the called address's own words after a miscorrected CMD",
+       {clean(W(kPreambleTo, "USM")), clean(W(kPreambleTo, "USM")), {MakeWord(kPreambleCmd, 'V', ' ', '@'), 0, 12, 2},
+        clean(W(kPreambleData, "ANQ")), clean(W(kPreambleRep, "7@@")), clean(W(kPreambleTis, "XYZ")), noise, noise},
+       "ANQ7@@]", "[TO ][USMANQ7        ][TIS][XYZ"},
+      {"the scanning part's word whose longer address lost its word twice",
+       {clean(W(kPreambleTo, "KWX")), clean(W(kPreambleTo, "KWX")), {W(kPreambleData, "57@"), 1, 32, 3},
+        clean(W(kPreambleTo, "KWX")), {MakeWord(kPreambleData, '&', 1, 2), 1, 27, 4},
+        clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
+       "[KWX ", "[TO ][               ][TIS][XYZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int absent_before = front_.CountContaining(c.absent);
+    const int present_before = c.present[0] != '\0' ? front_.CountContaining(c.present) : 0;
+    const int lines_before = front_.CountContaining("[TIS]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    EXPECT_EQ(front_.CountContaining(c.absent) - absent_before, 0);
+    if (c.present[0] != '\0')
+      EXPECT_EQ(front_.CountContaining(c.present) - present_before, 1);
+    else
+      EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 0);
+  }
+}
+
+// A frame acquired while the one before it was open short of its ending may
+// be that frame's tail: its one copy of an ending address is no sounding.
+TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
+  auto word = [](uint32_t w, int mark) {
+    RxWordRecord r{};
+    r.word = w;
+    r.quality = 10.0;
+    r.disagreements = 4;
+    r.mark = mark;
+    return r;
+  };
+  const Words tail = {W(kPreambleTis, "QRS"), W(kPreambleData, "TUV"), W(kPreambleRep, "W@@")};
+  for (bool after_open_call : {true, false}) {
+    SCOPED_TRACE(after_open_call ? "after an open call" : "alone");
+    const int before = front_.CountContaining("QRSTUVW");
+    if (after_open_call) {
+      for (uint32_t w : {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM")}) {
+        RxWordRecord r = word(w, w == W(kPreambleTo, "HIJ") ? kRxMarkFrameStart : 0);
+        OnAleWord(&r);
+      }
+    }
+    for (size_t i = 0; i < tail.size(); ++i) {
+      RxWordRecord r = word(tail[i], i == 0 ? kRxMarkFrameStart : 0);
+      OnAleWord(&r);
+    }
+    RxWordRecord end = word(MakeWord(kPreambleThru, '.', 'K', '"'), 0);
+    end.bad = 1;
+    end.disagreements = kNoiseDisagreements;
+    OnAleWord(&end);
+    if (GetRxParserState() != kRxIdle) OnAleWord(&end);
+    EXPECT_EQ(front_.CountContaining("QRSTUVW") - before, after_open_call ? 0 : 1);
+  }
 }
 
 }  // namespace

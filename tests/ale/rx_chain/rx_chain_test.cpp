@@ -43,8 +43,12 @@ const StreamCase kCases[] = {
      1003, 3},
     {"stale address in a call line", "XYZ", {"DEF", "ABC"}, {"ABC", "DEF"}, hfsim::Profile::kPoorAle, 0, 0, 0,
      1007, 3},
+    // (Its third call ends with the caller ABC, also the first word of
+    // ABCDEFG, in a frame a fade came near, and the slot after it holds
+    // noise a spread below noise's usual disagreements: ABC is not named,
+    // as ABCDEFG cut short is not.)
     {"stale address after a lost ending", "XYZ", {"DEF", "ABC"}, {"ABC", "DEF"}, hfsim::Profile::kPoorAle, 0, 0, 0,
-     1039, 3},
+     1039, 2},
     // Seven- and eight-character addresses, low SNR, offset and level step.
     {"long addresses, another station's call", "XYZ", {"HIJKLMNO", "HIJKLMNO"}, {"ABCDEFG", "ABCDEFG"},
      hfsim::Profile::kAwgn, 0, 30, 10, 1000, 3},
