@@ -18,6 +18,23 @@ const char* StateName(LinkMachineState state, char* buffer16) {
 void DataLink::LinkStateMachine(uint32_t event, const ControlFrameRecord* c) {
   char b1[16], b2[16];
   Trace("LSM STATE %s EVENT %s\n", StateName(lsm, b1), EventName(event, b2));
+  const LinkMachineState before = lsm;
+  StepLinkStateMachine(event, c);
+  // The link is lost once the peer has sent nothing for the timer's period:
+  // any frame heard from it, data or control, restarts the watch, and an
+  // ARQ link is watched from the moment it is up (its peer must answer). A
+  // broadcast sender hears nothing and is not watched.
+  const bool heard = (event == F_CONTROL_FRAME && c != nullptr) || event == F_DATA_FRAME;
+  if (lsm != DLP_LINK_LINKED_UP_STATE) {
+    CancelTimer(LINK_FAILED_TIMER);
+  } else if (heard || (before != DLP_LINK_LINKED_UP_STATE && controlMode != kBroadcast)) {
+    StartTimer(kLinkFailedSeconds, LINK_FAILED_TIMER);
+  } else if (before != DLP_LINK_LINKED_UP_STATE) {
+    CancelTimer(LINK_FAILED_TIMER);
+  }
+}
+
+void DataLink::StepLinkStateMachine(uint32_t event, const ControlFrameRecord* c) {
   if (event == F_CONTROL_FRAME && c != nullptr) peerNegotiation = c->negotiationMode;
   const bool arq = controlMode != kBroadcast;
   switch (event) {
@@ -67,7 +84,6 @@ void DataLink::LinkStateMachine(uint32_t event, const ControlFrameRecord* c) {
         return;
       }
       if (lsm > DLP_LINK_LINKED_UP_STATE) return;
-      const bool linked = lsm == DLP_LINK_LINKED_UP_STATE;
       if (c->linkState == kCallingState) {
         lsm = DLP_LINK_CALL_ACKNOWLEDGE_STATE;
       } else if (c->linkState == kCallAckState || c->linkState == kLinkUpState) {
@@ -77,7 +93,6 @@ void DataLink::LinkStateMachine(uint32_t event, const ControlFrameRecord* c) {
         DataStateMachine(D_LINK_DOWN, nullptr, nullptr);
         PostDisconnect(kEventDisconnectIndication);
       }
-      if (linked) StartTimer(1000.0f, LINK_FAILED_TIMER);
       return;
     }
     case F_DATA_FRAME:
@@ -109,7 +124,15 @@ void DataLink::LinkStateMachine(uint32_t event, const ControlFrameRecord* c) {
       return;
     }
     case LINK_FAILED_TIMER:
-      if (lsm == DLP_LINK_LINKED_UP_STATE) PostUpperEvent(kEventDisconnectIndication, 0, 0, nullptr, 0);
+      if (lsm != DLP_LINK_LINKED_UP_STATE) return;
+      // While this station sends a message and waits for the peer's
+      // answer, its retries (and the watch on the message) decide when the
+      // link is lost: the answer to the last try may still come.
+      if ((dsm == DLP_DATA_NEGOTIATING_STATE || dsm == DLP_DATA_SENDING_STATE) && currentTx >= 0) {
+        StartTimer(kLinkFailedSeconds, LINK_FAILED_TIMER);
+        return;
+      }
+      PostUpperEvent(kEventDisconnectIndication, 0, 0, nullptr, 0);
       return;
     default:
       return;

@@ -232,6 +232,7 @@ void DataLink::Reset() {
 }
 
 void DataLink::MachinesIdle() {
+  CancelTimer(LINK_FAILED_TIMER);
   lsm = DLP_LINK_IDLE_STATE;
   dsm = DLP_DATA_IDLE_STATE;
   msm = DLP_MSG_IDLE_STATE;

@@ -177,6 +177,8 @@ class DataLink {
   static constexpr float kReplyTimeout = 48.8f;
   static constexpr float kShortTimeout = 25.4f;
   static constexpr float kLongestRetryTimeout = 78.8f;
+  // How long a linked-up peer may send nothing before the link is lost.
+  static constexpr float kLinkFailedSeconds = 1000.0f;
 
   using Lock = std::unique_lock<std::recursive_mutex>;
   void AfterUnlock(Lock& lock);
@@ -192,6 +194,7 @@ class DataLink {
   // Machines.
   void Deliver(uint32_t event, const ControlFrameRecord* c, const DataFrameRecord* d, bool framesFirst);
   void LinkStateMachine(uint32_t event, const ControlFrameRecord* c);
+  void StepLinkStateMachine(uint32_t event, const ControlFrameRecord* c);
   void DataStateMachine(uint32_t event, const ControlFrameRecord* c, const DataFrameRecord* d);
   void MessageStateMachine(uint32_t event);
   void RaiseDsmSends();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <random>
@@ -21,13 +22,22 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct Station {
-  std::deque<Bytes> outbox;
+  struct Transmission {
+    Bytes bytes;
+    int airTicks;  // its air time at the modem rate it was sent at, in 10 ms ticks
+  };
+  std::deque<Transmission> outbox;
   std::vector<std::pair<size_t, std::string>> sent;  // each transmission's size and modem mode
   std::vector<std::string> reports;
   std::vector<DataLinkEventRecord> events;
+  std::vector<double> eventSeconds;  // when each event was collected
+  double clock = 0;                  // simulated seconds, kept by RunLink
+  double lastHeard = 0, longestUnheard = 0;  // of transmissions from the peer
+  bool offAir = false;  // what it sends goes nowhere (the peer hears nothing)
   DataLink link{DataLink::Callbacks{
       [this](const uint8_t* b, int32_t n, const char* mode) {
-        outbox.emplace_back(b, b + n);
+        const int bps = mode != nullptr ? std::atoi(mode) : 0;
+        outbox.push_back({Bytes(b, b + n), bps > 0 ? (n * 800 + bps - 1) / bps : 0});
         sent.emplace_back(static_cast<size_t>(n), mode != nullptr ? mode : "");
       },
       nullptr,
@@ -42,7 +52,10 @@ struct Station {
     link.OnAleLinkUp();
   }
   void Collect() {
-    while (auto e = link.PollUpperEvent()) events.push_back(*e);
+    while (auto e = link.PollUpperEvent()) {
+      events.push_back(*e);
+      eventSeconds.push_back(clock);
+    }
   }
   int Count(uint32_t type) const {
     int n = 0;
@@ -54,30 +67,43 @@ struct Station {
       if (e.type == type) return &e;
     return nullptr;
   }
+  double SecondsOf(uint32_t type) const {
+    for (size_t i = 0; i < events.size(); ++i)
+      if (events[i].type == type) return eventSeconds[i];
+    return -1;
+  }
 };
 
 // Decides what happens to each transmission on the way: may damage bytes
 // or drop it whole (return false).
 using Channel = std::function<bool(Bytes&)>;
 
-// Runs both stations' 10 ms ticks for up to `seconds` of simulated time,
-// moving transmissions across as soon as they are sent.
+// Runs both stations' 10 ms ticks for up to `seconds` of simulated time.
+// Without air time a transmission crosses as soon as it is sent; with it,
+// each station's transmissions go one after another, each crossing (and
+// its sender told that it has been played) after the time its bytes take
+// at the modem rate it was sent at.
 void RunLink(Station& a, Station& b, double seconds, const Channel& channel = nullptr,
-         const std::function<bool()>& done = nullptr) {
+             const std::function<bool()>& done = nullptr, bool airTime = false) {
   const int ticks = static_cast<int>(seconds * 100);
+  const double start = a.clock;
   for (int t = 0; t < ticks; ++t) {
     a.link.TimerTick();
     b.link.TimerTick();
+    a.clock = b.clock = start + (t + 1) * 0.01;
     for (int side = 0; side < 2; ++side) {
       Station& from = side == 0 ? a : b;
       Station& to = side == 0 ? b : a;
       while (!from.outbox.empty()) {
-        Bytes tx = std::move(from.outbox.front());
+        if (airTime && from.outbox.front().airTicks-- > 0) break;  // still on the air
+        Bytes tx = std::move(from.outbox.front().bytes);
         from.outbox.pop_front();
-        if (!channel || channel(tx)) {
+        if (!from.offAir && (!channel || channel(tx))) {
           to.link.RestartParser();  // the modem's lock on the transmission
           for (uint8_t byte : tx) to.link.ParseByte(byte);
           to.link.ParseByte(0);  // the modem's flush bits after the frames
+          to.longestUnheard = std::max(to.longestUnheard, to.clock - to.lastHeard);
+          to.lastHeard = to.clock;
         }
         from.link.OnTransmissionComplete();
       }
@@ -196,6 +222,98 @@ TEST(DataLinkProtocol, SilentPeerDropsTheLink) {
   EXPECT_EQ(linkStates.back(), kDroppingState);
   for (size_t i = 0; i + 1 < linkStates.size(); ++i) EXPECT_EQ(linkStates[i], kLinkUpState);
   EXPECT_EQ(a.link.LsmState(), 0);
+}
+
+// Series of 100-byte frames at 150 bps that step up to 300 bps after the
+// first one and stay there: a 50 kB message takes about 1500 s of air, and
+// after the rate change the receiver hears data frames alone until the
+// short last series.
+Fs1052Settings SlowLink(uint32_t immediate = 0) {
+  Fs1052Settings s;
+  s.immediateMode = immediate;
+  s.arqDefaultMode = 2;  // 150S
+  s.arqMinimumBps = 150;
+  s.arqMaximumBps = 300;
+  return s;
+}
+
+bool IsDataAckRequest(const Bytes& tx) { return tx.size() == 13 && (tx[8] >> 6) == kDataAckRequest; }
+bool IsDataAck(const Bytes& tx) { return tx.size() == 48 && (tx[3] & 0x03) == 0x03 && (tx[8] >> 6) == kDataAck; }
+
+TEST(DataLinkProtocol, ALinkThatExchangesFramesIsNotDeclaredLost) {
+  // With the air time of every transmission. The link is lost only after
+  // 1000 s without a frame from the peer, and while this station still
+  // waits for an answer under its retries, those decide.
+  enum Case { kLongTransfer, kAcknowledgementsLostWhileRetriesRun };
+  // Each case in a function of its own: a failed check ends only that case.
+  const auto run = [](Case c) {
+    SCOPED_TRACE(c);
+    Station a("ABCDE", "XYZ", SlowLink()), b("XYZ", "ABCDE", SlowLink());
+    const Bytes m = Message(50000, 23);
+    ASSERT_TRUE(a.link.QueueMessage(m.data(), 50000, 1, 4, false));
+    int acks = 0, requests = 0;
+    RunLink(a, b, 6000, [&](Bytes& tx) {
+      if (c == kAcknowledgementsLostWhileRetriesRun) {
+        // After the second acknowledgement (the first came before the step
+        // up, which the sender negotiates), the receiver's answers are lost
+        // until the sender has asked for one 20 times (its retry count): it
+        // hears nothing for over 1000 s, then the answer to its last try.
+        acks += IsDataAck(tx) ? 1 : 0;
+        requests += IsDataAckRequest(tx) ? 1 : 0;
+        b.offAir = acks >= 2 && requests < 20;
+      }
+      return true;
+    }, [&] { return a.Count(kEventMessageConfirm) + a.Count(kEventMessageFailed) > 0; }, true);
+    ASSERT_EQ(a.Count(kEventMessageConfirm), 1);
+    ASSERT_EQ(b.Count(kEventMessageReceived), 1);
+    EXPECT_EQ(b.Find(kEventMessageReceived)->data, m);
+    EXPECT_GT(a.clock, 1200.0) << "the transfer must outlast the timer";
+    if (c == kAcknowledgementsLostWhileRetriesRun) {
+      EXPECT_EQ(requests, 20);
+      EXPECT_GT(a.longestUnheard, 1010.0);
+    }
+    EXPECT_EQ(a.Count(kEventDisconnectIndication), 0) << "at " << a.SecondsOf(kEventDisconnectIndication) << " s";
+    EXPECT_EQ(b.Count(kEventDisconnectIndication), 0) << "at " << b.SecondsOf(kEventDisconnectIndication) << " s";
+  };
+  for (const Case c : {kLongTransfer, kAcknowledgementsLostWhileRetriesRun}) run(c);
+}
+
+TEST(DataLinkProtocol, APeerGoneSilentIsDeclaredLost) {
+  // 1000 s after the last frame heard from the peer, not before, the link
+  // is reported lost, once; a sender learns it from its retries and fails
+  // its message. The sender of a 50 kB message goes off the air after its
+  // first series (the receiver heard no control frame while linked up) or
+  // after six; or, in immediate mode, both stay linked with nothing to send.
+  struct Case {
+    const char* name;
+    int seriesBeforeSilence;  // -1: a short message, then both stay quiet
+  };
+  const Case cases[] = {{"after the first series", 1}, {"mid-transfer", 6}, {"idle link", -1}};
+  const auto run = [](const Case& c) {
+    SCOPED_TRACE(c.name);
+    const bool idle = c.seriesBeforeSilence < 0;
+    Station a("ABCDE", "XYZ", SlowLink(idle)), b("XYZ", "ABCDE", SlowLink(idle));
+    const Bytes m = Message(idle ? 500 : 50000, 29);
+    ASSERT_TRUE(a.link.QueueMessage(m.data(), static_cast<uint32_t>(m.size()), 1, 6, false));
+    int series = 0;
+    RunLink(a, b, 6000, [&](Bytes& tx) {
+      series += IsDataSeries(tx) ? 1 : 0;
+      if (!idle && series >= c.seriesBeforeSilence) a.offAir = true;
+      return true;
+    }, [&] { return a.Count(kEventDisconnectIndication) + b.Count(kEventDisconnectIndication) == 2; }, true);
+    ASSERT_EQ(b.Count(kEventDisconnectIndication), 1);
+    const double lost = b.SecondsOf(kEventDisconnectIndication);
+    EXPECT_GE(lost, b.lastHeard + 1000.0);
+    EXPECT_LE(lost, b.lastHeard + 1001.0);
+    EXPECT_EQ(b.Count(kEventMessageReceived), idle ? 1 : 0);
+    ASSERT_EQ(a.Count(kEventDisconnectIndication), 1);
+    EXPECT_EQ(a.Count(idle ? kEventMessageConfirm : kEventMessageFailed), 1);
+    if (idle) {
+      EXPECT_GE(a.SecondsOf(kEventDisconnectIndication), a.lastHeard + 1000.0);
+      EXPECT_LE(a.SecondsOf(kEventDisconnectIndication), a.lastHeard + 1001.0);
+    }
+  };
+  for (const Case& c : cases) run(c);
 }
 
 TEST(DataLinkProtocol, RefusedInput) {
