@@ -1,7 +1,8 @@
 # The end-to-end tests start the real ale-station executable.
-add_dependencies(${ALE_TEST_TARGET} ale-station)
+add_dependencies(${ALE_TEST_TARGET} ale-station hfchannel)
 target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
-  ALE_STATION_EXE="$<TARGET_FILE:ale-station>")
+  ALE_STATION_EXE="$<TARGET_FILE:ale-station>"
+  HFCHANNEL_EXE="$<TARGET_FILE:hfchannel>")
 # The headless owner's front end, tested on its own too.
 target_sources(${ALE_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/app/ale-station/headless_front_end.cpp)
 target_include_directories(${ALE_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/app/ale-station)
@@ -12,3 +13,8 @@ if(TARGET ale-station-gui)
   target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
     ALE_STATION_GUI_EXE="$<TARGET_FILE:ale-station-gui>")
 endif()
+# scripts/test itself, on stand-ins for the build and the test runs.
+add_test(NAME scripts_test_stages
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${d}/scripts/test_stages_test.sh
+                 ${CMAKE_SOURCE_DIR}/scripts)
+set_tests_properties(scripts_test_stages PROPERTIES TIMEOUT 60 LABELS "${d}")
