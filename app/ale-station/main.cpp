@@ -112,6 +112,12 @@ void ShowSoundHint() {
       TimeStamp(), ChannelTag(GetCurrentChannel()));
 }
 
+// The last line of the start-up: from here on the station takes commands.
+void ShowReady() {
+  DisplayPrintf("[%s][%s][STATION UP: TYPE HELP FOR THE COMMANDS, EXIT TO END]\n", TimeStamp(),
+                ChannelTag(GetCurrentChannel()));
+}
+
 void Wake() {
   const char c = 1;
   if (g_wake_fd >= 0) (void)!write(g_wake_fd, &c, 1);
@@ -299,6 +305,7 @@ int main(int argc, char** argv) {
   PrintStartupBannerInReadingOrder();
   front_end.CommandOutputEnds();
   RunCommandFile("CONFIG.DAT");
+  ShowReady();
 
   CommandLoop(wake[0]);
   WaitForPostedCommands();

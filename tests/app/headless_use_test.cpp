@@ -31,10 +31,12 @@ std::string WithoutTimes(std::string out) {
   return out;
 }
 
-// What a script's lines printed: between the end of CONFIG.DAT and the
-// start of SHUTDOWN.DAT.
+// What a script's lines printed: between the end of the start-up (CONFIG.DAT,
+// then the line that says the station is up) and the start of SHUTDOWN.DAT.
 std::string ScriptPart(const std::string& out) {
-  const std::string from = " FILE NOT FOUND CONFIG.DAT\n", to = " FILE NOT FOUND SHUTDOWN.DAT\n";
+  const std::string from =
+      " FILE NOT FOUND CONFIG.DAT\n[TT:TT:TT][FRQ 00000000][STATION UP: TYPE HELP FOR THE COMMANDS, EXIT TO END]\n";
+  const std::string to = " FILE NOT FOUND SHUTDOWN.DAT\n";
   const size_t begin = out.find(from), end = out.find(to);
   if (begin == std::string::npos || end == std::string::npos || end < begin) return "(not found) " + out;
   return out.substr(begin + from.size(), end - begin - from.size());
