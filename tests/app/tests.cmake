@@ -18,3 +18,9 @@ add_test(NAME scripts_test_stages
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${d}/scripts/test_stages_test.sh
                  ${CMAKE_SOURCE_DIR}/scripts)
 set_tests_properties(scripts_test_stages PROPERTIES TIMEOUT 60 LABELS "${d}")
+# The README's walk-through of two stations on the simulator, its blocks
+# taken from README.md and run as written; real time, so alone.
+add_test(NAME readme_two_stations_e2e
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/readme/readme_two_stations_e2e.py
+                 ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR})
+set_tests_properties(readme_two_stations_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" RUN_SERIAL TRUE COST 100)
