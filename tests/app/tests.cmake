@@ -24,3 +24,8 @@ add_test(NAME readme_two_stations_e2e
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/readme/readme_two_stations_e2e.py
                  ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR})
 set_tests_properties(readme_two_stations_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" RUN_SERIAL TRUE COST 100)
+# scripts/station's build output, on stand-ins for the set-up and the build.
+add_test(NAME scripts_station_build
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${d}/scripts/station_build_test.sh
+                 ${CMAKE_SOURCE_DIR}/scripts)
+set_tests_properties(scripts_station_build PROPERTIES TIMEOUT 60 LABELS "${d}")
