@@ -46,17 +46,11 @@ constexpr const char* kToolkitOptions[] = {"--display", "--class", "--name", "--
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (station_options::ReadOptions("ale-station-gui", argc, argv, false, kToolkitOptions)) {
-    case station_options::Read::kHelp:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case station_options::Read::kBad:
-      std::fputs(kUsage, stderr);
-      return 2;
-    default:
-      break;
-  }
-  if (!station_options::PortOptionsUsable("ale-station-gui", argc, argv)) return 2;
+  const station_options::Read options =
+      station_options::ReadOptions("ale-station-gui", argc, argv, false, kToolkitOptions);
+  if (const int status = station_options::StatusBeforeStart("ale-station-gui", kUsage, options, argc, argv);
+      status >= 0)
+    return status;
   std::string why;
   if (!platform::LockStationFolder(&why)) {
     std::fprintf(stderr, "ale-station-gui: %s\n", why.c_str());

@@ -229,17 +229,9 @@ bool StationFolderUsable() {
 
 int main(int argc, char** argv) {
   const station_options::Read options = station_options::ReadOptions("ale-station", argc, argv, true);
-  switch (options) {
-    case station_options::Read::kHelp:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case station_options::Read::kBad:
-      std::fputs(kUsage, stderr);
-      return 2;
-    default:
-      break;
-  }
-  if (!station_options::PortOptionsUsable("ale-station", argc, argv)) return 2;
+  if (const int status = station_options::StatusBeforeStart("ale-station", kUsage, options, argc, argv);
+      status >= 0)
+    return status;
 
   // Stop signals are taken by the watcher only; every thread started from
   // here on inherits the mask.

@@ -77,4 +77,16 @@ bool PortOptionsUsable(const char* program, int argc, char** argv) {
   return true;
 }
 
+int StatusBeforeStart(const char* program, const char* usage, Read read, int argc, char** argv) {
+  if (read == Read::kHelp) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (read == Read::kBad) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  return PortOptionsUsable(program, argc, argv) ? -1 : 2;
+}
+
 }  // namespace station_options

@@ -25,4 +25,9 @@ bool IsPort(const char* text, long low);
 // a line on standard error, when one is no port.
 bool PortOptionsUsable(const char* program, int argc, char** argv);
 
+// What a program does with what ReadOptions found before it starts: --help
+// prints usage on standard output (status 0), a refused option or port
+// prints it on standard error (status 2). -1 when the program goes on.
+int StatusBeforeStart(const char* program, const char* usage, Read read, int argc, char** argv);
+
 }  // namespace station_options

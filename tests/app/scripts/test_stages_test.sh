@@ -26,10 +26,17 @@ check() {  # check DESCRIPTION COMMAND...
   if ! "${@:2}"; then echo "FAILED: $1"; fail=1; fi
 }
 
-out=$(cd "$work" && PATH="$work/bin:$PATH" FAIL_IN=build ALE_SKIP_TSAN= \
-      ALE_SKIP_SANITIZERS= ALE_SKIP_FUZZ= ALE_TEST_FILTER= "$work/tree/scripts/test" 2>&1)
-status=$?
-echo "$out"
+# run_test NAME=VALUE...: scripts/test with the stand-ins and these settings
+# (every other setting of the caller cleared); its output in out, its status
+# in status.
+run_test() {
+  out=$(cd "$work" && env PATH="$work/bin:$PATH" ALE_SKIP_TSAN= ALE_SKIP_SANITIZERS= ALE_SKIP_FUZZ= \
+        ALE_TEST_FILTER= "$@" "$work/tree/scripts/test" 2>&1)
+  status=$?
+  echo "$out"
+}
+
+run_test FAIL_IN=build
 check "a failed plain stage fails the run" test "$status" -ne 0
 check "the ASan stage still runs" grep -q '^ctest in build-asan' <<<"$out"
 check "the TSan stage still runs" grep -q '^ctest in build-tsan' <<<"$out"
@@ -41,10 +48,7 @@ check "fuzz is reported passed" grep -Eq '^fuzz +passed in [0-9]+ s$' <<<"$out"
 
 # A late stage's failure fails the run too; skipped stages say why; the
 # filter reaches every ctest.
-out=$(cd "$work" && PATH="$work/bin:$PATH" FAIL_IN=build-asan ALE_SKIP_TSAN=1 ALE_SKIP_FUZZ=1 \
-      ALE_SKIP_SANITIZERS= ALE_TEST_FILTER=Crc "$work/tree/scripts/test" 2>&1)
-status=$?
-echo "$out"
+run_test FAIL_IN=build-asan ALE_SKIP_TSAN=1 ALE_SKIP_FUZZ=1 ALE_TEST_FILTER=Crc
 check "a failed ASan stage fails the run" test "$status" -ne 0
 check "plain passed" grep -Eq '^plain +passed in' <<<"$out"
 check "asan failed" grep -Eq '^asan +failed in' <<<"$out"
@@ -53,7 +57,6 @@ check "fuzz skipped" grep -Eq '^fuzz +skipped \(ALE_SKIP_FUZZ=1\)$' <<<"$out"
 check "the filter is passed on" grep -q '^ctest in build .*-R Crc' <<<"$out"
 
 # Everything passing passes the run.
-(cd "$work" && PATH="$work/bin:$PATH" FAIL_IN=none ALE_SKIP_TSAN= ALE_SKIP_SANITIZERS= \
-   ALE_SKIP_FUZZ= ALE_TEST_FILTER= "$work/tree/scripts/test" >/dev/null 2>&1)
-check "all stages passing pass the run" test $? -eq 0
+run_test FAIL_IN=none > /dev/null
+check "all stages passing pass the run" test "$status" -eq 0
 exit $fail
