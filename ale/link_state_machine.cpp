@@ -30,6 +30,7 @@
 #include "core/display/event_lines.h"
 #include "core/event_queue.h"
 #include "core/timer_service.h"
+#include "dsp/sound/sound_card.h"
 #include "dsp/tones/tone_detector.h"
 #include "dsp/tones/voice_activity_detector.h"
 #include "radio/radio_dispatch.h"
@@ -223,7 +224,10 @@ void OnKeyUp() {
   // frame is stale now.
   L().tx_pending = false;
   FlushTxSymbolQueue();
-  DisplayPrintf("[%s][%s][TX TIMEOUT]\n", TimeStamp(), ChannelTag(GetCurrentChannel()));
+  // Without a sound output nothing can go out at all: the line says so
+  // rather than leave the operator to guess why the call then fails.
+  DisplayPrintf("[%s][%s][TX TIMEOUT%s]\n", TimeStamp(), ChannelTag(GetCurrentChannel()),
+                IsSoundOutputOpen() ? "" : ": NO SOUND OUTPUT, NOTHING WAS SENT");
 }
 
 void ResetLinkControllerForTest() {

@@ -33,7 +33,10 @@ bool KeyingPortOpen() {
 
 void NoteKeyingFailure() {
   if (!g_failure_notice_armed.exchange(false)) return;
-  RadioNotice("TRANSMITTER NOT KEYED: %s PORT %d IS CLOSED",
+  // Said once per set-up: the sound itself still goes to the audio output
+  // (a station without a radio, com1 linked to /dev/null, on the channel
+  // simulator), only no transmitter is keyed for it.
+  RadioNotice("NO TRANSMITTER KEYED (%s PORT %d IS CLOSED): THE SOUND GOES TO THE AUDIO OUTPUT ONLY",
               RadioKeysByCat() || !SeparatePttPort() ? "CAT" : "PTT",
               RadioKeysByCat() || !SeparatePttPort() ? GetCatPortNumber() : GetPttPortNumber());
 }

@@ -215,16 +215,19 @@ void RadioSetupPorts() {
     }
   }
 
-  // The PTT port is set up even when the CAT port failed: a transmitter keyed
-  // from the lines of its own port must still be keyed and unkeyed.
-  if (!SetupPttPort()) {
+  // Each port opens or fails on its own, and says so when it fails. The PTT
+  // port is set up even when the CAT port failed: a transmitter keyed from
+  // the lines of its own port must still be keyed and unkeyed. The GPS and
+  // emulation ports have nothing to do with the radio's (a station without
+  // a radio, com1 linked to /dev/null, still reads its GPS and serves the
+  // emulation).
+  if (SetupPttPort()) {
+    NoteLinesKeying();
+    RadioPttOff();
+    if (cat_ok) RadioScanMute();
+  } else {
     ShowSerialPortError(GetPttPortNumber(), "PTT");
-    return;
   }
-  NoteLinesKeying();
-  RadioPttOff();
-  if (!cat_ok) return;
-  RadioScanMute();
   OpenGpsPort();
   OpenEmulationPort();
 }

@@ -11,7 +11,7 @@
 //
 // ale-station --dump FILE writes the database dump of the station folder's
 // ALE.DAT to FILE (a .qrg command file) and exits, without starting the
-// engine: 0 when written, 1 when not.
+// engine: 0 when written, 1 when not (no ALE.DAT, or FILE not written).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "app/options/station_options.h"
 #include "core/database/ale_database.h"
 #include "core/display/daily_logs.h"
 #include "core/display/display.h"
@@ -83,8 +84,10 @@ constexpr const char kUsage[] =
     "  -P<port>      enable the TCP/IP text interface on this port (1-65535,\n"
     "                written right after -P)\n"
     "  -<flag>, parameter\n"
-    "                echoed to the console\n"
+    "                any other flag with one '-' (-X), and a word without one,\n"
+    "                is echoed to the console\n"
     "  --dump FILE   write the database of ALE.DAT as a command file and exit\n"
+    "                (1 when the folder has no ALE.DAT)\n"
     "  --help, -h    print this text and exit\n"
     "\n"
     "Serial port n is the file comN in the station folder when it exists (a\n"
@@ -98,7 +101,7 @@ constexpr const char kUsage[] =
     "\n"
     "Exit status: 0 when ALE.DAT was saved at the shutdown, 1 when it was not\n"
     "or the station folder cannot be used (or another station runs there), 2 for\n"
-    "an unknown option or a bad port\n"
+    "an unknown option (one that begins with --) or a bad port\n"
     "(-P, ALE_SMTP_PORT, ALE_POP3_PORT).\n";
 
 void ShowSoundHint() {
@@ -107,6 +110,12 @@ void ShowSoundHint() {
       "[%s][%s][NO SOUND CARD: SET ALE_AUDIO=file:IN.wav[,OUT.wav] OR ALE_AUDIO=sim:SOCKET, "
       "OR SEE build/tools/audiodevices/audiodevices FOR THE DEVICES]\n",
       TimeStamp(), ChannelTag(GetCurrentChannel()));
+}
+
+// The last line of the start-up: from here on the station takes commands.
+void ShowReady() {
+  DisplayPrintf("[%s][%s][STATION UP: TYPE HELP FOR THE COMMANDS, EXIT TO END]\n", TimeStamp(),
+                ChannelTag(GetCurrentChannel()));
 }
 
 void Wake() {
@@ -187,68 +196,25 @@ void WaitForPostedCommands() {
   }
 }
 
+// A folder without a usable ALE.DAT has no database to dump: the defaults
+// written out would read as an empty station.
 int DumpAndExit(HeadlessFrontEnd& front_end, const char* path) {
-  LoadAleDatabase();
-  const bool ok = DumpDatabaseFile(path);
+  const std::string& database = GetAleDatabasePath();
+  bool ok = false;
+  if (access(database.c_str(), F_OK) != 0) {
+    std::fprintf(stderr, "ale-station: no %s in the station folder: there is no database to dump\n",
+                 database.c_str());
+  } else {
+    LoadAleDatabase();
+    if (WasDatabaseCreated())
+      std::fprintf(stderr, "ale-station: %s could not be read: there is no database to dump\n",
+                   database.c_str());
+    else
+      ok = DumpDatabaseFile(path);
+  }
   SetFrontEnd(nullptr);
   front_end.StopOutput();
   return ok ? 0 : 1;
-}
-
-// Options of this program start with "--" (and -h); the station's own
-// flags keep their single '-'.
-enum class Options { kRun, kHelp, kDump, kBad };
-
-// A refused option is named on standard error before the usage text.
-Options ReadOptions(int argc, char** argv) {
-  if (argc < 2) return Options::kRun;
-  const std::string first = argv[1];
-  if (first == "--dump") {
-    if (argc == 3) return Options::kDump;
-    std::fprintf(stderr, "ale-station: --dump takes one FILE and nothing else\n");
-    return Options::kBad;
-  }
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") return Options::kHelp;
-    if (a.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "ale-station: unknown option %s\n", a.c_str());
-      return Options::kBad;
-    }
-  }
-  return Options::kRun;
-}
-
-// A TCP port as the options give it: decimal digits only, low to 65535.
-bool IsPort(const char* text, long low) {
-  if (text == nullptr || *text == '\0' || std::strlen(text) > 5) return false;
-  for (const char* c = text; *c; ++c)
-    if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
-  const long v = std::strtol(text, nullptr, 10);
-  return v >= low && v <= 65535;
-}
-
-// The port flag (-P<port>) and the mail port variables: a value that is no
-// port would otherwise give a port the system picks, or none, without a
-// word. A KORAL client must know the port, so -P takes 1 to 65535; the
-// variables also take 0 (any free port, for tests). "-P 8000" is refused:
-// the flag is one word, and 8000 alone would be the plain parameter.
-bool PortOptionsUsable(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (a[0] != '-' || (a[1] != 'P' && a[1] != 'p')) continue;
-    if (IsPort(a + 2, 1)) continue;
-    std::fprintf(stderr, "ale-station: %s: the TCP/IP port must be a number 1 to 65535 written right after -P (-P8000)\n",
-                 a);
-    return false;
-  }
-  for (const char* name : {"ALE_SMTP_PORT", "ALE_POP3_PORT"}) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0' || IsPort(v, 0)) continue;
-    std::fprintf(stderr, "ale-station: %s=%s: the port must be a number 0 to 65535\n", name, v);
-    return false;
-  }
-  return true;
 }
 
 bool StationFolderUsable() {
@@ -262,17 +228,10 @@ bool StationFolderUsable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (ReadOptions(argc, argv)) {
-    case Options::kHelp:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case Options::kBad:
-      std::fputs(kUsage, stderr);
-      return 2;
-    default:
-      break;
-  }
-  if (!PortOptionsUsable(argc, argv)) return 2;
+  const station_options::Read options = station_options::ReadOptions("ale-station", argc, argv, true);
+  if (const int status = station_options::StatusBeforeStart("ale-station", kUsage, options, argc, argv);
+      status >= 0)
+    return status;
 
   // Stop signals are taken by the watcher only; every thread started from
   // here on inherits the mask.
@@ -303,7 +262,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The dump only reads ALE.DAT; a running station may keep the folder.
-  if (!(argc == 3 && std::string(argv[1]) == "--dump")) {
+  if (options != station_options::Read::kDump) {
     std::string why;
     if (!platform::LockStationFolder(&why)) {
       std::fprintf(stderr, "ale-station: %s\n", why.c_str());
@@ -320,7 +279,7 @@ int main(int argc, char** argv) {
   SetFrontEnd(&front_end);
   g_front_end = &front_end;
 
-  if (argc == 3 && std::string(argv[1]) == "--dump") {
+  if (options == station_options::Read::kDump) {
     const int status = DumpAndExit(front_end, argv[2]);
     stop_watcher();
     return status;
@@ -338,6 +297,7 @@ int main(int argc, char** argv) {
   PrintStartupBannerInReadingOrder();
   front_end.CommandOutputEnds();
   RunCommandFile("CONFIG.DAT");
+  ShowReady();
 
   CommandLoop(wake[0]);
   WaitForPostedCommands();

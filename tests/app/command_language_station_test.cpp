@@ -110,4 +110,13 @@ TEST_F(ScriptedStation, RunsTheScriptToItsEndAndDumpsTheStation) {
   EXPECT_EQ(Run("", "--dump", "no/such/folder.qrg"), 1);
 }
 
+// A folder without ALE.DAT has no database: the dump says so and fails
+// rather than writing the defaults as if they were the station, and makes
+// no ALE.DAT either.
+TEST_F(ScriptedStation, ADumpWithoutADatabaseFailsAndWritesNothing) {
+  EXPECT_EQ(Run("", "--dump", "station.qrg"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/station.qrg"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/ALE.DAT"));
+}
+
 }  // namespace

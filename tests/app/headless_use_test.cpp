@@ -31,10 +31,12 @@ std::string WithoutTimes(std::string out) {
   return out;
 }
 
-// What a script's lines printed: between the end of CONFIG.DAT and the
-// start of SHUTDOWN.DAT.
+// What a script's lines printed: between the end of the start-up (CONFIG.DAT,
+// then the line that says the station is up) and the start of SHUTDOWN.DAT.
 std::string ScriptPart(const std::string& out) {
-  const std::string from = " FILE NOT FOUND CONFIG.DAT\n", to = " FILE NOT FOUND SHUTDOWN.DAT\n";
+  const std::string from =
+      " FILE NOT FOUND CONFIG.DAT\n[TT:TT:TT][FRQ 00000000][STATION UP: TYPE HELP FOR THE COMMANDS, EXIT TO END]\n";
+  const std::string to = " FILE NOT FOUND SHUTDOWN.DAT\n";
   const size_t begin = out.find(from), end = out.find(to);
   if (begin == std::string::npos || end == std::string::npos || end < begin) return "(not found) " + out;
   return out.substr(begin + from.size(), end - begin - from.size());
@@ -339,6 +341,52 @@ TEST(HeadlessOutput, HelpOptionAndExitStatus) {
     EXPECT_EQ(station.Exists("ALE.DAT"), row.saved) << row.what;
     EXPECT_EQ(station.Exists("owlog"), row.starts) << row.what;
   }
+}
+
+// Each program answers --help with its options and exit status, and
+// refuses an option it does not know; neither starts a station (no window,
+// no ALE.DAT or logs in the folder), and the window program needs no display
+// for either.
+TEST(HeadlessOutput, EveryProgramAnswersHelpAndRefusesWhatItDoesNotKnow) {
+  struct Program {
+    const char* name;
+    const char* exe;
+    std::vector<const char*> in_help;  // options and texts its help names
+  };
+  std::vector<Program> programs = {
+      {"ale-station", ALE_STATION_EXE, {"-P<port>", "--dump FILE", "Exit status: 0", "2 for"}},
+      {"hfchannel", HFCHANNEL_EXE, {"--socket PATH", "--lead-ms MS", "--tap-dir DIR", "Exit status: 0", "2 for"}},
+  };
+#ifdef ALE_STATION_GUI_EXE
+  programs.push_back({"ale-station-gui", ALE_STATION_GUI_EXE, {"-P<port>", "--display", "Exit status: 0", "2 for"}});
+#endif
+  for (const Program& p : programs) {
+    for (const char* help : {"--help", "-h"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + help);
+      StationFolder folder;
+      folder.UseProgram(p.exe);
+      EXPECT_EQ(folder.Run("", {help}, {"DISPLAY="}), 0) << folder.Errors();
+      EXPECT_EQ(folder.Output().rfind(std::string("usage: ") + p.name, 0), 0u) << folder.Output();
+      for (const char* text : p.in_help) EXPECT_NE(folder.Output().find(text), std::string::npos) << text;
+      for (const char* made : {"ALE.DAT", "owlog", "dalog"}) EXPECT_FALSE(folder.Exists(made)) << made;
+    }
+    for (const char* bad : {"--bogus", "--lead-ms=5"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + bad);
+      StationFolder folder;
+      folder.UseProgram(p.exe);
+      EXPECT_EQ(folder.Run("", {bad}, {"DISPLAY="}), 2);
+      EXPECT_NE(folder.Errors().find(std::string(p.name) + ": unknown option " + bad), std::string::npos)
+          << folder.Errors();
+      EXPECT_NE(folder.Errors().find(std::string("usage: ") + p.name), std::string::npos) << folder.Errors();
+      for (const char* made : {"ALE.DAT", "owlog", "dalog"}) EXPECT_FALSE(folder.Exists(made)) << made;
+    }
+  }
+  // hfchannel names the value it cannot take.
+  StationFolder folder;
+  folder.UseProgram(HFCHANNEL_EXE);
+  EXPECT_EQ(folder.Run("", {"--socket", "s", "--snr", "loud"}), 2);
+  EXPECT_NE(folder.Errors().find("hfchannel: --snr loud: not a value it takes"), std::string::npos)
+      << folder.Errors();
 }
 
 // scripts/station passes its options on to the station, with or without a

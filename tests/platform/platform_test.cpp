@@ -134,6 +134,8 @@ TEST(StationFile, OpensOnlyRegularFilesOfTheFolderWithoutLinks) {
   fs::create_directory_symlink(fs::absolute("outside"), "linked");
   fs::create_symlink(fs::absolute("outside/file.txt"), "sub/link.txt");
   ASSERT_EQ(mkfifo("sub/pipe", 0600), 0);
+  // An absolute path is refused even where it names a file of the folder.
+  const std::string absolute = fs::absolute("sub/file.txt").string();
   using E = platform::StationFileError;
   struct Row {
     const char* path;
@@ -145,7 +147,7 @@ TEST(StationFile, OpensOnlyRegularFilesOfTheFolderWithoutLinks) {
       {"sub/none.txt", O_RDONLY, E::kNotFound},
       {"../file.txt", O_RDONLY, E::kOutside},
       {"sub/../sub/file.txt", O_RDONLY, E::kOutside},
-      {"/etc/hostname", O_RDONLY, E::kOutside},
+      {absolute.c_str(), O_RDONLY, E::kOutside},
       {"", O_RDONLY, E::kOutside},
       {"linked/file.txt", O_RDONLY, E::kLink},
       {"sub/link.txt", O_WRONLY | O_CREAT | O_TRUNC, E::kLink},

@@ -221,9 +221,11 @@ TEST_F(KeyingTest, CatKeyingWithTheCatPortClosedKeysNothingAndSaysSoOnce) {
   RadioPttOn();
   EXPECT_EQ(IsTransmitting(), 0);
   std::string console = TakeConsoleText();
-  size_t first = console.find("TRANSMITTER NOT KEYED");
+  const std::string notice =
+      "[RADIO: NO TRANSMITTER KEYED (CAT PORT 1 IS CLOSED): THE SOUND GOES TO THE AUDIO OUTPUT ONLY]\n";
+  size_t first = console.find(notice);
   ASSERT_NE(first, std::string::npos) << console;
-  EXPECT_EQ(console.find("TRANSMITTER NOT KEYED", first + 1), std::string::npos);
+  EXPECT_EQ(console.find("NO TRANSMITTER KEYED", first + notice.size()), std::string::npos);
 }
 
 TEST_F(KeyingTest, ReceiveOnlyChannelIsNeverKeyedButAlwaysUnkeyed) {

@@ -185,30 +185,45 @@ TEST_F(RadioTest, PttPortEqualToCatPortStaysClosed) {
   EXPECT_FALSE(Ptt().IsOpen());
 }
 
-TEST_F(RadioTest, MissingCatPortIsReportedOnceAndTheSeparatePttPortIsStillSetUp) {
-  Cat().SetOpenFails(true);
-  StorePttPortNumber(3);
-  StoreCatPortNumber(2);
-  GetConfig()->gps_enabled = 1;
-  SetRadioType(6);
-  RadioSetupPorts();
-  auto boxes = front_.Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Serial Port 2 NOT Available for CAT");
-  EXPECT_TRUE(Ptt().IsOpen());
-  EXPECT_FALSE(Gps().IsOpen());
-}
-
-TEST_F(RadioTest, MissingPttPortEndsTheSetUp) {
-  Ptt().SetOpenFails(true);
-  StorePttPortNumber(4);
-  GetConfig()->gps_enabled = 1;
-  SetRadioType(6);
-  RadioSetupPorts();
-  auto boxes = front_.Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Serial Port 4 NOT Available for PTT");
-  EXPECT_FALSE(Gps().IsOpen());
+// Each port opens or fails on its own: one that cannot open is named once,
+// and every other still opens (a station without a radio, its CAT port
+// /dev/null, still reads its GPS and serves the emulation).
+TEST_F(RadioTest, EachPortOpensOrFailsOnItsOwn) {
+  struct Row {
+    const char* failing;
+    const char* box;
+  } rows[] = {
+      {"CAT", "Serial Port 2 NOT Available for CAT"},
+      {"PTT", "Serial Port 3 NOT Available for PTT"},
+      {"GPS", "Serial Port 5 NOT Available for GPS"},
+      {"Radio Emulation", "Serial Port 6 NOT Available for Radio Emulation"},
+      {"", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.failing);
+    const std::string failing = row.failing;
+    std::pair<platform::FakeSerialPort*, const char*> ports[] = {
+        {&Cat(), "CAT"}, {&Ptt(), "PTT"}, {&Gps(), "GPS"}, {&Emulation(), "Radio Emulation"}};
+    for (auto& [port, name] : ports) port->SetOpenFails(failing == name);
+    StoreCatPortNumber(2);
+    StorePttPortNumber(3);
+    StoreGpsPortNumber(5);
+    StoreEmulationPortNumber(6);
+    GetConfig()->gps_enabled = 1;
+    GetConfig()->radio_emulation = 1;
+    SetRadioType(6);
+    const size_t shown = front_.Boxes().size();
+    RadioSetupPorts();
+    auto boxes = front_.Boxes();
+    boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (row.box) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], row.box);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    for (auto& [port, name] : ports) EXPECT_EQ(port->IsOpen(), failing != name) << name;
+  }
 }
 
 TEST_F(RadioTest, GpsAndEmulationPorts) {

@@ -20,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 #include <map>
 #include <string>
@@ -55,11 +57,36 @@ struct Connection {
   Connection(int fd_, int id_, size_t lead_steps) : fd(fd_), id(id_), played(kStep, lead_steps) {}
 };
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: hfchannel --socket PATH [--snr DB] "
-               "[--channel awgn|good|moderate|poor|poor-ale] [--offset HZ] [--seed N] "
-               "[--tap-dir DIR] [--lead-ms MS]\n");
+constexpr const char kUsage[] =
+    "usage: hfchannel --socket PATH [--snr DB] [--channel awgn|good|moderate|poor|poor-ale]\n"
+    "                 [--offset HZ] [--seed N] [--tap-dir DIR] [--lead-ms MS]\n"
+    "       hfchannel --help\n";
+
+constexpr const char kHelp[] =
+    "\n"
+    "The HF channel simulator: stations started with ALE_AUDIO=sim:PATH join it\n"
+    "on the Unix socket PATH and hear each other through the channel, in real\n"
+    "time. Runs until SIGINT or SIGTERM.\n"
+    "\n"
+    "  --socket PATH   the socket the stations join (an old socket there goes)\n"
+    "  --snr DB        signal-to-noise ratio in 3 kHz (absent: no noise)\n"
+    "  --channel NAME  awgn (default), good, moderate, poor, or poor-ale (the\n"
+    "                  2.2 ms variant of poor used for ALE tests)\n"
+    "  --offset HZ     frequency offset of each path between two stations\n"
+    "  --seed N        seed of the noise and fading (default 1)\n"
+    "  --tap-dir DIR   write what each station hears as DIR/station-N.wav\n"
+    "  --lead-ms MS    how far (0 to 1000 ms, default 150) each station's sound\n"
+    "                  goes on the air behind its answers, so that a station\n"
+    "                  scheduled late puts no gaps into its own transmission\n"
+    "  --help          print this text and exit\n"
+    "\n"
+    "Exit status: 0 when stopped by a signal, 1 when the socket cannot be made,\n"
+    "2 for an unknown option or a bad value.\n";
+
+// A refused word is named before the usage line.
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "hfchannel: %s\n%s", why.c_str(), kUsage);
+  return 2;
 }
 
 bool ParseDouble(const char* s, double* out) {
@@ -161,29 +188,34 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     double d = 0;
-    if (a == "--socket" && v) {
+    if (a == "--help" || a == "-h") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
+    static const char* const kTakeValue[] = {"--socket", "--snr", "--channel", "--offset",
+                                             "--seed", "--tap-dir", "--lead-ms"};
+    if (std::find(std::begin(kTakeValue), std::end(kTakeValue), a) == std::end(kTakeValue))
+      return Refuse("unknown option " + a);
+    if (v == nullptr) return Refuse(a + " needs a value");
+    if (a == "--socket") {
       socket_path = v;
-    } else if (a == "--snr" && v && ParseDouble(v, &d)) {
+    } else if (a == "--snr" && ParseDouble(v, &d)) {
       options.snr_db = d;
-    } else if (a == "--channel" && v && hfsim::ParseProfile(v, &options.profile)) {
-    } else if (a == "--offset" && v && ParseDouble(v, &d)) {
+    } else if (a == "--channel" && hfsim::ParseProfile(v, &options.profile)) {
+    } else if (a == "--offset" && ParseDouble(v, &d)) {
       options.offset_hz = d;
-    } else if (a == "--seed" && v && ParseDouble(v, &d) && d >= 0) {
+    } else if (a == "--seed" && ParseDouble(v, &d) && d >= 0) {
       options.seed = static_cast<uint64_t>(d);
-    } else if (a == "--tap-dir" && v) {
+    } else if (a == "--tap-dir") {
       options.tap_dir = v;
-    } else if (a == "--lead-ms" && v && ParseDouble(v, &d) && d >= 0 && d <= 1000) {
+    } else if (a == "--lead-ms" && ParseDouble(v, &d) && d >= 0 && d <= 1000) {
       lead_steps = static_cast<size_t>(d / 10 + 0.5);
     } else {
-      Usage();
-      return 2;
+      return Refuse(a + " " + v + ": not a value it takes");
     }
     ++i;
   }
-  if (socket_path.empty()) {
-    Usage();
-    return 2;
-  }
+  if (socket_path.empty()) return Refuse("--socket PATH is needed");
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);

@@ -255,7 +255,8 @@ TEST_F(IndividualCall, LostEndOfTransmissionDoesNotHangTheMachine) {
   EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_CALL);
   Advance(200);
   EXPECT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
-  EXPECT_TRUE(front_.Printed("[TX TIMEOUT]"));
+  // No sound output is open here: the line says why nothing went out.
+  EXPECT_TRUE(front_.Printed("[TX TIMEOUT: NO SOUND OUTPUT, NOTHING WAS SENT]"));
   EXPECT_EQ(TxTimeRemaining(), 0u);
   // A late notice for that frame changes nothing.
   PostLinkEvent(EV_TRANSMISSION_COMPLETE);

@@ -7,4 +7,5 @@ target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
 # A test takes about a minute (the load test about six, the twenty-station
 # net, when asked for, about three); with every wait run out a test must
 # still end itself to print the consoles.
-set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
+# The load test is the longest of the suite: it starts first.
+set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 600 COST 300)

@@ -3,7 +3,7 @@
 add_test(NAME koral_e2e
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/koral_e2e.py
                  $<TARGET_FILE:ale-station> $<TARGET_FILE:hfchannel>)
-set_tests_properties(koral_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" RUN_SERIAL TRUE)
+set_tests_properties(koral_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" RUN_SERIAL TRUE COST 100)
 add_dependencies(${ALE_TEST_TARGET} ale-station hfchannel)
 set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE)
 # Python KORAL, SMTP and POP3 clients on a running station: no raw control

@@ -36,22 +36,26 @@ class FileTransfer : public ::testing::Test {
     ResetAleDatabase();
     SetDefaultConfig();
     old_ = fs::current_path();
+    // The station folder sits inside the test's own, so that a name that
+    // climbs out of it lands where the test can look, never in /tmp.
     char tmpl[] = "/tmp/ale_ftp_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    root_ = tmpl;
+    dir_ = root_ / "station";
+    fs::create_directories(dir_);
     fs::current_path(dir_);
     fs::create_directories("download");
     TakeConsoleText();
   }
   void TearDown() override {
     fs::current_path(old_);
-    fs::remove_all(dir_);
+    fs::remove_all(root_);
   }
   void SetKeys(uint8_t seed) {
     for (int k = 0; k < 3; ++k)
       for (int i = 0; i < 8; ++i) GetConfig()->transfer_keys[k][i] = uint8_t(seed + 17 * k + i);
   }
-  fs::path old_, dir_;
+  fs::path old_, root_, dir_;
 };
 
 TEST_F(FileTransfer, PayloadOfATenByteFile) {
@@ -85,7 +89,8 @@ TEST_F(FileTransfer, ReceivedFilesAreSavedInTheDownloadFolderOnly) {
       EXPECT_NE(console.find("FTP File open failure"), std::string::npos) << c.name << console;
     }
   }
-  EXPECT_FALSE(fs::exists(dir_.parent_path() / "x"));
+  EXPECT_FALSE(fs::exists(root_ / "x"));
+  EXPECT_FALSE(fs::exists(root_ / "etc"));
 }
 
 int g_pipe_reader = -1;

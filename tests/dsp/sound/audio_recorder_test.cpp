@@ -119,10 +119,13 @@ TEST_F(RecorderTest, BadFolderOrNameGivesALineAndRecordsNothing) {
   EXPECT_FALSE(AudioRecorder::IsActive());
   Feed(500);  // audio goes on
   EXPECT_NE(TakeConsoleText().find("RECORDER: UNABLE TO CREATE"), std::string::npos);
-  AudioRecorder::SetFolder((dir.string() + "/").c_str());
+  // The recorder folder sits inside the test's own, so that a name that
+  // climbs out of it would land where the test can look.
+  fs::create_directories(dir / "recorder");
+  AudioRecorder::SetFolder((dir.string() + "/recorder/").c_str());
   AudioRecorder::Start("../F5.wav", "T");
   EXPECT_FALSE(AudioRecorder::IsActive());
-  EXPECT_FALSE(fs::exists(dir.parent_path() / "F5.wav"));
+  EXPECT_FALSE(fs::exists(dir / "F5.wav"));
 }
 
 // A link planted under a recording's name once took the samples wherever

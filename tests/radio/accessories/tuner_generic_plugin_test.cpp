@@ -260,8 +260,10 @@ TEST_F(Accessories, RadioPlugin) {
     const char* name;
     bool loads;
   };
+  // An absolute name is refused even where it names the library itself.
+  const std::string absolute = fs::absolute(dir_ / "myradio.so").string();
   const Case cases[] = {{"myradio.so", true}, {"notalib.so", false}, {"../myradio.so", false},
-                        {"/tmp/x.so", false}, {"", false}};
+                        {absolute.c_str(), false}, {"", false}};
   for (const Case& c : cases) {
     std::snprintf(GetConfig()->radio_plugin_file, sizeof GetConfig()->radio_plugin_file, "%s", c.name);
     const size_t boxes = front_.Boxes().size();
