@@ -19,6 +19,8 @@
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1003,6 +1005,118 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
     EXPECT_LE(m.shown.x + m.shown.width, screen.width);
     EXPECT_LE(m.shown.y + m.shown.height, screen.height);
   }
+}
+
+// An engine box that comes while a file chooser is open stands over the
+// chooser and takes the operator's answer at once, by a click on its OK and
+// by Return; the chooser stays open under it, untouched.
+TEST_F(Window, EngineBoxOverAFileChooserIsAnswered) {
+  MainFrame* f = MainFrame::Instance();
+  ASSERT_TRUE(StationIdle());
+  class Entered : public wxModalDialogHook {
+   public:
+    std::vector<wxDialog*> open;
+
+   protected:
+    int Enter(wxDialog* d) override {
+      open.push_back(d);
+      return wxID_NONE;
+    }
+    void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
+  } entered;
+  entered.Register();
+  class Look : public wxTimer {
+   public:
+    std::function<void()> step;
+    void Notify() override { step(); }
+  } look;
+  enum Stage { kWaitChooser, kWaitBox, kWaitAnswer, kDone };
+  struct Round {
+    bool by_return;
+    bool answered = false, chooser_kept = false;
+  };
+  Round rounds[] = {{false}, {true}};
+  size_t round = 0;
+  Stage stage = kWaitChooser;
+  int looks = 0;
+  wxRect last;
+  int same = 0;
+  auto settled = [&](wxWindow* w) {
+    const wxRect now = w->GetScreenRect();
+    same = now == last ? same + 1 : 0;
+    last = now;
+    return same >= 10;
+  };
+  auto box_open = [] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* b = dynamic_cast<EngineMessageBox*>(w); b && b->IsShown() && b->Text() == "BOX OVER CHOOSER")
+        return b;
+    return static_cast<EngineMessageBox*>(nullptr);
+  };
+  look.step = [&] {
+    look.StartOnce(20);
+    wxDialog* chooser = nullptr;
+    for (wxDialog* d : entered.open)
+      if (dynamic_cast<wxFileDialog*>(d)) chooser = d;
+    if (++looks > 500 && stage != kDone) {  // ten seconds: end it, the test says what failed
+      if (EngineMessageBox* b = box_open(); b && b->IsModal()) b->EndModal(wxID_OK);
+      stage = kDone;
+      return;
+    }
+    switch (stage) {
+      case kWaitChooser:
+        if (!chooser || !settled(chooser)) return;
+        wxGetApp().FrontEndOf().MessageBox("BOX OVER CHOOSER", "");
+        stage = kWaitBox;
+        same = 0;
+        return;
+      case kWaitBox: {
+        EngineMessageBox* b = box_open();
+        if (!b || !settled(b)) return;
+        // The simulator runs the window's events (this timer's among them)
+        // while it sends: the stage moves on first.
+        stage = kWaitAnswer;
+        looks = 0;
+        wxUIActionSimulator sim;
+        if (rounds[round].by_return) {
+          sim.Char(WXK_RETURN);
+        } else {
+          const wxRect r = b->FindWindow(wxID_OK)->GetScreenRect();
+          sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+          wxMilliSleep(50);
+          sim.MouseClick();
+        }
+        return;
+      }
+      case kWaitAnswer:
+        if (box_open() && looks < 150) return;
+        rounds[round].answered = box_open() == nullptr;
+        rounds[round].chooser_kept = chooser != nullptr;
+        SaveScreenshot(wxRect(0, 0, 1000, 700), "EngineBoxOverChooser" + std::to_string(round + 1));
+        stage = kDone;
+        return;
+      case kDone:
+        // The chooser ends once it is the innermost modal loop again.
+        if (chooser && entered.open.back() == chooser) {
+          chooser->EndModal(wxID_CANCEL);
+          look.Stop();
+        }
+        return;
+    }
+  };
+  for (round = 0; round < std::size(rounds); ++round) {
+    SCOPED_TRACE(rounds[round].by_return ? "Return" : "click on OK");
+    stage = kWaitChooser;
+    looks = same = 0;
+    look.StartOnce(20);
+    wxCommandEvent pick(wxEVT_MENU, kCmdOpenConsole);
+    f->ProcessWindowEvent(pick);  // returns once the chooser is cancelled
+    look.Stop();
+    PumpUntil([&] { return box_open() == nullptr; }, 2000);
+    EXPECT_TRUE(rounds[round].answered) << "the box took no answer while the chooser was open";
+    EXPECT_TRUE(rounds[round].chooser_kept) << "the answer went to the chooser";
+  }
+  entered.Unregister();
 }
 
 // The message dialogs and Configuration/Recorder open from their menu
