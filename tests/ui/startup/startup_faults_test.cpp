@@ -12,6 +12,7 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/views/console_views.h"
 #include "ui/own_display.h"
+#include "ui/frame/screen_windows.h"
 
 wxIMPLEMENT_APP_NO_MAIN(AleApp);
 
@@ -288,9 +290,23 @@ TEST(StartupFaults, SignalDuringTheFirstStartPromptEndsCleanlyAndSaves) {
   }
 }
 
+// The X server's top-level windows on display (bottom first, as it stacks
+// them).
+std::vector<screen_windows::Shown> WindowsOn(const std::string& display) {
+  const char* was = getenv("DISPLAY");
+  const std::string before = was ? was : "";
+  setenv("DISPLAY", (":" + display).c_str(), 1);
+  std::vector<screen_windows::Shown> shown = screen_windows::TopLevels();
+  if (was) setenv("DISPLAY", before.c_str(), 1);
+  else unsetenv("DISPLAY");
+  return shown;
+}
+
 // A later start, with and without a window manager: nothing on standard
 // error (the frame was laid out at a few pixels at its first showing under
-// openbox, every control given less than its size).
+// openbox, every control given less than its size), and the start-up's
+// boxes (the CAT port that does not open) stand above the main window, each
+// at a place of its own.
 TEST(StartupFaults, LaterStartPrintsNothingOnStandardError) {
   for (bool wm : {false, true}) {
     if (wm && !HaveProgram("openbox")) continue;
@@ -303,7 +319,8 @@ TEST(StartupFaults, LaterStartPrintsNothingOnStandardError) {
     ASSERT_FALSE(own.Name().empty()) << "Xvfb did not start";
     const pid_t gui = StartWindowProgram(folder, own.Name());
     const bool up = WaitFor([&] { return Listed(own.Name(), MainFrame::kStartTitle); }, 30000);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::vector<screen_windows::Shown> shown = WindowsOn(own.Name());
     kill(gui, SIGTERM);
     int status = 0;
     const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
@@ -315,6 +332,18 @@ TEST(StartupFaults, LaterStartPrintsNothingOnStandardError) {
     ASSERT_TRUE(ended) << "the window program hung";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ExpectCleanStandardError(folder);
+    int frame = -1, boxes = 0;
+    std::vector<std::pair<int, int>> places;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i].title == MainFrame::kStartTitle) frame = static_cast<int>(i);
+      if (shown[i].title != " ALE Controller") continue;
+      ++boxes;
+      EXPECT_GT(static_cast<int>(i), frame) << "a box under the main window";
+      places.emplace_back(shown[i].x, shown[i].y);
+    }
+    EXPECT_GE(boxes, 1) << "no start-up box (the CAT port opened?)";
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end()) << "two boxes on one spot";
     fs::remove_all(folder);
   }
 }
