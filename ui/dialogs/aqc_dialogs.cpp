@@ -32,7 +32,8 @@ wxComboBox* NewPickList(wxWindow* parent, const std::vector<std::string>& names)
 
 AqcConfirmDialog::AqcConfirmDialog(wxWindow* parent, Kind kind)
     : AleDialog(parent, kind == kOperatorAck ? "Operator ACK Confirm" : "Terminate Own Address"), kind_(kind) {
-  FinishLayout(new wxBoxSizer(wxVERTICAL));
+  FinishQuestion(kind == kOperatorAck ? "Send an operator ACK to the station now called?"
+                                      : "End the link (a link terminate to ?@?) and go back to scanning?");
 }
 
 void AqcConfirmDialog::OnOk() {
