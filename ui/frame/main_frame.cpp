@@ -130,6 +130,18 @@ MainFrame::MainFrame()
   data_bar_->InitButtons();
 
   tune_bar_->ResourcesButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResources(); });
+  // The button shows whether the resources are held: released, its text is
+  // red and its tip says how to take them back.
+  tune_bar_->ResourcesButton()->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) {
+    wxButton* b = tune_bar_->ResourcesButton();
+    const bool held = ResourcesHeld();
+    const wxString tip = held ? "Resources held: press to release those chosen in the options"
+                              : "Resources RELEASED: press to take them back";
+    if (b->GetToolTipText() == tip) return;
+    b->SetToolTip(tip);
+    b->SetForegroundColour(held ? wxNullColour : wxColour(200, 0, 0));
+    b->Refresh();
+  });
   tune_bar_->ManSoundButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnManualSound(); });
   GetSizer()->Insert(1, static_cast<wxWindow*>(InstallCommands(this)), 0, wxEXPAND);
   // A client size of its own makes the toolkit show the frame at once at

@@ -615,7 +615,8 @@ TEST_F(Window, MenuStatesFollowTheStation) {
   ASSERT_FALSE(IsScanningActive());
   EXPECT_TRUE(bar->IsEnabled(kCmdStartScan));
   EXPECT_FALSE(bar->IsEnabled(kCmdStopScan));
-  EXPECT_FALSE(bar->IsEnabled(kCmdStepBack)) << "no handler: always disabled";
+  EXPECT_TRUE(bar->IsEnabled(kCmdStepBack)) << "as the tool bar's Step Back";
+  EXPECT_FALSE(bar->IsEnabled(kCmdUndo)) << "nothing to undo: grey";
   EXPECT_FALSE(bar->IsEnabled(kCmdCut));
   EXPECT_FALSE(bar->IsEnabled(kCmdClearIndividual)) << "not linked";
   EXPECT_FALSE(bar->IsEnabled(kCmdAqcMeetMe));
@@ -642,6 +643,20 @@ TEST_F(Window, MenuStatesFollowTheStation) {
   SetReleaseSoundDevice(1);
   ToggleResources();
   ASSERT_FALSE(f->ResourcesHeld());
+  // Released, every held command is grey in the menus and on the tool bar,
+  // and the RESOURCES button says so.
+  update();
+  wxToolBar* tools = ToolBarOf(f);
+  ASSERT_NE(tools, nullptr);
+  for (int id : {kCmdCallIndividual, kCmdStepForward, kCmdToolStepBack, kCmdPttToggle, kCmdStartScan}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(tools->GetToolEnabled(id));
+    if (bar->FindItem(id)) EXPECT_FALSE(bar->IsEnabled(id));
+  }
+  EXPECT_FALSE(bar->IsEnabled(kCmdStepBack));
+  EXPECT_FALSE(bar->IsEnabled(kCmdCallNet));
+  EXPECT_TRUE(bar->IsEnabled(kCmdAddChannel)) << "free commands stay";
+  EXPECT_NE(f->GetTuneBar()->ResourcesButton()->GetToolTipText().Find("RELEASED"), wxNOT_FOUND);
   const int before = GetCurrentChannel();
   wxCommandEvent step(wxEVT_MENU, kCmdStepForward);
   for (int i = 0; i < 3; ++i) {
@@ -650,13 +665,43 @@ TEST_F(Window, MenuStatesFollowTheStation) {
   }
   ToggleResources();
   ASSERT_TRUE(f->ResourcesHeld());
+  update();
+  EXPECT_TRUE(tools->GetToolEnabled(kCmdCallIndividual));
+  EXPECT_EQ(f->GetTuneBar()->ResourcesButton()->GetToolTipText().Find("RELEASED"), wxNOT_FOUND);
   bool moved = false;
   for (int i = 0; i < 3; ++i) {
     f->ProcessWindowEvent(step);
     moved = moved || GetCurrentChannel() != before;
   }
   EXPECT_TRUE(moved);
+  // Scan > Step Back steps as the tool bar's button does.
+  const int at = GetCurrentChannel();
+  moved = false;
+  wxCommandEvent back(wxEVT_MENU, kCmdStepBack);
+  for (int i = 0; i < 3; ++i) {
+    f->ProcessWindowEvent(back);
+    moved = moved || GetCurrentChannel() != at;
+  }
+  EXPECT_TRUE(moved);
   SetReleaseSoundDevice(0);
+}
+
+// Help with no user guide in the station folder says where the help is.
+TEST_F(Window, HelpWithoutAUserGuideSaysWhereTheHelpIs) {
+  MainFrame* f = MainFrame::Instance();
+  ASSERT_FALSE(fs::exists(g_folder / "aleuserguide.htm"));
+  wxCommandEvent help(wxEVT_MENU, kCmdHelp);
+  f->ProcessWindowEvent(help);
+  EngineMessageBox* box = nullptr;
+  EXPECT_TRUE(PumpUntil([&] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* b = dynamic_cast<EngineMessageBox*>(w); b && b->IsShown() && b->Text().find("aleuserguide.htm") != std::string::npos)
+        box = b;
+    return box != nullptr;
+  }, 3000));
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->Text().find("HELP"), std::string::npos);
+  box->Destroy();
 }
 
 // Call dialogs hand their fields to the engine: an empty address reaches
