@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/font.h>
+#include <wx/image.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,8 @@
 #include "ui/dialogs/data_settings_dialogs.h"
 #include "ui/dialogs/dialog_test_env.h"
 #include "ui/dialogs/own_address_dialogs.h"
+#include "ui/frame/screen_windows.h"
+#include "ui/window_driver.h"
 
 namespace {
 
@@ -48,6 +52,17 @@ TEST(DialogTitles, QuestionsSayWhatTheyAskAndEveryDialogIsAsWideAsItsTitle) {
     SCOPED_TRACE(d->GetTitle().ToStdString());
     d->Show();
     if (c.asks) EXPECT_NE(dialog_test::StaticTexts(d.get()).find(c.asks), std::string::npos);
+    // A picture of each, for people to look at.
+    window_driver::PumpUntil([] { return false; }, 200);
+    const wxRect r = d->GetScreenRect();
+    std::vector<unsigned char> rgb = screen_windows::Capture(r.x, r.y, r.width, r.height);
+    if (!rgb.empty()) {
+      if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+      const std::filesystem::path dir = std::filesystem::path(ALE_BINARY_DIR) / "gui_screenshots";
+      std::filesystem::create_directories(dir);
+      wxImage(r.width, r.height, rgb.data(), true)
+          .SaveFile((dir / ("Titled_" + d->GetTitle().ToStdString() + ".png")).string(), wxBITMAP_TYPE_PNG);
+    }
     // Room beside the title for the manager's icon and its three buttons.
     EXPECT_GE(d->GetSize().x, TitleWidth(d.get()) + 100) << "title " << TitleWidth(d.get()) << " px";
     d->Hide();

@@ -175,6 +175,19 @@ void SaveScreenshot(const wxRect& shown, const std::string& name) {
   shot.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
 }
 
+// The open modal dialogs, the newest last.
+class OpenModals : public wxModalDialogHook {
+ public:
+  std::vector<wxDialog*> open;
+
+ protected:
+  int Enter(wxDialog* d) override {
+    open.push_back(d);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
+};
+
 class Window : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -968,17 +981,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
   std::vector<Measured> seen;
   // The open modal dialogs, the newest last (the transfer's chooser opens
   // over its dialog).
-  class Entered : public wxModalDialogHook {
-   public:
-    std::vector<wxDialog*> open;
-
-   protected:
-    int Enter(wxDialog* d) override {
-      open.push_back(d);
-      return wxID_NONE;
-    }
-    void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
-  } entered;
+  OpenModals entered;
   entered.Register();
   class Look : public wxTimer {
    public:
@@ -1058,17 +1061,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
 TEST_F(Window, EngineBoxOverAFileChooserIsAnswered) {
   MainFrame* f = MainFrame::Instance();
   ASSERT_TRUE(StationIdle());
-  class Entered : public wxModalDialogHook {
-   public:
-    std::vector<wxDialog*> open;
-
-   protected:
-    int Enter(wxDialog* d) override {
-      open.push_back(d);
-      return wxID_NONE;
-    }
-    void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
-  } entered;
+  OpenModals entered;
   entered.Register();
   class Look : public wxTimer {
    public:

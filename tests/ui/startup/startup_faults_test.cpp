@@ -240,6 +240,18 @@ bool Listed(const std::string& display, const std::string& title) {
   return std::system(probe.c_str()) == 0;
 }
 
+// Sends the signal and waits up to 30 s for the child to end (killed
+// after that); false when it hung.
+bool SignalAndWait(pid_t child, int signal, int* status) {
+  kill(child, signal);
+  const bool ended = WaitFor([&] { return waitpid(child, status, WNOHANG) == child; }, 30000);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return ended;
+}
+
 // What the toolkit prints when a control or a picture is given no room.
 void ExpectCleanStandardError(const fs::path& folder) {
   const std::string err = ReadFile(folder / "err.txt");
@@ -272,13 +284,8 @@ TEST(StartupFaults, SignalDuringTheFirstStartPromptEndsCleanlyAndSaves) {
     // The start-up's boxes come over the prompt a moment later.
     const bool box = WaitFor([&] { return Listed(display, " ALE Controller"); }, 10000);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(gui, c.signal);
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
-    if (!ended) {
-      kill(gui, SIGKILL);
-      waitpid(gui, nullptr, 0);
-    }
+    const bool ended = SignalAndWait(gui, c.signal, &status);
     ASSERT_TRUE(prompt) << "the prompt did not appear";
     EXPECT_TRUE(box) << "no box came over the prompt";
     ASSERT_TRUE(ended) << "the window program hung";
@@ -321,13 +328,8 @@ TEST(StartupFaults, LaterStartPrintsNothingOnStandardError) {
     const bool up = WaitFor([&] { return Listed(own.Name(), MainFrame::kStartTitle); }, 30000);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::vector<screen_windows::Shown> shown = WindowsOn(own.Name());
-    kill(gui, SIGTERM);
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
-    if (!ended) {
-      kill(gui, SIGKILL);
-      waitpid(gui, nullptr, 0);
-    }
+    const bool ended = SignalAndWait(gui, SIGTERM, &status);
     ASSERT_TRUE(up) << "the window did not appear";
     ASSERT_TRUE(ended) << "the window program hung";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
