@@ -175,6 +175,13 @@ void SaveScreenshot(const wxRect& shown, const std::string& name) {
   shot.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
 }
 
+// A timer that runs its step (the tests' steps inside a modal loop).
+class StepTimer : public wxTimer {
+ public:
+  std::function<void()> step;
+  void Notify() override { step(); }
+};
+
 // The open modal dialogs, the newest last.
 class OpenModals : public wxModalDialogHook {
  public:
@@ -901,11 +908,7 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
   bool waiting = false;
   int shown_for = 0;
   // A timer, so the dialog's own events (its first sizing) run between looks.
-  class Look : public wxTimer {
-   public:
-    std::function<void()> step;
-    void Notify() override { step(); }
-  } look;
+  StepTimer look;
   // Every ShowModal passes a hook, the toolkit's file chooser too.
   class Entered : public wxModalDialogHook {
    public:
@@ -983,11 +986,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
   // over its dialog).
   OpenModals entered;
   entered.Register();
-  class Look : public wxTimer {
-   public:
-    std::function<void()> step;
-    void Notify() override { step(); }
-  } look;
+  StepTimer look;
   // The chooser counts as shown once the server has had the same window
   // under its caption for ten looks in a row (it is mapped, then sized).
   std::string last;
@@ -1063,11 +1062,7 @@ TEST_F(Window, EngineBoxOverAFileChooserIsAnswered) {
   ASSERT_TRUE(StationIdle());
   OpenModals entered;
   entered.Register();
-  class Look : public wxTimer {
-   public:
-    std::function<void()> step;
-    void Notify() override { step(); }
-  } look;
+  StepTimer look;
   enum Stage { kWaitChooser, kWaitBox, kWaitAnswer, kDone };
   struct Round {
     bool by_return;
