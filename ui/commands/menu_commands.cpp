@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,8 @@ using Rule = std::function<bool()>;
 
 enum Gate { kFree, kHeld };
 
+constexpr const char* kUserGuide = "aleuserguide.htm";
+
 struct Command {
   int id;
   const char* menu;   // top-level menu, or null for tool-bar/key only
@@ -74,6 +77,17 @@ Action Modal(Args... args) {
     D d(f, args...);
     d.ShowModal();
   };
+}
+
+// The user guide when the station folder has one, opened by the desktop's
+// viewer; otherwise the operator is told where the station's help is.
+void ShowHelp(MainFrame* f) {
+  const std::string guide = f->ProgramFolder() + "/" + kUserGuide;
+  if (std::filesystem::exists(guide) && platform::SpawnProgram("xdg-open", guide.c_str())) return;
+  f->ShowMessageBox(std::string("No user guide (") + kUserGuide + ") in the station folder " + f->ProgramFolder() +
+                        ".\nType HELP in the command bar for the list of help topics (the help folder);"
+                        " README.md beside the program's source describes the station.",
+                    "Help");
 }
 
 void StartScan(MainFrame*) {
@@ -156,7 +170,8 @@ std::vector<Command> Commands() {
       {kCmdCopy, "&Edit", nullptr, "&Copy\tCtrl+C", kFree, Copy, nullptr},
       {kCmdCut, "&Edit", nullptr, "Cu&t", kFree, nullptr, nullptr},
       {kCmdPaste, "&Edit", nullptr, "&Paste", kFree, nullptr, nullptr},
-      {kCmdUndo, "&Edit", nullptr, "&Undo", kFree, [](MainFrame*) {}, nullptr},
+      // Nothing here can be undone: grey, not an item that does nothing.
+      {kCmdUndo, "&Edit", nullptr, "&Undo", kFree, nullptr, nullptr},
       {kCmdAleOptions, "&Configuration", nullptr, "MIL-STD 188-141 &Options", kFree, Modal<AleOptionsDialog>(),
        nullptr},
       {kCmd110Options, "&Configuration", nullptr, "MIL-STD 188-110 Options", kFree, Modal<Modem110OptionsDialog>(),
@@ -214,7 +229,9 @@ std::vector<Command> Commands() {
       {kCmdStartScan, "&Scan", nullptr, "&Start Scan", kHeld, StartScan,
        [] { return !Held() || !Scanning(); }},
       {kCmdStopScan, "&Scan", nullptr, "S&top Scan", kFree, StopScan, Scanning},
-      {kCmdStepBack, "&Scan", nullptr, "Step &Back", kFree, nullptr, nullptr},
+      // As the tool bar's Step Back.
+      {kCmdStepBack, "&Scan", nullptr, "Step &Back", kHeld, [](MainFrame*) { Step(false); },
+       [] { return !Scanning(); }},
       {kCmdStepForward, "&Scan", nullptr, "Step &Forward", kHeld, [](MainFrame*) { Step(true); },
        [] { return !Scanning(); }},
       {kCmdCallIndividual, "Ca&ll", nullptr, "&Individual", kHeld, Modal<CallDialog>(CallDialog::kIndividual), ready},
@@ -261,8 +278,7 @@ std::vector<Command> Commands() {
          if (!path.empty()) DumpDatabaseFile(path.c_str());
        }, nullptr},
       {kCmdAbout, "&Help", nullptr, "&About ALE...", kFree, Modal<AboutDialog>(), nullptr},
-      {kCmdHelp, "&Help", nullptr, "&Help", kFree,
-       [](MainFrame*) { platform::ShellRunScript("aleuserguide.htm"); }, nullptr},
+      {kCmdHelp, "&Help", nullptr, "&Help", kFree, ShowHelp, nullptr},
       {kCmdClearScreen, nullptr, nullptr, "Clear Screen", kFree, [](MainFrame*) { ClearConsoleAll(); }, nullptr},
       {kCmdMuteToggle, nullptr, nullptr, "Toggle Receiver Muting", kHeld, [](MainFrame*) { RadioMuteToggle(); }, nullptr},
       {kCmdPttToggle, nullptr, nullptr, "Push to Talk", kHeld, [](MainFrame*) { RadioPttToggle(); }, nullptr},
@@ -361,8 +377,10 @@ wxToolBar* InstallCommands(MainFrame* frame) {
       if (cmd->gate == kHeld && !Held()) return;  // released: nothing, no message
       cmd->action(frame);
     }, c.id);
+    // A held command does nothing while the resources are released, so it
+    // is grey then, in the menus and on the tool bar alike.
     frame->Bind(wxEVT_UPDATE_UI, [cmd, commands](wxUpdateUIEvent& e) {
-      e.Enable(cmd->action && (!cmd->enabled || cmd->enabled()));
+      e.Enable(cmd->action && (cmd->gate != kHeld || Held()) && (!cmd->enabled || cmd->enabled()));
       if (cmd->checked) e.Check(cmd->checked());
     }, c.id);
   }

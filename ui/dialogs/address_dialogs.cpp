@@ -133,7 +133,7 @@ void DeleteOtherAddressDialog::OnOk() {
 
 ResetDynamicAddressesDialog::ResetDynamicAddressesDialog(wxWindow* parent)
     : AleDialog(parent, "Reset Dynamic Other Addresses") {
-  FinishLayout(new wxBoxSizer(wxVERTICAL));
+  FinishQuestion("Remove every other address added from what was heard? The addresses you added stay.");
 }
 
 void ResetDynamicAddressesDialog::OnOk() {

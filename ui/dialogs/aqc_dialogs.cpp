@@ -2,6 +2,7 @@
 #include "ui/dialogs/aqc_dialogs.h"
 
 #include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -32,7 +33,8 @@ wxComboBox* NewPickList(wxWindow* parent, const std::vector<std::string>& names)
 
 AqcConfirmDialog::AqcConfirmDialog(wxWindow* parent, Kind kind)
     : AleDialog(parent, kind == kOperatorAck ? "Operator ACK Confirm" : "Terminate Own Address"), kind_(kind) {
-  FinishLayout(new wxBoxSizer(wxVERTICAL));
+  FinishQuestion(kind == kOperatorAck ? "Send an operator ACK to the station now called?"
+                                      : "End the link (a link terminate to ?@?) and go back to scanning?");
 }
 
 void AqcConfirmDialog::OnOk() {
@@ -131,6 +133,7 @@ std::vector<std::string> AqcListOrderDialog::Addresses() const {
 QuickAmdDialog::QuickAmdDialog(wxWindow* parent) : AqcListOrderDialog(parent, "Quick AMD Message") {
   auto* col = new wxBoxSizer(wxVERTICAL);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
+  bool raw_codes[3] = {false, false, false};
   for (int d = 0; d < 3; ++d) {
     wxArrayString items;
     const uint32_t first = d == 0 ? 2 : 96;
@@ -139,6 +142,10 @@ QuickAmdDialog::QuickAmdDialog(wxWindow* parent) : AqcListOrderDialog(parent, "Q
       int token_class = 0;
       int dictionary = d;
       const char* text = DecodeQamdCode(code, &token_class, &dictionary);
+      if (d > 0) {
+        const char* line = GetQamdDictionaryLine(d, static_cast<int>(code - first));
+        if (!line || !line[0]) raw_codes[d] = true;
+      }
       if (text && text[0])
         items.Add(Latin1(text));
       else
@@ -152,6 +159,16 @@ QuickAmdDialog::QuickAmdDialog(wxWindow* parent) : AqcListOrderDialog(parent, "Q
     row->Add(box, 0, wxALL, 2);
   }
   col->Add(row);
+  // A dictionary file that is missing or short leaves codes without words:
+  // the operator is told which file to put in the station folder.
+  wxString missing;
+  for (int d = 1; d < 3; ++d)
+    if (raw_codes[d]) missing += wxString::Format("%sdict%d.txt", missing.empty() ? "" : " and ", d);
+  if (!missing.empty())
+    col->Add(new wxStaticText(this, wxID_ANY,
+                              "{dictionary.code}: no word for that code; " + missing +
+                                  " in the station folder give the words (32 lines each)."),
+             0, wxALL, 4);
   preview_ = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(460, -1));
   // Keys never reach the box: they change the coded text, which it shows.
   preview_->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {

@@ -194,7 +194,7 @@ std::string FormatChannelLine(const ChannelRecord& c) {
   std::string tx_mode = ModeName(static_cast<int>(c.tx_mode));
   std::string permission = PermissionText(static_cast<int>(c.permission));
   std::string groups = FormatGroupMask(c.groups);
-  std::snprintf(line, sizeof line, "%.2d %-9ldHz %s %-9ldHz %s %s %s %c%c%c %.2d %3d %-15s %.3d %.3d  %s  %s",
+  std::snprintf(line, sizeof line, "%.2d %-9ldHz %-5s %-9ldHz %-5s %-3s %s %c%c%c %.2d %3d %-15s %.3d %.3d  %-3s  %s",
                 int(c.number), long(c.rx_frequency), rx_mode.c_str(), long(c.tx_frequency),
                 tx_mode.c_str(), permission.c_str(), groups.c_str(),
                 (c.flags & kChannelNoSounding) ? ' ' : 'S', (c.flags & kChannelNoReporting) ? ' ' : 'R',

@@ -85,8 +85,11 @@ class FixedLineList : public wxVListBox {
 
 class ChannelsInformationDialog : public AleDialog {
  public:
+  // Each title over the first character of its column (FormatChannelLine
+  // pads the modes, the permission and the usage to their titles' width;
+  // unpadded, "MODE" stood over "Hz USB").
   static constexpr const char* kHeader =
-      "ID RX FREQ    MODE TX FREQ    MODE T/R GRPS     SRC AS SND SELF            ANT PWR% USE ATTN";
+      "ID RX FREQ     MODE  TX FREQ     MODE  T/R GRPS     SRC AS SND SELF            ANT PWR% USE  ATTN";
   // group_only: only the channels of the current scan group.
   ChannelsInformationDialog(wxWindow* parent, bool group_only);
   FixedLineList* List() { return list_; }

@@ -2,6 +2,7 @@
 #include "ui/dialogs/dialog_base.h"
 
 #include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -52,10 +53,27 @@ void AleDialog::FinishLayout(wxSizer* content, bool cancel) {
   if (cancel) buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
   col->Add(buttons, 0, wxALIGN_CENTER | wxBOTTOM, 6);
   SetSizerAndFit(col);
+  // The title as a window manager draws it (bold), with room for its icon
+  // and its three buttons.
+  wxFont bold = GetFont();
+  bold.MakeBold();
+  int text = 0;
+  GetTextExtent(GetTitle(), &text, nullptr, nullptr, nullptr, &bold);
+  const int title = text + FromDIP(110);
+  if (GetSize().x < title) {
+    SetMinSize(wxSize(title, GetSize().y));
+    SetSize(wxSize(title, GetSize().y));
+  }
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); });
   if (cancel)
     FindWindow(wxID_CANCEL)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(wxID_CANCEL); });
   ok->SetDefault();
+}
+
+void AleDialog::FinishQuestion(const std::string& question) {
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  col->Add(new wxStaticText(this, wxID_ANY, Latin1(question)), 0, wxALL, 8);
+  FinishLayout(col);
 }
 
 NamePickDialog::NamePickDialog(wxWindow* parent, const char* caption,

@@ -18,8 +18,13 @@ class AleDialog : public wxDialog {
   AleDialog(wxWindow* parent, const char* caption);
   // Ends the dialog with code (wxID_OK, wxID_CANCEL).
   void Finish(int code);
-  // Adds the OK (and Cancel) buttons below the content and fits the dialog.
+  // Adds the OK (and Cancel) buttons below the content and fits the dialog,
+  // at least as wide as its title (a window manager cut a narrow dialog's
+  // title short).
   void FinishLayout(wxSizer* content, bool cancel = true);
+  // A question's dialog: the question in its body (its title alone was cut
+  // by a window manager and absent without one), then OK and Cancel.
+  void FinishQuestion(const std::string& question);
   // The OK handler subclasses override; the default closes with wxID_OK.
   virtual void OnOk();
   // Shows a warning (exclamation box, default caption) before the dialog

@@ -9,6 +9,10 @@
 
 #include "ui/app/wx_text.h"
 
+#ifdef ALE_HAVE_GTK3
+#include <gtk/gtk.h>
+#endif
+
 EngineMessageBox::EngineMessageBox(wxWindow* parent, const std::string& text,
                                    const std::string& caption)
     : wxDialog(parent, wxID_ANY, caption.empty() ? wxString(" ALE Controller") : Latin1(caption)),
@@ -25,6 +29,14 @@ EngineMessageBox::EngineMessageBox(wxWindow* parent, const std::string& text,
   ok->SetDefault();
   ok->SetFocus();
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answered(); });
+#ifdef ALE_HAVE_GTK3
+  // A window group of its own: over a native file chooser, whose grab holds
+  // the input of its group, the box took no click and Return went to the
+  // chooser.
+  GtkWindowGroup* group = gtk_window_group_new();
+  gtk_window_group_add_window(group, GTK_WINDOW(GetHandle()));
+  g_object_unref(group);
+#endif
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Answered(); });
 }
 

@@ -51,7 +51,7 @@ bool KenwoodHasVolume(int id) { return In(id, {15, 17, 18, 19, 20, 21}); }
 class AreYouSureDialog : public AleDialog {
  public:
   explicit AreYouSureDialog(wxWindow* parent) : AleDialog(parent, "Are you sure !") {
-    FinishLayout(new wxBoxSizer(wxVERTICAL));
+    FinishQuestion("Store the panel's frequency and mode as a new channel (the first free one)?");
   }
 };
 

@@ -73,9 +73,19 @@ SoundcardDialog::SoundcardDialog(wxWindow* parent) : AleDialog(parent, "Soundcar
                           wxDefaultPosition, wxSize(320, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
     slider->SetTickFreq(10);
     col->Add(slider, 0, wxEXPAND | wxALL, 4);
+    // The stored level as a number: the Options take 0 to 255, and a level
+    // above the slider's 100 stood at its end with nothing said.
+    const char* name = input ? "RX Audio Level" : "TX Audio Level";
+    auto level_text = [name](uint32_t v) {
+      return v > 100 ? wxString::Format("%s %u (the slider stops at 100)", name, v)
+                     : wxString::Format("%s %u", name, v);
+    };
+    auto* shown = new wxStaticText(this, wxID_ANY, level_text(level));
+    col->Add(shown, 0, wxLEFT | wxBOTTOM, 4);
     d.list->Bind(wxEVT_CHOICE, [this, input](wxCommandEvent& e) { ChooseDevice(input, e.GetSelection()); });
-    slider->Bind(wxEVT_SCROLL_CHANGED, [this, input, slider](wxScrollEvent&) {
+    slider->Bind(wxEVT_SCROLL_CHANGED, [this, input, slider, shown, level_text](wxScrollEvent&) {
       LevelReleased(input, slider->GetValue());
+      shown->SetLabel(level_text(static_cast<uint32_t>(slider->GetValue())));
     });
   };
   add_device("Input Device", input_, input_level_, true, c->wave_in_device, c->rx_audio_level);

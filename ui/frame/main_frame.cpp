@@ -3,6 +3,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -10,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -68,6 +70,12 @@ class OpenModalDialogs : public wxModalDialogHook {
   int Enter(wxDialog* dialog) override {
     if (refusing_) return wxID_CANCEL;
     open_.push_back(dialog);
+    // A box that waits for the operator is not hidden by a dialog opened
+    // after it: raised over it once it is shown.
+    if (!dynamic_cast<EngineMessageBox*>(dialog))
+      wxTheApp->CallAfter([] {
+        if (MainFrame* f = MainFrame::Instance()) f->RaiseOpenBoxes();
+      });
     return wxID_NONE;
   }
   void Exit(wxDialog* dialog) override {
@@ -122,6 +130,18 @@ MainFrame::MainFrame()
   data_bar_->InitButtons();
 
   tune_bar_->ResourcesButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResources(); });
+  // The button shows whether the resources are held: released, its text is
+  // red and its tip says how to take them back.
+  tune_bar_->ResourcesButton()->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) {
+    wxButton* b = tune_bar_->ResourcesButton();
+    const bool held = ResourcesHeld();
+    const wxString tip = held ? "Resources held: press to release those chosen in the options"
+                              : "Resources RELEASED: press to take them back";
+    if (b->GetToolTipText() == tip) return;
+    b->SetToolTip(tip);
+    b->SetForegroundColour(held ? wxNullColour : wxColour(200, 0, 0));
+    b->Refresh();
+  });
   tune_bar_->ManSoundButton()->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnManualSound(); });
   GetSizer()->Insert(1, static_cast<wxWindow*>(InstallCommands(this)), 0, wxEXPAND);
   // A client size of its own makes the toolkit show the frame at once at
@@ -193,13 +213,62 @@ void MainFrame::RefreshViews(bool console, bool data) {
   }
 }
 
+namespace {
+
+// Where a new box stands: clear of the dialog it comes over (below it, else
+// above it, where the screen has room; a box centred on the first start's
+// prompt hid its entry box), centred on the main window otherwise, and
+// never on the spot of another box still open (without a window manager
+// they stood on one another).
+void PlaceBox(EngineMessageBox* box, wxWindow* over, wxWindow* frame) {
+  const int at = wxDisplay::GetFromWindow(frame);
+  const wxRect screen = wxDisplay(at == wxNOT_FOUND ? 0u : static_cast<unsigned>(at)).GetClientArea();
+  const wxSize size = box->GetSize();
+  wxPoint place;
+  if (over && over != frame) {
+    const wxRect below = over->GetScreenRect();
+    place.x = below.x + (below.width - size.x) / 2;
+    place.y = below.GetBottom() + 12;
+    if (place.y + size.y > screen.GetBottom()) place.y = below.y - size.y - 12;
+    if (place.y < screen.y) place.y = below.GetBottom() - size.y;  // no room: at its foot
+  } else {
+    const wxRect main = frame->GetScreenRect();
+    place = wxPoint(main.x + (main.width - size.x) / 2, main.y + (main.height - size.y) / 2);
+  }
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* other = dynamic_cast<EngineMessageBox*>(w);
+      if (!other || other == box || !other->IsShown()) continue;
+      if (std::abs(other->GetPosition().x - place.x) < 20 && std::abs(other->GetPosition().y - place.y) < 20) {
+        place += wxPoint(28, 28);
+        moved = true;
+      }
+    }
+  }
+  place.x = std::clamp(place.x, screen.x, std::max(screen.x, screen.GetRight() - size.x));
+  place.y = std::clamp(place.y, screen.y, std::max(screen.y, screen.GetBottom() - size.y));
+  box->Move(place);
+}
+
+}  // namespace
+
 void MainFrame::ShowMessageBox(const std::string& text, const std::string& caption) {
   if (wxDialog* modal = open_modals_->Top()) {
     EngineMessageBox box(modal, text, caption);
+    PlaceBox(&box, modal, this);
     box.ShowModal();
     return;
   }
-  (new EngineMessageBox(this, text, caption))->Show();
+  auto* box = new EngineMessageBox(this, text, caption);
+  PlaceBox(box, nullptr, this);
+  box->Show();
+  box->Raise();
+}
+
+void MainFrame::RaiseOpenBoxes() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* box = dynamic_cast<EngineMessageBox*>(w); box && box->IsShown() && !box->IsModal()) box->Raise();
 }
 
 void MainFrame::PromptOwnAddress() {

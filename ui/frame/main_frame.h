@@ -46,6 +46,8 @@ class MainFrame : public wxFrame {
   // A message box of the engine: shown without waiting for the operator, or
   // over the modal dialog open now, modally, so that it can be answered.
   void ShowMessageBox(const std::string& text, const std::string& caption);
+  // Raises the engine's boxes still open over every other window.
+  void RaiseOpenBoxes();
   // The first-start own-address dialog (modal).
   void PromptOwnAddress();
 

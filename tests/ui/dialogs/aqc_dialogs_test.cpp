@@ -121,10 +121,13 @@ TEST_F(AqcDialogs, QuickAmdTypedAndPickedCodes) {
   w.PickWord(1, 3);
   w.PickWord(2, 0);
   EXPECT_EQ(w.Codes(), (std::vector<uint8_t>{0x02, 0x80, 0x80, 0xE3, 0x81, 0xE0}));
-  // Dictionary lines that are not loaded show their dictionary and code.
+  // Dictionary lines that are not loaded show their dictionary and code,
+  // and the dialog says which files give the words.
   EXPECT_EQ(w.Dictionary(1)->GetString(0), "{1.96}");
   EXPECT_EQ(w.Dictionary(0)->GetCount(), 30u);
   EXPECT_EQ(w.Dictionary(2)->GetCount(), 32u);
+  EXPECT_NE(dialog_test::StaticTexts(&w).find("dict1.txt and dict2.txt in the station folder"), std::string::npos)
+      << dialog_test::StaticTexts(&w);
 }
 
 TEST_F(AqcDialogs, QuickAmdCodedTextIsBoundedToOneSection) {

@@ -292,6 +292,15 @@ TEST_F(ChannelDialogs, TheInformationHeaderStandsOverItsColumns) {
   window_driver::PumpUntil([] { return false; }, 300);
   ASSERT_EQ(d.List()->GetCount(), 1u);
   const wxString row = d.List()->GetString(0);
+  // Each title stands over the first character of its column.
+  const std::string text = row.ToStdString(), titles = ChannelsInformationDialog::kHeader;
+  const size_t tx = text.find("7102000", text.find("Hz"));
+  for (const auto& [title, at] :
+       {std::pair{titles.find("RX FREQ"), text.find("7102000")}, std::pair{titles.find("MODE"), text.find("Hz ") + 3},
+        std::pair{titles.find("TX FREQ"), tx}, std::pair{titles.rfind("MODE"), text.find("Hz ", tx) + 3},
+        std::pair{titles.find("T/R"), text.find("BX")}, std::pair{titles.find("GRPS"), text.find("A.......")},
+        std::pair{titles.find("SRC"), text.find("SRC")}, std::pair{titles.find("ATTN"), text.rfind("NO")}})
+    EXPECT_EQ(title, at) << titles << "\n" << text;
   wxStaticText* header = settings_test::FindLabelled<wxStaticText>(&d, ChannelsInformationDialog::kHeader);
   ASSERT_NE(header, nullptr);
   const wxFont font = header->GetFont();
@@ -341,7 +350,7 @@ TEST_F(ChannelDialogs, ListingLineFormat) {
   c.attn = 1;
   c.own_address = FindOwnAddress("SELF")->index;
   EXPECT_EQ(FormatChannelLine(c),
-            "03 7102000  Hz USB 7102000  Hz CW  BX  A.C..... S C 04   0 SELF            000 100  B  YES");
+            "03 7102000  Hz USB   7102000  Hz CW    BX  A.C..... S C 04   0 SELF            000 100  B    YES");
 }
 
 }  // namespace

@@ -152,6 +152,19 @@ TEST_F(DeviceDialogs, DllFilenameIsStored) {
   EXPECT_STREQ(GetConfig()->radio_plugin_file, "libmyradio.so");
 }
 
+// A TX level above the slider's 100 (the Options take 0 to 255) is said in
+// numbers under the slider, not shown as 100 with nothing said.
+TEST_F(DeviceDialogs, SoundcardSaysALevelAboveTheSlidersEnd) {
+  setenv("ALE_AUDIO", "file:,played.wav", 1);
+  GetConfig()->tx_audio_level = 200;
+  GetConfig()->rx_audio_level = 40;
+  SoundcardDialog d(nullptr);
+  EXPECT_EQ(d.OutputLevel()->GetValue(), 100);
+  const std::string texts = dialog_test::StaticTexts(&d);
+  EXPECT_NE(texts.find("TX Audio Level 200 (the slider stops at 100)"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("RX Audio Level 40"), std::string::npos) << texts;
+}
+
 // The file back end has one device; the sound card reopens on each choice.
 TEST_F(DeviceDialogs, SoundcardListsDevicesAndAppliesEachChangeAtOnce) {
   setenv("ALE_AUDIO", "file:,played.wav", 1);

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 #include <filesystem>
 
@@ -31,8 +32,10 @@ class ModalRecorder : public wxModalDialogHook {
   int Enter(wxDialog* dialog) override {
     if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
       dialog_test::ModalBoxes().push_back(box->GetMessage().ToStdString());
-    else
+    else {
       dialog_test::ModalBoxes().push_back(dialog->GetTitle().ToStdString());
+      dialog_test::ModalTexts().push_back(dialog_test::StaticTexts(dialog));
+    }
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
@@ -78,9 +81,22 @@ std::vector<std::string>& ModalBoxes() {
   static std::vector<std::string> boxes;
   return boxes;
 }
+std::vector<std::string>& ModalTexts() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+std::string StaticTexts(wxWindow* w) {
+  std::string all;
+  for (wxWindow* c : w->GetChildren()) {
+    std::string t = dynamic_cast<wxStaticText*>(c) ? c->GetLabel().ToStdString() : StaticTexts(c);
+    if (!t.empty()) all += (all.empty() ? "" : " ") + t;
+  }
+  return all;
+}
 void Clear() {
   EngineBoxes().clear();
   ModalBoxes().clear();
+  ModalTexts().clear();
 }
 void FreshStation() {
   *GetConfig() = ConfigBlock{};

@@ -7,12 +7,18 @@
 #include <vector>
 
 class AleDialog;
+class wxWindow;
 
 namespace dialog_test {
 // Texts of the engine's message boxes since the last Clear.
 std::vector<std::string>& EngineBoxes();
 // Messages of the modal boxes the toolkit showed since the last Clear.
 std::vector<std::string>& ModalBoxes();
+// The static texts of each modal dialog (other than a message box) shown
+// since the last Clear, joined by blanks.
+std::vector<std::string>& ModalTexts();
+// The static texts below w, joined by blanks.
+std::string StaticTexts(wxWindow* w);
 void Clear();
 // A fresh station's database, as a first start makes it: every setting
 // (not only those with a default), no records; and Clear. Each test starts

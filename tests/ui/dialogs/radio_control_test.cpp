@@ -243,6 +243,9 @@ TEST_F(RadioControl, SaveAddsTheFrequencyAsAReceiveOnlyChannel) {
   d.Show();
   Press(d, {"5", "*", "3", "7", "1", "5", "Mhz", "LSB", "SAVE"});
   EXPECT_EQ(dialog_test::ModalBoxes(), std::vector<std::string>{"Are you sure !"});
+  // The question is in its body, not only in its title.
+  ASSERT_EQ(dialog_test::ModalTexts().size(), 1u);
+  EXPECT_NE(dialog_test::ModalTexts()[0].find("as a new channel"), std::string::npos);
   const ChannelRecord* saved = GetChannelRecord(1);
   ASSERT_TRUE(saved->used);
   EXPECT_EQ(saved->rx_frequency, 5371500u);

@@ -1,7 +1,8 @@
 // A new operator's first start: no ALE.DAT and no sound card. The sound
 // card's message boxes come while the Own Address dialog is open; each must
 // take the operator's click at once, and then the dialog must take the
-// address and its OK. Run with no window manager and under a real one (openbox,
+// address and its OK; no box hides the prompt's entry box or stands on the
+// spot of another. Run with no window manager and under a real one (openbox,
 // when installed), on screens of 1000 x 700 and 1400 x 900, each in a child
 // process on an X server of its own, driven by real pointer and key input.
 // A picture of the screen with the first box up is kept for each run.
@@ -25,6 +26,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/database/ale_database.h"
 #include "ui/app/ale_app.h"
@@ -50,6 +52,8 @@ enum Outcome : int {
   kAddressNotStored = 23,
   kNoStart = 24,
   kPromptNotAnswered = 25,  // the click on the Own Address dialog's OK did nothing
+  kBoxHidesPrompt = 26,     // a box lies over the prompt's entry box
+  kBoxesOnOneSpot = 27,     // a box stands where one answered before it stood
 };
 
 // The newest shown window of type T, or nullptr.
@@ -149,6 +153,15 @@ void Drive() {
     if (!Settled(box)) return again();
     if (g_boxes == 0) SaveScreen(g_shot);
     ++g_boxes;
+    // Seen whole: clear of the prompt's entry box, and not on the spot of
+    // a box before it.
+    static std::vector<wxPoint> spots;
+    if (auto* prompt = Newest<OwnAddressDialog>();
+        prompt && box->GetScreenRect().Intersects(prompt->Box()->GetScreenRect()) && g_outcome == kNoBox)
+      g_outcome = kBoxHidesPrompt;
+    for (const wxPoint& p : spots)
+      if (p == box->GetScreenPosition() && g_outcome == kNoBox) g_outcome = kBoxesOnOneSpot;
+    spots.push_back(box->GetScreenPosition());
     box->SetName(kClicked);
     since_click = 0;
     ClickOn(box->FindWindow(wxID_OK));
@@ -165,7 +178,10 @@ void Drive() {
     prompt->Finish(wxID_CANCEL);
     return;
   }
-  if (g_outcome != kNoBox) return;  // a box failed: the start ends
+  if (g_outcome != kNoBox) {  // a box failed: the start ends
+    if (g_outcome == kBoxHidesPrompt || g_outcome == kBoxesOnOneSpot) prompt->Finish(wxID_CANCEL);
+    return;
+  }
   if (!Settled(prompt)) return again();
   // The address goes in as text; the click on OK is the operator's.
   ClickOn(prompt->Box());
@@ -245,9 +261,10 @@ TEST_P(FirstStart, EveryBoxOverTheOwnAddressDialogCanBeAnswered) {
   const char* const kWhy[] = {"no sound-card box came", "a box came without taking input over the dialog",
                               "the click on a box's OK did nothing",
                               "the address given was not stored", "the window did not start",
-                              "the click on the Own Address dialog's OK did nothing"};
+                              "the click on the Own Address dialog's OK did nothing",
+                              "a box lay over the prompt's entry box", "two boxes stood on one spot"};
   const int code = WEXITSTATUS(status);
-  EXPECT_EQ(code, kAllAnswered) << (code >= kNoBox && code <= kPromptNotAnswered ? kWhy[code - kNoBox] : "?");
+  EXPECT_EQ(code, kAllAnswered) << (code >= kNoBox && code <= kBoxesOnOneSpot ? kWhy[code - kNoBox] : "?");
   fs::remove_all(folder);
 }
 

@@ -12,3 +12,13 @@ set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
 # The file chooser test reads the X server's own idea of its windows.
 find_package(X11 REQUIRED)
 target_link_libraries(${ALE_TEST_TARGET} PRIVATE X11::X11)
+# The engine's boxes and the command states again under a window manager
+# (openbox), where boxes are stacked and placed by it.
+find_program(ALE_OPENBOX openbox)
+if(ALE_OPENBOX)
+  add_test(NAME WindowUnderOpenbox.BoxesAndCommandStates
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb --screen 1000x700 --wm $<TARGET_FILE:${ALE_TEST_TARGET}>
+                   --gtest_shuffle
+                   --gtest_filter=*EngineBoxOverAFileChooserIsAnswered:*EngineMessageBoxesNeverWait:*MenuStatesFollowTheStation:*HelpWithoutAUserGuideSaysWhereTheHelpIs)
+  set_tests_properties(WindowUnderOpenbox.BoxesAndCommandStates PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 LABELS ui/frame)
+endif()

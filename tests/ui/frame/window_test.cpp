@@ -19,6 +19,8 @@
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <atomic>
@@ -172,6 +174,26 @@ void SaveScreenshot(const wxRect& shown, const std::string& name) {
   fs::create_directories(dir);
   shot.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
 }
+
+// A timer that runs its step (the tests' steps inside a modal loop).
+class StepTimer : public wxTimer {
+ public:
+  std::function<void()> step;
+  void Notify() override { step(); }
+};
+
+// The open modal dialogs, the newest last.
+class OpenModals : public wxModalDialogHook {
+ public:
+  std::vector<wxDialog*> open;
+
+ protected:
+  int Enter(wxDialog* d) override {
+    open.push_back(d);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
+};
 
 class Window : public ::testing::Test {
  protected:
@@ -613,7 +635,8 @@ TEST_F(Window, MenuStatesFollowTheStation) {
   ASSERT_FALSE(IsScanningActive());
   EXPECT_TRUE(bar->IsEnabled(kCmdStartScan));
   EXPECT_FALSE(bar->IsEnabled(kCmdStopScan));
-  EXPECT_FALSE(bar->IsEnabled(kCmdStepBack)) << "no handler: always disabled";
+  EXPECT_TRUE(bar->IsEnabled(kCmdStepBack)) << "as the tool bar's Step Back";
+  EXPECT_FALSE(bar->IsEnabled(kCmdUndo)) << "nothing to undo: grey";
   EXPECT_FALSE(bar->IsEnabled(kCmdCut));
   EXPECT_FALSE(bar->IsEnabled(kCmdClearIndividual)) << "not linked";
   EXPECT_FALSE(bar->IsEnabled(kCmdAqcMeetMe));
@@ -640,6 +663,20 @@ TEST_F(Window, MenuStatesFollowTheStation) {
   SetReleaseSoundDevice(1);
   ToggleResources();
   ASSERT_FALSE(f->ResourcesHeld());
+  // Released, every held command is grey in the menus and on the tool bar,
+  // and the RESOURCES button says so.
+  update();
+  wxToolBar* tools = ToolBarOf(f);
+  ASSERT_NE(tools, nullptr);
+  for (int id : {kCmdCallIndividual, kCmdStepForward, kCmdToolStepBack, kCmdPttToggle, kCmdStartScan}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(tools->GetToolEnabled(id));
+    if (bar->FindItem(id)) EXPECT_FALSE(bar->IsEnabled(id));
+  }
+  EXPECT_FALSE(bar->IsEnabled(kCmdStepBack));
+  EXPECT_FALSE(bar->IsEnabled(kCmdCallNet));
+  EXPECT_TRUE(bar->IsEnabled(kCmdAddChannel)) << "free commands stay";
+  EXPECT_NE(f->GetTuneBar()->ResourcesButton()->GetToolTipText().Find("RELEASED"), wxNOT_FOUND);
   const int before = GetCurrentChannel();
   wxCommandEvent step(wxEVT_MENU, kCmdStepForward);
   for (int i = 0; i < 3; ++i) {
@@ -648,13 +685,43 @@ TEST_F(Window, MenuStatesFollowTheStation) {
   }
   ToggleResources();
   ASSERT_TRUE(f->ResourcesHeld());
+  update();
+  EXPECT_TRUE(tools->GetToolEnabled(kCmdCallIndividual));
+  EXPECT_EQ(f->GetTuneBar()->ResourcesButton()->GetToolTipText().Find("RELEASED"), wxNOT_FOUND);
   bool moved = false;
   for (int i = 0; i < 3; ++i) {
     f->ProcessWindowEvent(step);
     moved = moved || GetCurrentChannel() != before;
   }
   EXPECT_TRUE(moved);
+  // Scan > Step Back steps as the tool bar's button does.
+  const int at = GetCurrentChannel();
+  moved = false;
+  wxCommandEvent back(wxEVT_MENU, kCmdStepBack);
+  for (int i = 0; i < 3; ++i) {
+    f->ProcessWindowEvent(back);
+    moved = moved || GetCurrentChannel() != at;
+  }
+  EXPECT_TRUE(moved);
   SetReleaseSoundDevice(0);
+}
+
+// Help with no user guide in the station folder says where the help is.
+TEST_F(Window, HelpWithoutAUserGuideSaysWhereTheHelpIs) {
+  MainFrame* f = MainFrame::Instance();
+  ASSERT_FALSE(fs::exists(g_folder / "aleuserguide.htm"));
+  wxCommandEvent help(wxEVT_MENU, kCmdHelp);
+  f->ProcessWindowEvent(help);
+  EngineMessageBox* box = nullptr;
+  EXPECT_TRUE(PumpUntil([&] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* b = dynamic_cast<EngineMessageBox*>(w); b && b->IsShown() && b->Text().find("aleuserguide.htm") != std::string::npos)
+        box = b;
+    return box != nullptr;
+  }, 3000));
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->Text().find("HELP"), std::string::npos);
+  box->Destroy();
 }
 
 // Call dialogs hand their fields to the engine: an empty address reaches
@@ -841,11 +908,7 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
   bool waiting = false;
   int shown_for = 0;
   // A timer, so the dialog's own events (its first sizing) run between looks.
-  class Look : public wxTimer {
-   public:
-    std::function<void()> step;
-    void Notify() override { step(); }
-  } look;
+  StepTimer look;
   // Every ShowModal passes a hook, the toolkit's file chooser too.
   class Entered : public wxModalDialogHook {
    public:
@@ -921,23 +984,9 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
   std::vector<Measured> seen;
   // The open modal dialogs, the newest last (the transfer's chooser opens
   // over its dialog).
-  class Entered : public wxModalDialogHook {
-   public:
-    std::vector<wxDialog*> open;
-
-   protected:
-    int Enter(wxDialog* d) override {
-      open.push_back(d);
-      return wxID_NONE;
-    }
-    void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
-  } entered;
+  OpenModals entered;
   entered.Register();
-  class Look : public wxTimer {
-   public:
-    std::function<void()> step;
-    void Notify() override { step(); }
-  } look;
+  StepTimer look;
   // The chooser counts as shown once the server has had the same window
   // under its caption for ten looks in a row (it is mapped, then sized).
   std::string last;
@@ -1003,6 +1052,104 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
     EXPECT_LE(m.shown.x + m.shown.width, screen.width);
     EXPECT_LE(m.shown.y + m.shown.height, screen.height);
   }
+}
+
+// An engine box that comes while a file chooser is open stands over the
+// chooser and takes the operator's answer at once, by a click on its OK and
+// by Return; the chooser stays open under it, untouched.
+TEST_F(Window, EngineBoxOverAFileChooserIsAnswered) {
+  MainFrame* f = MainFrame::Instance();
+  ASSERT_TRUE(StationIdle());
+  OpenModals entered;
+  entered.Register();
+  StepTimer look;
+  enum Stage { kWaitChooser, kWaitBox, kWaitAnswer, kDone };
+  struct Round {
+    bool by_return;
+    bool answered = false, chooser_kept = false;
+  };
+  Round rounds[] = {{false}, {true}};
+  size_t round = 0;
+  Stage stage = kWaitChooser;
+  int looks = 0;
+  wxRect last;
+  int same = 0;
+  auto settled = [&](wxWindow* w) {
+    const wxRect now = w->GetScreenRect();
+    same = now == last ? same + 1 : 0;
+    last = now;
+    return same >= 10;
+  };
+  auto box_open = [] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* b = dynamic_cast<EngineMessageBox*>(w); b && b->IsShown() && b->Text() == "BOX OVER CHOOSER")
+        return b;
+    return static_cast<EngineMessageBox*>(nullptr);
+  };
+  look.step = [&] {
+    look.StartOnce(20);
+    wxDialog* chooser = nullptr;
+    for (wxDialog* d : entered.open)
+      if (dynamic_cast<wxFileDialog*>(d)) chooser = d;
+    if (++looks > 500 && stage != kDone) {  // ten seconds: end it, the test says what failed
+      if (EngineMessageBox* b = box_open(); b && b->IsModal()) b->EndModal(wxID_OK);
+      stage = kDone;
+      return;
+    }
+    switch (stage) {
+      case kWaitChooser:
+        if (!chooser || !settled(chooser)) return;
+        wxGetApp().FrontEndOf().MessageBox("BOX OVER CHOOSER", "");
+        stage = kWaitBox;
+        same = 0;
+        return;
+      case kWaitBox: {
+        EngineMessageBox* b = box_open();
+        if (!b || !settled(b)) return;
+        // The simulator runs the window's events (this timer's among them)
+        // while it sends: the stage moves on first.
+        stage = kWaitAnswer;
+        looks = 0;
+        wxUIActionSimulator sim;
+        if (rounds[round].by_return) {
+          sim.Char(WXK_RETURN);
+        } else {
+          const wxRect r = b->FindWindow(wxID_OK)->GetScreenRect();
+          sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+          wxMilliSleep(50);
+          sim.MouseClick();
+        }
+        return;
+      }
+      case kWaitAnswer:
+        if (box_open() && looks < 150) return;
+        rounds[round].answered = box_open() == nullptr;
+        rounds[round].chooser_kept = chooser != nullptr;
+        SaveScreenshot(wxRect(0, 0, 1000, 700), "EngineBoxOverChooser" + std::to_string(round + 1));
+        stage = kDone;
+        return;
+      case kDone:
+        // The chooser ends once it is the innermost modal loop again.
+        if (chooser && entered.open.back() == chooser) {
+          chooser->EndModal(wxID_CANCEL);
+          look.Stop();
+        }
+        return;
+    }
+  };
+  for (round = 0; round < std::size(rounds); ++round) {
+    SCOPED_TRACE(rounds[round].by_return ? "Return" : "click on OK");
+    stage = kWaitChooser;
+    looks = same = 0;
+    look.StartOnce(20);
+    wxCommandEvent pick(wxEVT_MENU, kCmdOpenConsole);
+    f->ProcessWindowEvent(pick);  // returns once the chooser is cancelled
+    look.Stop();
+    PumpUntil([&] { return box_open() == nullptr; }, 2000);
+    EXPECT_TRUE(rounds[round].answered) << "the box took no answer while the chooser was open";
+    EXPECT_TRUE(rounds[round].chooser_kept) << "the answer went to the chooser";
+  }
+  entered.Unregister();
 }
 
 // The message dialogs and Configuration/Recorder open from their menu

@@ -12,6 +12,7 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/views/console_views.h"
 #include "ui/own_display.h"
+#include "ui/frame/screen_windows.h"
 
 wxIMPLEMENT_APP_NO_MAIN(AleApp);
 
@@ -238,6 +240,18 @@ bool Listed(const std::string& display, const std::string& title) {
   return std::system(probe.c_str()) == 0;
 }
 
+// Sends the signal and waits up to 30 s for the child to end (killed
+// after that); false when it hung.
+bool SignalAndWait(pid_t child, int signal, int* status) {
+  kill(child, signal);
+  const bool ended = WaitFor([&] { return waitpid(child, status, WNOHANG) == child; }, 30000);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return ended;
+}
+
 // What the toolkit prints when a control or a picture is given no room.
 void ExpectCleanStandardError(const fs::path& folder) {
   const std::string err = ReadFile(folder / "err.txt");
@@ -270,13 +284,8 @@ TEST(StartupFaults, SignalDuringTheFirstStartPromptEndsCleanlyAndSaves) {
     // The start-up's boxes come over the prompt a moment later.
     const bool box = WaitFor([&] { return Listed(display, " ALE Controller"); }, 10000);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(gui, c.signal);
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
-    if (!ended) {
-      kill(gui, SIGKILL);
-      waitpid(gui, nullptr, 0);
-    }
+    const bool ended = SignalAndWait(gui, c.signal, &status);
     ASSERT_TRUE(prompt) << "the prompt did not appear";
     EXPECT_TRUE(box) << "no box came over the prompt";
     ASSERT_TRUE(ended) << "the window program hung";
@@ -288,9 +297,23 @@ TEST(StartupFaults, SignalDuringTheFirstStartPromptEndsCleanlyAndSaves) {
   }
 }
 
+// The X server's top-level windows on display (bottom first, as it stacks
+// them).
+std::vector<screen_windows::Shown> WindowsOn(const std::string& display) {
+  const char* was = getenv("DISPLAY");
+  const std::string before = was ? was : "";
+  setenv("DISPLAY", (":" + display).c_str(), 1);
+  std::vector<screen_windows::Shown> shown = screen_windows::TopLevels();
+  if (was) setenv("DISPLAY", before.c_str(), 1);
+  else unsetenv("DISPLAY");
+  return shown;
+}
+
 // A later start, with and without a window manager: nothing on standard
 // error (the frame was laid out at a few pixels at its first showing under
-// openbox, every control given less than its size).
+// openbox, every control given less than its size), and the start-up's
+// boxes (the CAT port that does not open) stand above the main window, each
+// at a place of its own.
 TEST(StartupFaults, LaterStartPrintsNothingOnStandardError) {
   for (bool wm : {false, true}) {
     if (wm && !HaveProgram("openbox")) continue;
@@ -303,18 +326,26 @@ TEST(StartupFaults, LaterStartPrintsNothingOnStandardError) {
     ASSERT_FALSE(own.Name().empty()) << "Xvfb did not start";
     const pid_t gui = StartWindowProgram(folder, own.Name());
     const bool up = WaitFor([&] { return Listed(own.Name(), MainFrame::kStartTitle); }, 30000);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    kill(gui, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::vector<screen_windows::Shown> shown = WindowsOn(own.Name());
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(gui, &status, WNOHANG) == gui; }, 30000);
-    if (!ended) {
-      kill(gui, SIGKILL);
-      waitpid(gui, nullptr, 0);
-    }
+    const bool ended = SignalAndWait(gui, SIGTERM, &status);
     ASSERT_TRUE(up) << "the window did not appear";
     ASSERT_TRUE(ended) << "the window program hung";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ExpectCleanStandardError(folder);
+    int frame = -1, boxes = 0;
+    std::vector<std::pair<int, int>> places;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i].title == MainFrame::kStartTitle) frame = static_cast<int>(i);
+      if (shown[i].title != " ALE Controller") continue;
+      ++boxes;
+      EXPECT_GT(static_cast<int>(i), frame) << "a box under the main window";
+      places.emplace_back(shown[i].x, shown[i].y);
+    }
+    EXPECT_GE(boxes, 1) << "no start-up box (the CAT port opened?)";
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end()) << "two boxes on one spot";
     fs::remove_all(folder);
   }
 }
