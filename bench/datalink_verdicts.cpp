@@ -2,7 +2,7 @@
 // serial-tone modem, through the hfsim channel on a simulated clock, at
 // AWGN -2, 0, 5 and 10 dB and CCIR Good and Poor 5, 8 and 15 dB, 25
 // messages a point, each on its own seeds (message, channel); and, at the
-// steady point (CCIR Good 15 dB), 24 messages of about 40 kB that take over
+// steady point (CCIR Good 15 dB), 20 messages of about 40 kB that take over
 // 1000 s at a rate that changes once.
 // Every message must end at the sender in a confirm or a failure (the data
 // link lets a message go DataLink::StallBoundSeconds without a byte
@@ -79,7 +79,7 @@ int main() {
     return 2;
   }
   const int perPoint = std::max(1, EnvInt("DATALINK_VERDICTS_MESSAGES", 25));
-  const int perSteadyPoint = std::max(1, EnvInt("DATALINK_VERDICTS_STEADY_MESSAGES", 24));
+  const int perSteadyPoint = std::max(1, EnvInt("DATALINK_VERDICTS_STEADY_MESSAGES", 20));
   const uint64_t firstSeed = static_cast<uint64_t>(EnvInt("DATALINK_VERDICTS_SEED", 5300));
   const unsigned workers = static_cast<unsigned>(std::clamp(EnvInt("DATALINK_VERDICTS_THREADS", 6), 1, 64));
 

@@ -21,15 +21,14 @@ void DataLink::LinkStateMachine(uint32_t event, const ControlFrameRecord* c) {
   const LinkMachineState before = lsm;
   StepLinkStateMachine(event, c);
   // The link is lost once the peer has sent nothing for the timer's period:
-  // any frame heard from it, data or control, restarts the watch, and an
-  // ARQ link is watched from the moment it is up (its peer must answer). A
-  // broadcast sender hears nothing and is not watched.
+  // every frame heard from it while linked up, data or control, restarts
+  // the watch. Before the first one (a station that called straight into
+  // the linked-up state, a broadcast sender) nothing is watched: a sender's
+  // retries decide.
   const bool heard = (event == F_CONTROL_FRAME && c != nullptr) || event == F_DATA_FRAME;
-  if (lsm != DLP_LINK_LINKED_UP_STATE) {
-    CancelTimer(LINK_FAILED_TIMER);
-  } else if (heard || (before != DLP_LINK_LINKED_UP_STATE && controlMode != kBroadcast)) {
+  if (lsm == DLP_LINK_LINKED_UP_STATE && heard) {
     StartTimer(kLinkFailedSeconds, LINK_FAILED_TIMER);
-  } else if (before != DLP_LINK_LINKED_UP_STATE) {
+  } else if (lsm != DLP_LINK_LINKED_UP_STATE || before != DLP_LINK_LINKED_UP_STATE) {
     CancelTimer(LINK_FAILED_TIMER);
   }
 }
