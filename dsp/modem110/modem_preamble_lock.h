@@ -35,8 +35,6 @@ class PreambleLock {
   // The median correction of the agreeing readings (none: fallback).
   float Frequency(float fallback) const;
   float BestPeak() const { return bestPeak; }
-  // Blocks in a row whose reading disputed the lock.
-  int32_t Mismatches() const { return mismatches; }
   int32_t Position() const { return lockedPosition; }
   ModemMode Mode() const { return mode; }
   // Preamble repetitions on the air from the earlier lock reading's to the

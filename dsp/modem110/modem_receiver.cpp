@@ -49,12 +49,9 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
       if (found && !(det.mode == preambleLock.Mode() && preambleLock.Agrees(det))) {
         // Two readings that agree with each other but not with the lock,
         // stronger than any it had: the lock was on the edge of the signal
-        // or on noise, and this is the preamble. Or, after a block that
-        // disputed the lock already, as strong as a preamble: the one
-        // counted down stopped (cut off) and the next one began.
+        // or on noise, and this is the preamble.
         const Reading* match = search.Agreeing(det);
-        const bool next = preambleLock.Mismatches() >= 1 && det.peak > kNextPeakShare * preambleLock.BestPeak();
-        if (match != nullptr && (det.peak > preambleLock.BestPeak() || next)) {
+        if (match != nullptr && det.peak > preambleLock.BestPeak()) {
           const Detection earlier = match->det;
           search.Remember(det);
           Status(kModemStatusRxLost);
