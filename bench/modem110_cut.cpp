@@ -34,7 +34,7 @@
 // silence. A byte handed over is wrong when it differs from the one sent at
 // its place or lies past the message; it is of a partly received block
 // when its last bit lies in an interleaver block (a frame where there is
-// no interleaving) of which part was not on the air; it is the pattern as
+// no interleaving) of which part of the data was not on the air; it is the pattern as
 // data when it lies past the message. Prints
 // `modem110_cut_wrong_bytes: k of n` (bytes handed over at 20 dB, one path,
 // and on CCIR Poor those of the blocks the cut fell in or past the message:
@@ -277,7 +277,11 @@ SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const 
   const auto rx = modem110::DemodulateAudio(heard);
   const double bps = ModemModeTable(c.mode).bitsPer200ms * 5.0;
   const double unitSamples = 9600.0 * UnitBits(c.mode) / bps;
-  const double wholeUnits = std::floor((static_cast<double>(cut) - modem110::DataStartSample(c.mode)) / unitSamples);
+  // A unit's data end before the known symbols of its last frame: a cut
+  // among those leaves its data whole.
+  const double probeSamples = c.mode <= kModem75NL ? 0.0 : 4.0 * (c.mode <= kModem1200L ? 20 : 16);
+  const double wholeUnits =
+      std::floor((static_cast<double>(cut) + probeSamples - modem110::DataStartSample(c.mode)) / unitSamples);
   SweepResult r;
   for (const auto& got : rx) {
     for (size_t i = 0; i < got.bytes.size(); ++i) {
