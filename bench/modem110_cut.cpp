@@ -51,7 +51,7 @@
 //
 // MODEM110_CUT_THREADS sets the threads (default 8); MODEM110_CUT_VERBOSE=1
 // prints each transmission; MODEM110_CUT_CASE=i runs case i of the sweep
-// alone.
+// alone, MODEM110_CUT_NEXT=i pair i of the cut-then-next runs.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -394,7 +394,8 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
                 r.past, msgs[which[i]].size());
     return;
   }
-  RunAll(cases.size(), workers, [&](size_t i) { res[i] = RunSweep(cases[i], msgs[which[i]], sents[which[i]]); });
+  if (!std::getenv("MODEM110_CUT_NEXT"))
+    RunAll(cases.size(), workers, [&](size_t i) { res[i] = RunSweep(cases[i], msgs[which[i]], sents[which[i]]); });
 
   const char* chName[] = {"20 dB one path", "CCIR Poor 20 dB", "table SNR"};
   long wrongBytes = 0, handed20 = 0, wrongTx = 0, tx20 = 0;
@@ -453,6 +454,13 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
           next.push_back({a, b, gaps[g], cutFraction, s});
         }
   std::vector<NextResult> nres(next.size());
+  if (const char* one = std::getenv("MODEM110_CUT_NEXT")) {
+    // One cut-then-next pair by its number (as the verbose lines give it).
+    const size_t i = std::min(next.size() - 1, static_cast<size_t>(std::atol(one)));
+    const NextResult r = RunNext(next[i]);
+    std::printf("%s, %ld wrong bytes\n", r.whole ? "whole" : "NOT whole", r.wrong);
+    return;
+  }
   RunAll(next.size(), workers, [&](size_t i) { nres[i] = RunNext(next[i]); });
   long whole = 0, nextWrong = 0, nextWrongTx = 0;
   for (size_t i = 0; i < next.size(); ++i) {
@@ -460,7 +468,7 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
     nextWrong += nres[i].wrong;
     nextWrongTx += nres[i].wrong > 0;
     if (verbose || !nres[i].whole)
-      std::fprintf(stderr, "  next %s cut at %.2f, gap %.1f s, then %s seed %u: %s, %ld wrong bytes\n",
+      std::fprintf(stderr, "  next pair %zu: %s cut at %.2f, gap %.1f s, then %s seed %u: %s, %ld wrong bytes\n", i,
                    ModemModeTable(next[i].first).shortName, next[i].cutFraction, next[i].gapSeconds,
                    ModemModeTable(next[i].second).shortName, next[i].seed, nres[i].whole ? "whole" : "NOT whole",
                    nres[i].wrong);
@@ -485,7 +493,7 @@ int main() {
   if (const char* t = std::getenv("MODEM110_CUT_THREADS")) workers = static_cast<unsigned>(std::clamp(std::atoi(t), 1, 64));
   const bool verbose = std::getenv("MODEM110_CUT_VERBOSE") != nullptr;
   const auto t0 = std::chrono::steady_clock::now();
-  if (std::getenv("MODEM110_CUT_CASE")) {
+  if (std::getenv("MODEM110_CUT_CASE") || std::getenv("MODEM110_CUT_NEXT")) {
     RunSweeps(workers, verbose, t0);
     return 0;
   }
