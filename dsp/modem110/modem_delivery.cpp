@@ -90,11 +90,12 @@ void ByteDelivery::Finish(ByteSink& sink) {
     tailBits += partial;
   }
   // The longest run of at least a byte at the end that the pattern starts
-  // with: the bytes it touches are dropped.
+  // with, from a byte boundary (the sender puts it after whole bytes): the
+  // bytes it touches are dropped.
   for (int32_t len = std::min(tailBits, 31); len >= 8; --len) {
     const uint64_t mask = (uint64_t{1} << len) - 1;
-    if ((tail & mask) != (kEndOfMessage >> (32 - len))) continue;
     const int64_t start = lastEnd + partial - len;
+    if (start % 8 != 0 || (tail & mask) != (kEndOfMessage >> (32 - len))) continue;
     while (count > 0 && held[count - 1].end > start) --count;
     break;
   }
