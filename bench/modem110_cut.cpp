@@ -25,8 +25,33 @@
 // later reception, `modem110_75_below_threshold_extra_bytes: k (of n
 // transmissions)` (goal 0).
 //
-// MODEM110_CUT_THREADS sets the threads (default 6); MODEM110_CUT_VERBOSE=1
-// prints each transmission.
+// Sweep: in every mode, on three seeds of its own, cut points spread evenly
+// over the whole transmission (40, offset by the seed), four inside the
+// end-of-message pattern's air time, two within 10 ms after it and two
+// inside the last interleaver block; on one path at 20 dB, on CCIR Poor
+// (two 2 ms paths fading at 1 Hz) at 20 dB and at the rate's Table XVI SNR
+// on its channel; the noise going on after the cut (7 s) or digital
+// silence. A byte handed over is wrong when it differs from the one sent at
+// its place or lies past the message; it is of a partly received block
+// when its last bit lies in an interleaver block (a frame where there is
+// no interleaving) of which part of the data was not on the air; it is the pattern as
+// data when it lies past the message. Prints
+// `modem110_cut_wrong_bytes: k of n` (bytes handed over at 20 dB, one path,
+// and on CCIR Poor those of the blocks the cut fell in or past the message:
+// a block received whole there may have the channel's errors; goal 0), `modem110_cut_partial_block_bytes: k of n` (at the
+// table SNR; goal 0) and `modem110_eom_bytes_as_data: k of n` (every
+// sweep; goal 0), each with the transmissions that had any and the 95 %
+// upper bound on their share.
+//
+// Cut then next: a transmission cut (at 25 to 95 % of it), then after a gap
+// of 0 to 2 s of the channel's noise a whole one, for every ordered pair of
+// six fast and slow modes, 20 dB one path, three seeds; the next counts
+// when it is handed over whole in one reception and nothing wrong is
+// handed over at all: `modem110_next_after_cut_whole: k of n` (goal n).
+//
+// MODEM110_CUT_THREADS sets the threads (default 8); MODEM110_CUT_VERBOSE=1
+// prints each transmission; MODEM110_CUT_CASE=i runs case i of the sweep
+// alone, MODEM110_CUT_NEXT=i pair i of the cut-then-next runs.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -158,13 +183,320 @@ void RunAll(size_t jobs, unsigned workers, const std::function<void(size_t)>& jo
   for (auto& t : pool) t.join();
 }
 
+
+// 95 % upper bound on a share of k events in n independent trials
+// (Clopper-Pearson, found by bisection).
+double UpperBound95(long k, long n) {
+  if (n <= 0) return 1.0;
+  if (k >= n) return 1.0;
+  auto tail = [&](double p) {  // P(X <= k) for X ~ Binomial(n, p)
+    double term = std::pow(1.0 - p, static_cast<double>(n)), sum = term;
+    for (long i = 1; i <= k; ++i) {
+      term *= (static_cast<double>(n - i + 1) / static_cast<double>(i)) * (p / (1.0 - p));
+      sum += term;
+    }
+    return sum;
+  };
+  double lo = static_cast<double>(k) / static_cast<double>(n), hi = 1.0;
+  for (int it = 0; it < 60; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (tail(mid) > 0.05 ? lo : hi) = mid;
+  }
+  return hi;
+}
+
+// Seeds no other benchmark or test uses.
+constexpr uint32_t kSweepSeedBase = 0x6110C000u;
+constexpr uint32_t kSweepSeeds = 3;
+
+enum class SweepChannel { kOnePath20, kPoor20, kTable };
+
+struct SweepCase {
+  ModemMode mode;
+  SweepChannel channel;
+  bool noiseAfter;
+  uint32_t seed;
+  double cutFraction;  // of the transmission's samples
+  int kind;            // 0 even, 1 inside the pattern, 2 just after it, 3 last block
+};
+
+struct SweepResult {
+  long handed = 0;   // bytes handed over
+  long wrong = 0;    // differing from the message or past it
+  long partial = 0;  // of a block not wholly on the air
+  long past = 0;     // past the message (the pattern as data)
+  long wrongPartial = 0;  // wrong, and of a block not wholly on the air or past the message
+};
+
+// The rate's first Table XVI row: its channel and SNR.
+const modem110::TableXviRow& TableRowFor(ModemMode mode) {
+  for (const auto& t : modem110::TableXviRows())
+    if (ModemModeTable(t.mode).bitsPer200ms == ModemModeTable(mode).bitsPer200ms) return t;
+  return modem110::TableXviRows().front();
+}
+
+// Message length of a sweep: two or three interleaver blocks and a seeded
+// remainder, so that the pattern falls anywhere in its block.
+std::vector<uint8_t> SweepMessage(ModemMode mode, uint32_t seed) {
+  const int32_t block = ModemModeTable(mode).bitsPerBlock;
+  const bool longMode = mode % 2 == 1 && mode <= kModem2400L;
+  std::mt19937 rng(kSweepSeedBase + seed * 977 + static_cast<uint32_t>(mode));
+  const long bits = (longMode ? 2 : 3) * block + static_cast<long>(rng() % static_cast<uint32_t>(block));
+  return modem110::RandomMessage(static_cast<size_t>(std::max(8L, bits / 8)), kSweepSeedBase + seed * 131 + static_cast<uint32_t>(mode));
+}
+
+int32_t UnitBits(ModemMode mode) {
+  if (mode == kModem4800S) return 96;
+  if (mode == kModem2400V) return 48;
+  return ModemModeTable(mode).bitsPerBlock;
+}
+
+SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const std::vector<float>& sent) {
+  const size_t cut = std::min(sent.size(), static_cast<size_t>(c.cutFraction * static_cast<double>(sent.size())));
+  std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+  hfsim::ChannelParams p;
+  double snr = 20.0;
+  if (c.channel == SweepChannel::kPoor20) {
+    p.fading = true;
+    p.delay_ms = 2.0;
+    p.spread_hz = 1.0;
+  } else if (c.channel == SweepChannel::kTable) {
+    const auto& t = TableRowFor(c.mode);
+    p.fading = t.fading;
+    p.delay_ms = t.delayMs;
+    p.spread_hz = t.spreadHz;
+    snr = t.snrDb;
+  }
+  p.snr_db = snr;
+  const uint32_t tag = kSweepSeedBase + c.seed * 7919 + static_cast<uint32_t>(c.mode) * 101 +
+                       static_cast<uint32_t>(c.cutFraction * 1e6);
+  p.seed = tag;
+  std::mt19937 rng(tag);
+  const size_t lead = 4800 + rng() % 1920;
+  const auto heard = modem110::OverTheAir(part, sent, lead, c.noiseAfter ? 9600 * 7 : 0, p);
+  const auto rx = modem110::DemodulateAudio(heard);
+  const double bps = ModemModeTable(c.mode).bitsPer200ms * 5.0;
+  const double unitSamples = 9600.0 * UnitBits(c.mode) / bps;
+  // A unit's data end before the known symbols of its last frame: a cut
+  // among those leaves its data whole.
+  const double probeSamples = c.mode <= kModem75NL ? 0.0 : 4.0 * (c.mode <= kModem1200L ? 20 : 16);
+  const double wholeUnits =
+      std::floor((static_cast<double>(cut) + probeSamples - modem110::DataStartSample(c.mode)) / unitSamples);
+  SweepResult r;
+  for (const auto& got : rx) {
+    for (size_t i = 0; i < got.bytes.size(); ++i) {
+      ++r.handed;
+      const double unit = std::floor((8.0 * static_cast<double>(i) + 7.0) / UnitBits(c.mode));
+      if (i >= msg.size()) {
+        ++r.wrong;
+        ++r.past;
+      } else if (got.bytes[i] != msg[i]) {
+        ++r.wrong;
+      }
+      const bool partial = i >= msg.size() || unit >= wholeUnits;
+      r.partial += partial;
+      r.wrongPartial += partial && (i >= msg.size() || got.bytes[i] != msg[i]);
+    }
+  }
+  return r;
+}
+
+struct NextCase {
+  ModemMode first, second;
+  double gapSeconds, cutFraction;
+  uint32_t seed;
+};
+
+struct NextResult {
+  bool whole = false;
+  long wrong = 0;
+};
+
+NextResult RunNext(const NextCase& c) {
+  const uint32_t tag = kSweepSeedBase + 0x800u + c.seed * 389 + static_cast<uint32_t>(c.first) * 17 +
+                       static_cast<uint32_t>(c.second) * 3 + static_cast<uint32_t>(c.gapSeconds * 100);
+  const auto msgA = modem110::RandomMessage(static_cast<size_t>(ModemModeTable(c.first).bitsPer200ms * 5 * 3 / 8 + 8), tag);
+  const auto msgB = modem110::RandomMessage(static_cast<size_t>(ModemModeTable(c.second).bitsPer200ms * 5 * 3 / 8 + 8), tag + 1);
+  const auto sentA = modem110::ModulateMessage(c.first, msgA);
+  const auto sentB = modem110::ModulateMessage(c.second, msgB);
+  const size_t cut = static_cast<size_t>(c.cutFraction * static_cast<double>(sentA.size()));
+  std::vector<float> air(sentA.begin(), sentA.begin() + static_cast<long>(cut));
+  air.resize(air.size() + static_cast<size_t>(c.gapSeconds * 9600), 0.0f);
+  air.insert(air.end(), sentB.begin(), sentB.end());
+  hfsim::ChannelParams p;
+  p.snr_db = 20.0;
+  p.seed = tag;
+  const auto heard = modem110::OverTheAir(air, sentA, 4800 + tag % 1920, 9600 * 7, p);
+  const auto rx = modem110::DemodulateAudio(heard);
+  NextResult r;
+  auto prefixOf = [](const std::vector<uint8_t>& got, const std::vector<uint8_t>& msg) {
+    if (got.size() > msg.size()) return false;
+    return std::equal(got.begin(), got.end(), msg.begin());
+  };
+  for (const auto& got : rx) {
+    if (got.bytes.empty()) continue;
+    if (got.mode == c.second && got.bytes == msgB) {
+      r.whole = true;
+      continue;
+    }
+    const bool right = (got.mode == c.first && prefixOf(got.bytes, msgA)) || (got.mode == c.second && prefixOf(got.bytes, msgB));
+    if (!right) r.wrong += static_cast<long>(got.bytes.size());
+  }
+  r.whole = r.whole && r.wrong == 0;
+  return r;
+}
+
+void PrintFigure(const char* name, long k, long n, long withAny, long trials, const char* what) {
+  std::printf("%s: %ld of %ld (%s; in %ld of %ld transmissions, 95 %% bound %.2f %%)\n", name, k, n, what, withAny,
+              trials, 100.0 * UpperBound95(withAny, trials));
+}
+
+void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_point t0) {
+  // One message and transmission per mode and seed.
+  std::vector<std::vector<uint8_t>> msgs(kModemDataModeCount * kSweepSeeds);
+  std::vector<std::vector<float>> sents(msgs.size());
+  RunAll(msgs.size(), workers, [&](size_t j) {
+    const ModemMode m = static_cast<ModemMode>(j / kSweepSeeds);
+    msgs[j] = SweepMessage(m, static_cast<uint32_t>(j % kSweepSeeds));
+    sents[j] = modem110::ModulateMessage(m, msgs[j]);
+  });
+  std::vector<SweepCase> cases;
+  std::vector<size_t> which;  // message of each case
+  for (ModemMode m = 0; m < kModemDataModeCount; ++m) {
+    const double bps = ModemModeTable(m).bitsPer200ms * 5.0;
+    for (uint32_t s = 0; s < kSweepSeeds; ++s) {
+      const size_t j = static_cast<size_t>(m) * kSweepSeeds + s;
+      const double n = static_cast<double>(sents[j].size());
+      const double eomStart = modem110::DataStartSample(m) + 9600.0 * 8.0 * static_cast<double>(msgs[j].size()) / bps;
+      const double eomEnd = eomStart + 9600.0 * 32.0 / bps;
+      const double lastBlock = n - 9600.0 * ModemModeTable(m).bitsPerBlock / bps;
+      std::vector<std::pair<double, int>> points;
+      const double offset = (s + 0.5) / kSweepSeeds;
+      for (int k = 0; k < 40; ++k) points.push_back({(k + offset) / 40.0, 0});
+      for (int k = 0; k < 4; ++k) points.push_back({(eomStart + (eomEnd - eomStart) * (k + offset) / 4.0) / n, 1});
+      for (int k = 0; k < 2; ++k) points.push_back({(eomEnd + 96.0 * (k + offset)) / n, 2});
+      for (int k = 0; k < 2; ++k) points.push_back({(lastBlock + (n - lastBlock) * (k + offset) / 2.0) / n, 3});
+      for (SweepChannel ch : {SweepChannel::kOnePath20, SweepChannel::kPoor20, SweepChannel::kTable})
+        for (size_t k = 0; k < points.size(); ++k) {
+          // Noise or silence after, alternately along the sweep.
+          const bool noise = ((k + s + static_cast<size_t>(ch)) % 2) == 0;
+          cases.push_back({m, ch, noise, s, std::clamp(points[k].first, 0.0, 1.0), points[k].second});
+          which.push_back(j);
+        }
+    }
+  }
+  std::vector<SweepResult> res(cases.size());
+  if (const char* one = std::getenv("MODEM110_CUT_CASE")) {
+    // One case of the sweep by its number (as the verbose lines give it).
+    const size_t i = std::min(cases.size() - 1, static_cast<size_t>(std::atol(one)));
+    const SweepResult r = RunSweep(cases[i], msgs[which[i]], sents[which[i]]);
+    std::printf("%ld handed, %ld wrong, %ld partial, %ld past (message %zu bytes)\n", r.handed, r.wrong, r.partial,
+                r.past, msgs[which[i]].size());
+    return;
+  }
+  if (!std::getenv("MODEM110_CUT_NEXT"))
+    RunAll(cases.size(), workers, [&](size_t i) { res[i] = RunSweep(cases[i], msgs[which[i]], sents[which[i]]); });
+
+  const char* chName[] = {"20 dB one path", "CCIR Poor 20 dB", "table SNR"};
+  long wrongBytes = 0, handed20 = 0, wrongTx = 0, tx20 = 0;
+  long partialBytes = 0, handedTable = 0, partialTx = 0, txTable = 0;
+  long pastBytes = 0, handedAll = 0, pastTx = 0;
+  std::printf("\nsweep: %zu cut transmissions, %u seeds, per mode: wrong / partial-block / past-message bytes of those handed over\n",
+              cases.size(), kSweepSeeds);
+  for (ModemMode m = 0; m < kModemDataModeCount; ++m) {
+    std::printf("%-6s", ModemModeTable(m).shortName);
+    for (int ch = 0; ch < 3; ++ch) {
+      SweepResult sum;
+      for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].mode != m || static_cast<int>(cases[i].channel) != ch) continue;
+        const SweepResult& r = res[i];
+        sum.handed += r.handed;
+        sum.wrong += r.wrong;
+        sum.partial += r.partial;
+        sum.past += r.past;
+        handedAll += r.handed;
+        pastBytes += r.past;
+        pastTx += r.past > 0;
+        // On CCIR Poor a byte of a block received whole may be wrong: that
+        // is the channel (4800S has no code at all); those of the blocks
+        // the cut fell in are the receiver's.
+        const long wrong = ch == 0 ? r.wrong : r.wrongPartial;
+        if (ch < 2) {
+          wrongBytes += wrong;
+          handed20 += r.handed;
+          wrongTx += wrong > 0;
+          ++tx20;
+        } else {
+          partialBytes += r.partial;
+          handedTable += r.handed;
+          partialTx += r.partial > 0;
+          ++txTable;
+        }
+        const bool bad = (ch < 2 && wrong > 0) || (ch == 2 && r.partial > 0) || r.past > 0;
+        if (verbose || bad)
+          std::fprintf(stderr, "  sweep case %zu: %s %s seed %u cut %.4f (kind %d) %s after: %ld handed, %ld wrong, %ld partial, %ld past\n",
+                       i, ModemModeTable(m).shortName, chName[ch], cases[i].seed, cases[i].cutFraction, cases[i].kind,
+                       cases[i].noiseAfter ? "noise" : "silence", r.handed, r.wrong, r.partial, r.past);
+      }
+      std::printf("  %s: %ld/%ld/%ld of %6ld", chName[ch], sum.wrong, sum.partial, sum.past, sum.handed);
+    }
+    std::printf("\n");
+  }
+
+  const ModemMode pairModes[] = {kModem75NS, kModem150L, kModem600S, kModem1200L, kModem2400S, kModem4800S};
+  const double gaps[] = {0.0, 0.4, 0.8, 1.2, 1.6, 2.0};
+  std::vector<NextCase> next;
+  for (ModemMode a : pairModes)
+    for (ModemMode b : pairModes)
+      for (size_t g = 0; g < std::size(gaps); ++g)
+        for (uint32_t s = 0; s < kSweepSeeds; ++s) {
+          const double cutFraction = 0.25 + 0.7 * ((g * kSweepSeeds + s + 0.5) / (std::size(gaps) * kSweepSeeds));
+          next.push_back({a, b, gaps[g], cutFraction, s});
+        }
+  std::vector<NextResult> nres(next.size());
+  if (const char* one = std::getenv("MODEM110_CUT_NEXT")) {
+    // One cut-then-next pair by its number (as the verbose lines give it).
+    const size_t i = std::min(next.size() - 1, static_cast<size_t>(std::atol(one)));
+    const NextResult r = RunNext(next[i]);
+    std::printf("%s, %ld wrong bytes\n", r.whole ? "whole" : "NOT whole", r.wrong);
+    return;
+  }
+  RunAll(next.size(), workers, [&](size_t i) { nres[i] = RunNext(next[i]); });
+  long whole = 0, nextWrong = 0, nextWrongTx = 0;
+  for (size_t i = 0; i < next.size(); ++i) {
+    whole += nres[i].whole;
+    nextWrong += nres[i].wrong;
+    nextWrongTx += nres[i].wrong > 0;
+    if (verbose || !nres[i].whole)
+      std::fprintf(stderr, "  next pair %zu: %s cut at %.2f, gap %.1f s, then %s seed %u: %s, %ld wrong bytes\n", i,
+                   ModemModeTable(next[i].first).shortName, next[i].cutFraction, next[i].gapSeconds,
+                   ModemModeTable(next[i].second).shortName, next[i].seed, nres[i].whole ? "whole" : "NOT whole",
+                   nres[i].wrong);
+  }
+  std::printf("cut then next: %zu pairs, %ld wrong bytes in %ld of them\n", next.size(), nextWrong, nextWrongTx);
+  std::printf("%.0f s in all on %u threads\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+              workers);
+
+  PrintFigure("modem110_cut_wrong_bytes", wrongBytes, handed20, wrongTx, tx20, "bytes handed over at 20 dB");
+  PrintFigure("modem110_cut_partial_block_bytes", partialBytes, handedTable, partialTx, txTable,
+              "bytes handed over at the table SNR");
+  PrintFigure("modem110_eom_bytes_as_data", pastBytes, handedAll, pastTx, static_cast<long>(cases.size()),
+              "bytes handed over in every sweep");
+  std::printf("modem110_next_after_cut_whole: %ld of %zu (95 %% bound on the share lost %.2f %%)\n", whole, next.size(),
+              100.0 * UpperBound95(static_cast<long>(next.size()) - whole, static_cast<long>(next.size())));
+}
+
 }  // namespace
 
 int main() {
-  unsigned workers = 6;
+  unsigned workers = 8;
   if (const char* t = std::getenv("MODEM110_CUT_THREADS")) workers = static_cast<unsigned>(std::clamp(std::atoi(t), 1, 64));
   const bool verbose = std::getenv("MODEM110_CUT_VERBOSE") != nullptr;
   const auto t0 = std::chrono::steady_clock::now();
+  if (std::getenv("MODEM110_CUT_CASE") || std::getenv("MODEM110_CUT_NEXT")) {
+    RunSweeps(workers, verbose, t0);
+    return 0;
+  }
 
   constexpr uint32_t kSeeds = 8;
   const double fractions[] = {0.25, 0.5, 0.75};
@@ -255,6 +587,7 @@ int main() {
   std::printf("modem110_cut_prefix_bytes: %ld of %ld\n", prefix, whole);
   std::printf("modem110_no_eom_message_bytes: %ld of %ld\n", eomGot, eomSent);
   std::printf("modem110_75_below_threshold_extra_bytes: %ld (of %zu transmissions)\n", extra, low.size());
-  std::printf("modem110_cut_wrong_bytes: %ld (of %zu transmissions)\n", wrong, cuts.size());
+  std::printf("modem110_cut_fixed_points_wrong_bytes: %ld (of %zu transmissions)\n", wrong, cuts.size());
+  RunSweeps(workers, verbose, t0);
   return 0;
 }

@@ -497,6 +497,7 @@ void BlockEqualizer::DemodBlock(int32_t offset, const SoftDemapper& demapper, In
     const float quality = power > 0.0f ? noise / power : 1e6f;
     const bool usable = std::isfinite(quality) && quality <= kUsableQuality;
     frameUsable[f] = usable;
+    frameQuality[f] = std::isfinite(quality) ? quality : 1e6f;
     usableFrames += usable;
     // 3. Final decisions on the interpolated channel.
     for (int32_t n = a; n < a + data && sink.Receiving(); ++n) {

@@ -61,6 +61,12 @@ class BlockEqualizer {
   int32_t Frames() const { return frames; }
   int32_t UsableFrames() const { return usableFrames; }
   bool FrameUsable(int32_t f) const { return frameUsable[f]; }  // f < Frames()
+  // Known-symbol noise over channel power at most this (10 dB): the signal
+  // was there through the whole frame, its own known symbols too (a frame
+  // the signal left part way measures 0.2 or more).
+  static constexpr float kClearQuality = 0.1f;
+  bool FrameClear(int32_t f) const { return frameQuality[f] <= kClearQuality; }  // f < Frames()
+  float FrameQuality(int32_t f) const { return frameQuality[f]; }                // f < Frames()
   float QualitySum() const { return qualitySum; }  // known-symbol noise over channel power, summed over frames
   int32_t QualityCount() const { return qualityCount; }
   // False when an estimate has gone non-finite (the caller resets).
@@ -103,4 +109,5 @@ class BlockEqualizer {
   int32_t qualityCount = 0;
   int32_t frames = 0, usableFrames = 0;
   bool frameUsable[12] = {};
+  float frameQuality[12] = {};
 };

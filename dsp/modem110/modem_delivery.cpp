@@ -2,6 +2,13 @@
 #include "dsp/modem110/modem_delivery.h"
 
 #include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr uint32_t kEndOfMessage = 0x4B65A5B2u;
+
+}  // namespace
 
 int32_t ByteDelivery::BitsPerUnit(ModemMode m) {
   if (m < 0 || m >= kModemDataModeCount) return 0;
@@ -18,6 +25,8 @@ void ByteDelivery::Configure(ModemMode m) {
   decodedBits = 0;
   judged = 0;
   noiseFromUnit = -1;
+  signalUnit = -1;
+  framesAreUnits = m == kModem4800S || m == kModem2400V;
   held.clear();
   // The Viterbi decoder's first bits come before the message's; 4800 bps is
   // not coded.
@@ -38,22 +47,62 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
   // message of bytes it ends on a byte boundary; in a start-stop stream
   // anywhere, and the byte it ends in is completed with mark (1) bits, an
   // idle line to a start-stop decoder (a 0 there would be a start bit).
-  if (heldBits == 32 && eomShift == 0x4B65A5B2u && sink.Receiving()) {
+  if (heldBits == 32 && eomShift == kEndOfMessage && sink.Receiving()) {
     eomShift = 0;
     heldBits = 0;
-    // A signal that ends in its pattern was there all along.
-    noiseFromUnit = -1;
+    // The units held before the pattern were a fade where the signal went
+    // on after them; where it did not (the pattern decoded from what was
+    // received of its block, the rest cut off) they are dropped. Without
+    // interleaving a frame's pattern is only decoded from the frame itself.
+    patternReleaseLimit = noiseFromUnit < 0 || framesAreUnits ? INT64_MAX : std::max(noiseFromUnit, signalUnit);
     while (bitCount != 0 && sink.Receiving()) AssembleBit(1, sink);
     Release(sink, true);
+    held.clear();
+    noiseFromUnit = -1;
+    signalUnit = -1;
     if (!sink.Receiving()) return;
     sink.EndOfMessage();
   }
 }
 
-void ByteDelivery::ReleaseHeldBits(ByteSink& sink) {
+void ByteDelivery::Finish(ByteSink& sink) {
   const int32_t n = heldBits;
   heldBits = 0;
   for (int32_t i = n - 1; i >= 0 && sink.Receiving(); --i) AssembleBit((eomShift >> i) & 1, sink);
+  if (perUnit <= 0) return;
+  // The data end where the good units end, or where the decoded bits do.
+  const int64_t good = std::min(GoodUnits() * perUnit, decodedBits);
+  size_t count = 0;  // held bytes in good units, a run at the front
+  while (count < held.size() && held[count].unit < GoodUnits() && held[count].end <= good) ++count;
+  // The last bits up to that end: the last bytes', then those of the byte
+  // not completed that follow them there.
+  uint64_t tail = 0;
+  int32_t tailBits = 0;
+  for (size_t i = count > 4 ? count - 4 : 0; i < count; ++i) {
+    tail = (tail << 8) | held[i].byte;
+    tailBits += 8;
+  }
+  const int64_t lastEnd = count > 0 ? held[count - 1].end : 0;
+  int32_t partial = 0;
+  if (count > 0 && lastEnd == decodedBits - bitCount) {
+    partial = static_cast<int32_t>(std::clamp<int64_t>(good - lastEnd, 0, bitCount));
+    tail = (tail << partial) | ((byte >> (bitCount - partial)) & ((1u << partial) - 1));
+    tailBits += partial;
+  }
+  // The longest run of at least a byte at the end that the pattern starts
+  // with, from a byte boundary (the sender puts it after whole bytes): the
+  // bytes it touches are dropped.
+  for (int32_t len = std::min(tailBits, 31); len >= 8; --len) {
+    const uint64_t mask = (uint64_t{1} << len) - 1;
+    const int64_t start = lastEnd + partial - len;
+    if (start % 8 != 0 || (tail & mask) != (kEndOfMessage >> (32 - len))) continue;
+    while (count > 0 && held[count - 1].end > start) --count;
+    break;
+  }
+  for (size_t i = 0; i < count && sink.Receiving(); ++i) sink.TakeByte(held[i].byte);
+  held.clear();
+  noiseFromUnit = -1;
+  signalUnit = -1;
 }
 
 void ByteDelivery::AssembleBit(uint32_t bit, ByteSink& sink) {
@@ -66,31 +115,32 @@ void ByteDelivery::AssembleBit(uint32_t bit, ByteSink& sink) {
       return;
     }
     // Input bit n of the message came in unit n / bits per unit.
-    const int64_t unit = (decodedBits - 1) / perUnit;
-    if (held.empty() && Releasable(unit))
+    const Held h{byte, (decodedBits - 1) / perUnit, decodedBits};
+    if (held.empty() && Releasable(h))
       sink.TakeByte(byte);
     else
-      held.push_back({byte, unit});
+      held.push_back(h);
   }
 }
 
-// Bytes decoded from a run of unusable units may be noise after a
-// transmission was cut off: they are held until a usable unit follows (a
-// fade: they are delivered, errors and all) or the reception ends (they are
-// dropped).
-void ByteDelivery::EndUnit(bool usable, ByteSink& sink) {
-  if (usable)
-    noiseFromUnit = -1;
-  else if (noiseFromUnit < 0)
-    noiseFromUnit = judged;
+// Bytes decoded from a run of unusable units, or from a unit the signal
+// left part way, may be noise after a transmission was cut off: they are
+// held until a usable unit follows (a fade: they are delivered, errors and
+// all) or the reception ends (they are dropped).
+void ByteDelivery::EndUnit(bool usable, bool whole, ByteSink& sink) {
+  if (usable) noiseFromUnit = -1;
+  if (!whole && noiseFromUnit < 0) noiseFromUnit = judged;
   ++judged;
   Release(sink, false);
 }
 
-// In order, those whose units allow it, or all.
-void ByteDelivery::Release(ByteSink& sink, bool all) {
-  while (!held.empty() && (all || Releasable(held.front().unit)) && sink.Receiving()) {
-    const uint8_t b = held.front().byte;
+// In order, those whose units allow it; at the pattern, all those before
+// the first unit the signal may have left (the pattern's bits are no data).
+void ByteDelivery::Release(ByteSink& sink, bool atPattern) {
+  while (!held.empty() && sink.Receiving()) {
+    const Held& h = held.front();
+    if (!(atPattern ? h.unit < patternReleaseLimit : Releasable(h))) break;
+    const uint8_t b = h.byte;
     held.pop_front();
     sink.TakeByte(b);
   }

@@ -10,6 +10,7 @@
 // fade: delivered) or the reception ends (the noise after a transmission
 // that stopped without its end: dropped).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 
@@ -36,18 +37,26 @@ class ByteDelivery {
     heldBits = 0;
   }
   void TakeBit(uint32_t bit, ByteSink& sink);
-  // The bits held back are data after all: the reception ends without its
-  // end-of-message pattern.
-  void ReleaseHeldBits(ByteSink& sink);
-  // The next unit has been demodulated: usable, or no usable signal.
-  void EndUnit(bool usable, ByteSink& sink);
+  // The reception ends without its end-of-message pattern: the bits held
+  // back and the bytes waiting are data when they lie in units judged good,
+  // except a run of them at the end that may be the start of the pattern
+  // (at least a byte of it); the bytes of units not judged good are dropped.
+  void Finish(ByteSink& sink);
+  // The next unit has been demodulated: usable (enough of it carried a
+  // signal for the code to fill in the rest), and whole (all of it did).
+  void EndUnit(bool usable, bool whole, ByteSink& sink);
+  // A usable signal has been demodulated in the unit after those judged so
+  // far: the units before it did not end the signal (a run of them held was
+  // a fade, not a cut).
+  void SignalGoesOn() { signalUnit = judged; }
   // Bytes are held as possible noise (a run of unusable units).
   bool HoldingNoise() const { return noiseFromUnit >= 0; }
-  // The reception is over: the held bytes (of unusable units, or of units
-  // never judged) are dropped.
-  void DropHeldBytes() {
+  // The reception is over with nothing more to hand over.
+  void Drop() {
     held.clear();
     noiseFromUnit = -1;
+    signalUnit = -1;
+    heldBits = 0;
   }
   // Decoded bits per unit of mode (0 for the query modes).
   static int32_t BitsPerUnit(ModemMode mode);
@@ -56,10 +65,18 @@ class ByteDelivery {
   struct Held {
     uint8_t byte;
     int64_t unit;
+    int64_t end;  // data bits assembled with it
   };
   void AssembleBit(uint32_t bit, ByteSink& sink);
-  bool Releasable(int64_t unit) const { return unit < judged && (noiseFromUnit < 0 || unit < noiseFromUnit); }
-  void Release(ByteSink& sink, bool all);
+  // Units before this one are judged good (none in a run of unusable ones).
+  int64_t GoodUnits() const { return noiseFromUnit >= 0 ? noiseFromUnit : judged; }
+  // In a good unit, and not among the last 24 bits before the units judged
+  // good or the bits decoded end (they may be the pattern's start).
+  bool Releasable(const Held& h) const {
+    return h.unit < GoodUnits() && h.end + 24 <= std::min(GoodUnits() * perUnit, decodedBits + heldBits);
+  }
+  void Release(ByteSink& sink, bool atPattern);
+  int64_t patternReleaseLimit = 0;
 
   int32_t perUnit = 0;
   int32_t bitsToSkip = 0;
@@ -71,6 +88,8 @@ class ByteDelivery {
   // ones (-1: none), data bits assembled, and the bytes waiting.
   int64_t judged = 0;
   int64_t noiseFromUnit = -1;
+  int64_t signalUnit = -1;  // the last unit a usable signal was seen in
+  bool framesAreUnits = false;  // no interleaving
   int64_t decodedBits = 0;
   std::deque<Held> held;
 };

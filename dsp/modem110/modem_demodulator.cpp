@@ -31,6 +31,8 @@ void SerialToneModem::ResetEqualizer() {
 
 void SerialToneModem::DemodDataBlock(int32_t offset) {
   const bool interleaved = ModemModeTable(rxMode).rowStep > 0;
+  // The unit before this block is judged on this block's first part.
+  bool lastClear = false;
   if (rxProbePerFrame == 0) {
     walsh.DemodBlock(offset, decoder.LoadBank(), *this);
     blockBestEnergy += walsh.BestEnergy();
@@ -43,6 +45,9 @@ void SerialToneModem::DemodDataBlock(int32_t offset) {
     unitParts += 1;
     unitUsableParts += usable;
     previousPartCounted = usable;
+    lastClear = usable && walsh.LastClear();
+    JudgePendingUnit(usable);
+    if (usable) delivery.SignalGoesOn();
   } else if (useBlockEqualizer) {
     blockEq.DemodBlock(offset, demapper, decoder.LoadBank(), *this);
     blockNoiseSum += blockEq.QualitySum();
@@ -50,17 +55,26 @@ void SerialToneModem::DemodDataBlock(int32_t offset) {
     TrackFrequency();
     unitParts += blockEq.Frames();
     unitUsableParts += blockEq.UsableFrames();
-    // Without interleaving a frame is a unit of its own. Its known symbols'
-    // quality is measured over the frame before them too, so a frame whose
-    // data the signal left part way can still pass: a frame counts as
-    // usable only when the next one is usable too.
-    if (!interleaved) {
-      for (int32_t f = 0; f < blockEq.Frames() && rxState == 2; ++f) {
-        const bool usable = blockEq.FrameUsable(f);
-        if (previousFrame.judged) delivery.EndUnit(previousFrame.usable && usable, *this);
-        previousFrame = {true, usable};
+    const int32_t frames = blockEq.Frames();
+    lastClear = frames > 0 && blockEq.FrameClear(frames - 1);
+    if (interleaved) {
+      JudgePendingUnit(frames > 0 && blockEq.FrameUsable(0));
+    } else {
+      // Without interleaving a frame is a unit of its own. Its known
+      // symbols' quality is measured over the frame before them too, so a
+      // frame whose data the signal left part way can still pass: a frame
+      // is whole when it stood clear of the noise or the next one is
+      // usable too.
+      for (int32_t f = 0; f < frames && rxState == 2; ++f) {
+        // Nothing fills in a frame's errors here, and the noise after a
+        // cut now and then passes as usable: a frame counts only at a
+        // quality well inside the usable range.
+        const bool usable = blockEq.FrameQuality(f) <= kFrameWholeQuality;
+        JudgePendingUnit(usable);
+        pendingUnit = {true, usable, usable, blockEq.FrameClear(f)};
       }
     }
+    if (blockEq.UsableFrames() * 2 > frames) delivery.SignalGoesOn();
   } else {
     return;  // modes 14 and 15: nothing to demodulate
   }
@@ -78,12 +92,25 @@ void SerialToneModem::DemodDataBlock(int32_t offset) {
   CheckSyncLoss();
   if (bankFull) {
     // An interleaver block is decoded whole: usable when enough of it
-    // carried a usable signal that the code fills in the rest (the noise
-    // after a cut that fell in it, a fade).
-    const bool usable = static_cast<float>(unitUsableParts) >= kUnitUsableShare * static_cast<float>(unitParts);
-    if (rxState == 2 && interleaved) delivery.EndUnit(usable, *this);
+    // carried a usable signal that the code fills in the rest (a fade),
+    // whole when all of it did.
+    if (rxState == 2 && interleaved) {
+      const bool usable = static_cast<float>(unitUsableParts) >= kUnitUsableShare * static_cast<float>(unitParts);
+      pendingUnit = {true, usable, unitUsableParts == unitParts, lastClear};
+    }
     unitParts = unitUsableParts = 0;
   }
+}
+
+// The unit waiting for the next part is judged on it (none: the reception
+// ends). Without interleaving a unit is usable only when whole: no code
+// fills in what the signal left out.
+void SerialToneModem::JudgePendingUnit(bool nextUsable) {
+  if (!pendingUnit.waiting || rxState != 2) return;
+  const PendingUnit u = pendingUnit;
+  pendingUnit = PendingUnit{};
+  const bool whole = u.whole && (nextUsable || u.clear);
+  delivery.EndUnit(ModemModeTable(rxMode).rowStep > 0 ? u.usable : whole, whole, *this);
 }
 
 // Follows the carrier through the data: the preamble's estimate may be off

@@ -12,6 +12,14 @@
 
 #include "dsp/modem110/serial_tone_modem.h"
 
+namespace {
+
+// A preamble found during data is the next transmission's only when its
+// peak reaches this share of the locked one's.
+constexpr float kNextPeakShare = 0.3f;
+
+}  // namespace
+
 void SerialToneModem::ProcessRxBlock(const float* block) {
   std::lock_guard<std::recursive_mutex> lock(rxMutex);
   if (rxEnable == 0) return;
@@ -65,21 +73,39 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
       if (preambleLock.DataStarts()) StartData();
       break;
     }
-    case 2:
+    case 2: {
+      // The data window and this transmission's data start move down a
+      // block with the baseband.
+      rxDataStart -= ReceiveFrontEnd::kBlockBaseband;
+      if (nextStart != kNoNextStart) nextStart -= ReceiveFrontEnd::kBlockBaseband;
       if (found) {
-        // A preamble during data, read twice in agreement: a transmission
-        // that follows this one (which then locks once this one has ended),
-        // or, when it is far stronger than the one locked to or the data
-        // have gone bad, the real one after a lock on the edge of its
-        // preamble or on noise, or after a transmission cut off.
+        // A preamble during data, read twice in agreement. One that starts
+        // after this transmission's data did is the next transmission:
+        // this one ended before it, cut off or whole (its end-of-message
+        // pattern still in the decoder when the search, which runs ahead of
+        // the data window, finds the next one), so the reception ends once
+        // the data window reaches that start, and the next one locks. One
+        // far stronger than the one locked to, or found while the data have
+        // gone bad, is the real one after a lock on the edge of its
+        // preamble or on noise: it locks at once.
         const Reading* match = search.Agreeing(det);
         const Detection earlier = match ? match->det : Detection{};
         search.Remember(det);
-        if (match != nullptr && (det.peak > 4.0f * preambleLock.BestPeak() || badBlocks >= 2)) {
-          EndReception();
-          if (rxState == 2) ResetReceiverLocked();
-          LockOn(det, earlier);
-          break;
+        if (match != nullptr) {
+          const bool longPreamble = det.mode % 2 == 1 && det.mode <= kModem2400L;
+          const int32_t start = kSearchBase + det.position -
+                                ((longPreamble ? 24 : 3) - 1 - det.count) * ReceiveFrontEnd::kBlockBaseband;
+          // As strong as a preamble: data of a few bits repeated (the zeros
+          // after a message) are periodic too, and can read as a weak one.
+          const bool next = start > rxDataStart + ReceiveFrontEnd::kBlockBaseband / 2 &&
+                            det.peak > kNextPeakShare * preambleLock.BestPeak();
+          if (det.peak > 4.0f * preambleLock.BestPeak() || badBlocks >= 2 || (next && start <= DataWindow())) {
+            EndReception();
+            if (rxState == 2) ResetReceiverLocked();
+            LockOn(det, earlier);
+            break;
+          }
+          if (next) nextStart = std::min(nextStart, start);
         }
       }
       // Digital silence (a capture that has ended, a muted input) is no
@@ -90,7 +116,11 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
       if (useBlockEqualizer) frontEnd.ProduceAligned();
       DemodDataBlock(rxDataOffset);
       if (rxState == 2 && silentBlocks >= kBasebandLength / ReceiveFrontEnd::kBlockBaseband) EndReception();
+      // The window has reached the next transmission: this one is over,
+      // and the search locks on the next one's following repetition.
+      if (rxState == 2 && nextStart <= DataWindow() + ReceiveFrontEnd::kBlockBaseband) EndReception();
       break;
+    }
     default:
       rxState = 0;
       break;
@@ -114,16 +144,26 @@ void SerialToneModem::StartData() {
   const float offset = -frequency * 2400.0f / 3.14159265f;
   Status(kModemStatusOffset, &offset);
   rxState = 2;
+  // The first data symbol's window after the next block's shift.
+  rxDataStart = kSearchBase + lockedPosition - 16 + ReceiveFrontEnd::kBlockBaseband;
+  nextStart = kNoNextStart;
   blockNoiseSum = 0.0f;
   blockNoiseCount = 0;
   blockBestEnergy = blockOtherEnergy = 0.0f;
   badBlocks = 0;
   silentBlocks = 0;
   unitParts = unitUsableParts = 0;
-  previousFrame = PendingFrame{};
+  pendingUnit = PendingUnit{};
+  previousPartCounted = false;
   delivery.Restart();
   timingReference = -1.0f;  // the next measurement sets it
   TrackTiming();
+}
+
+// Where the data window starts in the baseband (the block equaliser reads
+// a copy kAlignLag behind it).
+int32_t SerialToneModem::DataWindow() const {
+  return useBlockEqualizer ? rxDataOffset - ReceiveFrontEnd::kAlignLag : rxDataOffset;
 }
 
 // Two readings a few blocks apart put the last repetition at the same
@@ -167,16 +207,21 @@ void SerialToneModem::CheckSyncLoss() {
 }
 
 // The signal is gone without its end-of-message pattern (cut off): deliver
-// what the decoder still holds of the units received, then reset once. The
-// decoder's traceback is flushed: the last bits of the last usable unit are
-// decided on what was received (the units after it are erasures). Bytes of
-// the unusable units that end the reception, and of units never judged
-// (the bank being loaded), are dropped.
+// what the decoder still holds of the units received whole, then reset
+// once. The decoder's traceback is flushed: the last bits of the last
+// unit are decided on what was received (the units after it are
+// erasures). Bytes of the units that end the reception without a usable
+// signal or with only part of one, of units never judged (the bank being
+// loaded), and the start of an end-of-message pattern, are dropped.
 void SerialToneModem::EndReception() {
+  JudgePendingUnit(false);
   decoder.DecodeRest(*this);
   if (rxState == 2 && rxMode != kModem4800S) decoder.Flush(*this);
-  if (rxState == 2) delivery.ReleaseHeldBits(*this);
-  delivery.DropHeldBytes();
+  if (rxState == 2)
+    delivery.Finish(*this);
+  else
+    delivery.Drop();
+  pendingUnit = PendingUnit{};
   if (rxState == 2) ResetReceiverLocked();
 }
 

@@ -140,6 +140,8 @@ void WalshDemodulator::DemodSymbol(int32_t pos, bool exceptional, InterleaverBan
   noise = noise > 0.0f ? noise + 0.05f * (other - noise) : other;
   bestEnergy += best;
   otherEnergy += other;
+  lastBest = best;
+  lastOther = other;
   // Sequences 0..3 carry the dibits 00, 01, 11, 10; per bit, the strongest
   // sequence with the bit 0 against the strongest with the bit 1.
   const float scale = noise > 0.0f ? 1.0f / noise : 0.0f;

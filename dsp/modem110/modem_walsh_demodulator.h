@@ -42,6 +42,11 @@ class WalshDemodulator {
   // weighs the signal's paths; a signal at -10 dB about 3).
   static constexpr float kUsableRatio = 3.0f;
   bool Usable() const { return bestEnergy > kUsableRatio * otherEnergy; }
+  // The block's last Walsh symbol stands clear of the noise (its decided
+  // sequence more than kClearRatio times the others): the signal was there
+  // to the block's end.
+  static constexpr float kClearRatio = 8.0f;
+  bool LastClear() const { return lastBest > kClearRatio * lastOther; }
   // The delay profile's power-weighted centre, in delays; false when it
   // has no power above the noise.
   bool ProfileCentre(float* centre) const;
@@ -59,4 +64,5 @@ class WalshDemodulator {
   float floor = 0.0f;  // noise level of each profile entry
   float noise = 0.0f;  // running energy of a sequence not sent
   float bestEnergy = 0.0f, otherEnergy = 0.0f;
+  float lastBest = 0.0f, lastOther = 0.0f;  // the last Walsh symbol's
 };

@@ -128,6 +128,7 @@ class SerialToneModem : private DecodedBitSink, private ByteSink {
   void SetRxMode(ModemMode mode);
   void LockOn(const Detection& det, const Detection& earlier);
   void StartData();
+  int32_t DataWindow() const;
   void CheckSyncLoss();
   void EndReception();
   void TrackTiming();
@@ -136,6 +137,7 @@ class SerialToneModem : private DecodedBitSink, private ByteSink {
   void ConfigureReceiver(ModemMode mode);
   void ResetEqualizer();
   void DemodDataBlock(int32_t offset);
+  void JudgePendingUnit(bool nextUsable);
   void TrackFrequency();
 
   // Receiver: the decoded bits' way to the byte callback.
@@ -173,6 +175,11 @@ class SerialToneModem : private DecodedBitSink, private ByteSink {
   BlockEqualizer blockEq{frontEnd.AlignedBaseband()};
   WalshDemodulator walsh{frontEnd.WalshBaseband()};
   int32_t rxDataOffset = 0;
+  // In the baseband's coordinates: where this transmission's data started,
+  // and where the next one, whose preamble the search has found, starts.
+  static constexpr int32_t kNoNextStart = 1 << 30;
+  int32_t rxDataStart = 0;
+  int32_t nextStart = kNoNextStart;
   PreambleSearch search;
   ModemDecoder decoder;  // deinterleaver and Viterbi decoder
 
@@ -191,15 +198,20 @@ class SerialToneModem : private DecodedBitSink, private ByteSink {
   int32_t badBlocks = 0, silentBlocks = 0;
   // The interleaver block being loaded: its frames (200 ms blocks at 75
   // bps) and those that carried a usable signal. At least this share of
-  // them makes it a usable unit.
+  // them makes it a usable unit; all of them a whole one.
   static constexpr float kUnitUsableShare = 0.6f;
   int32_t unitParts = 0, unitUsableParts = 0;
   bool previousPartCounted = false;
-  // Without interleaving: the last frame, not judged until the next one
-  // has been demodulated.
-  struct PendingFrame {
-    bool judged = false, usable = false;
-  } previousFrame;
+  // A unit (an interleaver block; a frame without interleaving) is whole
+  // when the signal was there to its end: its last part stood clear of the
+  // noise, or the part after it carried a usable signal too. The last unit
+  // demodulated waits for that next part.
+  // Without interleaving: the known-symbol quality a frame must reach to
+  // count (5 dB).
+  static constexpr float kFrameWholeQuality = 0.3f;
+  struct PendingUnit {
+    bool waiting = false, usable = false, whole = false, clear = false;
+  } pendingUnit;
   ByteDelivery delivery;
   // Timing at 75 bps: smoothed centre of the delay profile, in samples, and
   // where it stood after training. With the block equaliser: blocks since

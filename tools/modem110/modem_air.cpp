@@ -72,12 +72,16 @@ std::vector<float> OverTheAir(const std::vector<float>& audio, const std::vector
   return heard;
 }
 
-size_t BytesInBlocksBefore(ModemMode mode, size_t cut, size_t messageBytes) {
-  const ModemModeInfo& info = ModemModeTable(mode);
+double DataStartSample(ModemMode mode) {
   // The modulator's start, then three preamble repetitions of 0.2 s, or 24
   // in the long modes.
   const bool longMode = mode % 2 == 1 && mode <= kModem2400L;
-  const double dataStart = 4.0 * SerialToneModemPulseSymbols() + (longMode ? 24 : 3) * 1920.0;
+  return 4.0 * SerialToneModemPulseSymbols() + (longMode ? 24 : 3) * 1920.0;
+}
+
+size_t BytesInBlocksBefore(ModemMode mode, size_t cut, size_t messageBytes) {
+  const ModemModeInfo& info = ModemModeTable(mode);
+  const double dataStart = DataStartSample(mode);
   const double blockSamples = 9600.0 * info.bitsPerBlock / (info.bitsPer200ms * 5.0);
   const double blocks = std::floor((static_cast<double>(cut) - dataStart) / blockSamples);
   if (!(blocks > 0)) return 0;

@@ -41,6 +41,10 @@ std::vector<float> OverTheAir(const std::vector<float>& audio, const std::vector
 // whose interleaver blocks were wholly on the air before sample `cut`.
 size_t BytesInBlocksBefore(ModemMode mode, size_t cut, size_t messageBytes);
 
+// The sample of a ModulateMessage transmission in mode at which its data
+// (the first interleaver block) begins.
+double DataStartSample(ModemMode mode);
+
 // The bits of bytes, most significant first.
 std::vector<uint8_t> BitsOf(const std::vector<uint8_t>& bytes);
 

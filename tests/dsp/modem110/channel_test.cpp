@@ -173,14 +173,15 @@ TEST(CutOff, DeliversWhatWasReceivedThenResetsOnce) {
     EXPECT_EQ(rx.modem->RxState(), 0);
     // On the air before the cut: 0.6 s of preamble, then interleaver blocks
     // of 0.6 s with 45 bytes each. Every block received whole comes out, the
-    // last one and the bits the decoder's traceback still held included; so
-    // does the block the cut fell in, two thirds of which were on the air
-    // (the code fills in the rest). Nothing of what follows the cut does.
+    // last one and the bits the decoder's traceback still held included.
+    // The block the cut fell in, two thirds of which were on the air, does
+    // not: part of it was never received. Nothing of what follows the cut
+    // does either.
     const size_t blockSamples = 5760, first = 4 * SerialToneModemPulseSymbols();
     const size_t whole = (onAir - first - blockSamples) / blockSamples;
     ASSERT_EQ(whole, 40u);
     ASSERT_GT(onAir - first - blockSamples - whole * blockSamples, blockSamples * 6 / 10);
-    const std::vector<uint8_t> before(msg.begin(), msg.begin() + static_cast<long>(45 * (whole + 1)));
+    const std::vector<uint8_t> before(msg.begin(), msg.begin() + static_cast<long>(45 * whole));
     EXPECT_EQ(rx.bytes.size(), before.size()) << after;
     EXPECT_TRUE(rx.bytes == before) << after;
   }

@@ -53,11 +53,11 @@ TEST(ByteDelivery, HeldBitsAreDataWhenTheReceptionEndsWithoutThePattern) {
   ByteDelivery d;
   d.Configure(13);  // 4800S: nothing skipped, a unit (frame) of 96 bits
   Collector c;
-  d.EndUnit(true, c);
+  d.EndUnit(true, true, c);
   Bits(d, c, 0x12345678, 32);
   Bits(d, c, 0x9A, 8);
   EXPECT_EQ(c.bytes, (std::vector<uint8_t>{0x12}));
-  d.ReleaseHeldBits(c);
+  d.Finish(c);
   EXPECT_EQ(c.bytes, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A}));
   EXPECT_EQ(c.ends, 0);
 }
@@ -68,15 +68,21 @@ TEST(ByteDelivery, HeldBitsAreDataWhenTheReceptionEndsWithoutThePattern) {
 TEST(ByteDelivery, BytesWaitForTheirUnitsVerdict) {
   struct Row {
     const char* name;
-    std::vector<int> verdicts;  // per unit: 1 usable, 0 not, -1 none yet
-    int delivered;              // units delivered when the reception ends
+    // Per unit: 2 whole, 1 usable but not whole (the signal left part of
+    // it), 0 not usable, -1 none yet.
+    std::vector<int> verdicts;
+    int delivered;  // units delivered when the reception ends
   };
   const Row rows[] = {
-      {"all usable", {1, 1, 1}, 3},
-      {"a fade", {1, 0, 1}, 3},
-      {"noise after a cut", {1, 1, 0}, 2},
-      {"the last unit never judged", {1, 1, -1}, 2},
-      {"a fade at the first unit", {0, 1, 1}, 3},
+      {"all whole", {2, 2, 2}, 3},
+      {"a fade", {2, 0, 2}, 3},
+      {"noise after a cut", {2, 2, 0}, 2},
+      {"the last unit never judged", {2, 2, -1}, 2},
+      {"a fade at the first unit", {0, 2, 2}, 3},
+      {"a cut inside the last unit", {2, 2, 1}, 2},
+      {"a cut inside a unit, noise after it", {2, 1, 0}, 1},
+      {"a short fade inside a unit", {2, 1, 2}, 3},
+      {"a short fade, then a cut", {2, 1, 1}, 2},
   };
   for (const Row& r : rows) {
     ByteDelivery d;
@@ -86,18 +92,65 @@ TEST(ByteDelivery, BytesWaitForTheirUnitsVerdict) {
       for (int i = 0; i < 12; ++i) Bits(d, c, 0x10 + static_cast<uint32_t>(u), 8);
       // Until its verdict, nothing of a unit comes out.
       EXPECT_LE(c.bytes.size(), 12 * u) << r.name;
-      if (r.verdicts[u] >= 0) d.EndUnit(r.verdicts[u] == 1, c);
+      if (r.verdicts[u] >= 0) d.EndUnit(r.verdicts[u] >= 1, r.verdicts[u] == 2, c);
     }
-    d.ReleaseHeldBits(c);
-    d.DropHeldBytes();  // the reception ends
+    d.Finish(c);  // the reception ends
     EXPECT_FALSE(d.HoldingNoise()) << r.name;
     // Whole units, in order: the held-back bits belong to the last one.
     std::vector<uint8_t> expected;
     for (size_t u = 0; u < r.verdicts.size(); ++u) {
-      const bool kept = r.verdicts[u] == 1 || (r.verdicts[u] == 0 && u + 1 < r.verdicts.size() && r.verdicts[u + 1] == 1);
+      const bool kept = r.verdicts[u] == 2 || (r.verdicts[u] >= 0 && u + 1 < r.verdicts.size() && r.verdicts[u + 1] >= 1);
       if (kept) expected.insert(expected.end(), 12, static_cast<uint8_t>(0x10 + u));
     }
     EXPECT_EQ(c.bytes, expected) << r.name;
     EXPECT_EQ(c.bytes.size(), static_cast<size_t>(12 * r.delivered)) << r.name;
   }
+}
+
+// A reception that ends without its pattern after the pattern's first bits
+// (a transmission cut inside it): bits that may be its start are not data,
+// a whole byte of it or more; fewer, or bits that go on otherwise, are.
+TEST(ByteDelivery, ThePatternsFirstBytesAreNotDataWhenTheReceptionEnds) {
+  struct Row {
+    const char* name;
+    uint64_t tail;
+    int tailBits;
+    std::vector<uint8_t> expected;  // after 'A' 'B'
+  };
+  const Row rows[] = {
+      {"nothing of it", 0, 0, {'A', 'B'}},
+      {"4B", 0x4B, 8, {'A', 'B'}},
+      {"4B 65", 0x4B65, 16, {'A', 'B'}},
+      {"4B 65 A5", 0x4B65A5, 24, {'A', 'B'}},
+      {"4B 65 A5 and 7 bits", 0x25B2D2D9, 31, {'A', 'B'}},
+      {"4B 65 and 3 bits", 0x25B2D, 19, {'A', 'B'}},
+      {"5 bits of it", 0x09, 5, {'A', 'B'}},
+      {"4B then other bits", 0x4B00, 16, {'A', 'B', 0x4B, 0x00}},
+      {"a byte that is not it", 0x4C, 8, {'A', 'B', 0x4C}},
+  };
+  for (const Row& r : rows) {
+    ByteDelivery d;
+    d.Configure(13);  // 4800S: a unit is 96 bits
+    Collector c;
+    Bits(d, c, 'A', 8);
+    Bits(d, c, 'B', 8);
+    for (int i = r.tailBits - 1; i >= 0; --i) d.TakeBit((r.tail >> i) & 1, c);
+    d.EndUnit(true, true, c);
+    d.Finish(c);
+    EXPECT_EQ(c.bytes, r.expected) << r.name;
+    EXPECT_EQ(c.ends, 0) << r.name;
+  }
+  // The units after the last whole one are dropped, and the pattern's start
+  // is looked for where the whole ones end: 'K' at the end of a whole unit,
+  // the noise after it in a unit the signal left.
+  ByteDelivery d;
+  d.Configure(13);
+  Collector c;
+  for (int i = 0; i < 11; ++i) Bits(d, c, 'A', 8);
+  Bits(d, c, 0x4B, 8);  // the unit's last byte
+  d.EndUnit(true, true, c);
+  for (int i = 0; i < 12; ++i) Bits(d, c, 0x3C, 8);
+  d.EndUnit(true, false, c);
+  d.Finish(c);
+  EXPECT_EQ(c.bytes, std::vector<uint8_t>(11, 'A'));
 }

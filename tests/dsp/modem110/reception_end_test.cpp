@@ -114,3 +114,100 @@ TEST(BelowThreshold, NothingPastTheMessageAt75Bps) {
                                  << " receptions";
   }
 }
+
+namespace {
+
+// The receptions' bytes each lie at the start of one of the messages sent
+// (of its mode); the number of bytes of those that do not.
+size_t WrongBytes(const std::vector<modem110::Reception>& rx,
+                  const std::vector<std::pair<ModemMode, std::vector<uint8_t>>>& sent) {
+  size_t wrong = 0;
+  for (const auto& r : rx) {
+    bool right = r.bytes.empty();
+    for (const auto& [mode, msg] : sent)
+      right = right || (r.mode == mode && StartsWith(r.bytes, msg, r.bytes.size()) && r.bytes.size() <= msg.size());
+    if (!right) wrong += r.bytes.size();
+  }
+  return wrong;
+}
+
+}  // namespace
+
+// A transmission that stops inside its end-of-message pattern: nothing of
+// the pattern comes out as data. First the file the tool writes (8000 Hz),
+// trimmed as sox does at 6.53 s and at cut points across the pattern; then
+// a recording-like copy of it: 1.3 s of noise before, 20 dB on one path,
+// 20 Hz off, the sender's clock 100 ppm fast, 8000 Hz and a low level,
+// noise after. Before, the pattern's first bytes ("Ke", 4B, 4B 65 A5) were
+// handed over after the message.
+TEST(CutOff, NothingOfTheEndPatternAsData) {
+  const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890";
+  const std::vector<uint8_t> msg(text.begin(), text.end());
+  const auto air8k = modem110::Resample(modem110::ModulateMessage(kModem75NS, msg), 9600, 8000);
+  // The pattern follows the 54 bytes (5.76 s after 0.61 s of preamble) for
+  // 0.43 s; the cuts sweep it and the 10 ms after it.
+  std::vector<double> trims = {6.53};
+  for (double t = 6.35; t < 6.81; t += 0.015) trims.push_back(t);
+  for (bool recordingLike : {false, true})
+    for (double trim : trims) {
+      std::vector<float> part(air8k.begin(), air8k.begin() + static_cast<long>(trim * 8000));
+      std::vector<float> heard;
+      if (recordingLike) {
+        hfsim::ChannelParams p;
+        p.sample_rate_hz = 8000;
+        p.snr_db = 20.0;
+        p.offset_hz = 20.0;
+        p.seed = 53 + static_cast<uint64_t>(trim * 1000);
+        std::vector<float> air(10400, 0.0f);
+        const auto fast = modem110::Resample(part, 8000.0 * (1.0 + 100e-6), 8000.0);
+        air.insert(air.end(), fast.begin(), fast.end());
+        air.resize(air.size() + 8000 * 3, 0.0f);
+        p.signal_power = hfsim::MeanPower(air8k.data(), air8k.size());
+        heard = hfsim::ApplyChannel(p, air);
+        for (auto& x : heard) x *= 0.05f;
+      } else {
+        heard = part;
+      }
+      const auto rx = modem110::DemodulateAudio(modem110::Resample(heard, 8000, 9600));
+      const std::string name = std::string(recordingLike ? "recording-like, " : "") + "cut at " + std::to_string(trim) + " s";
+      ASSERT_EQ(rx.size(), 1u) << name;
+      const auto& got = rx.front().bytes;
+      EXPECT_LE(got.size(), msg.size()) << name;
+      EXPECT_TRUE(StartsWith(got, msg, std::min(got.size(), msg.size()))) << name;
+      // Cut 10 ms or more after the pattern: the message is whole.
+      if (trim > 6.80) EXPECT_EQ(got.size(), msg.size()) << name;
+    }
+}
+
+// A cut transmission followed by another 0 to 2 s later, on one path at 20
+// dB: the new preamble ends the reception in progress whatever its state,
+// and the next transmission is handed over whole in a reception of its
+// own; nothing wrong is handed over. Before, a cut 75NS reception read the
+// 2400L transmission that followed as its own data (its Walsh correlator
+// takes the preamble's patterns for data) and lost it, and a 4800S after a
+// cut 1200L lost its first bytes.
+TEST(CutOff, TheNextTransmissionIsHeardWhole) {
+  const struct {
+    ModemMode first, second;
+    double cut, gapSeconds;
+  } cases[] = {{kModem75NS, kModem2400L, 0.5, 1.0}, {kModem75NS, kModem2400L, 0.8, 0.0},
+               {kModem1200L, kModem4800S, 0.6, 1.5}, {kModem2400S, kModem75NS, 0.7, 0.0},
+               {kModem600S, kModem600S, 0.5, 0.4},  {kModem150L, kModem2400S, 0.9, 2.0}};
+  for (const auto& c : cases) {
+    const auto msgA = modem110::RandomMessage(ModemModeTable(c.first).bitsPer200ms * 15 / 8 + 8, 91);
+    const auto msgB = modem110::RandomMessage(ModemModeTable(c.second).bitsPer200ms * 15 / 8 + 8, 92);
+    const auto sentA = modem110::ModulateMessage(c.first, msgA);
+    const auto sentB = modem110::ModulateMessage(c.second, msgB);
+    std::vector<float> air(sentA.begin(), sentA.begin() + static_cast<long>(c.cut * static_cast<double>(sentA.size())));
+    air.resize(air.size() + static_cast<size_t>(c.gapSeconds * 9600), 0.0f);
+    air.insert(air.end(), sentB.begin(), sentB.end());
+    const auto rx = modem110::DemodulateAudio(OnePath(air, sentA, 5100, 9600 * 7, 20.0, 42));
+    const std::string name = std::string(ModemModeTable(c.first).shortName) + " cut at " + std::to_string(c.cut) +
+                             ", " + std::to_string(c.gapSeconds) + " s, then " + ModemModeTable(c.second).shortName;
+    EXPECT_EQ(WrongBytes(rx, {{c.first, msgA}, {c.second, msgB}}), 0u) << name;
+    EXPECT_EQ(std::count_if(rx.begin(), rx.end(),
+                            [&](const modem110::Reception& r) { return r.mode == c.second && r.bytes == msgB; }),
+              1)
+        << name;
+  }
+}
