@@ -128,8 +128,11 @@ bool NameIncomingMail(std::string* name) {
     uint32_t counter = static_cast<uint32_t>(GetEmailFileNumber()) & 0xFFFFu;
     for (uint32_t tries = 0; tries <= 0xFFFFu && !named; ++tries, counter = (counter + 1) & 0xFFFFu) {
       const std::string candidate = MailFileName(counter);
-      // link never replaces what is at the new name, a dangling link included.
-      if (::link(kIncomingFile, candidate.c_str()) == 0) {
+      // Neither replaces what is at the new name, a dangling link included;
+      // the rename serves where the file system has no hard links.
+      if (::link(kIncomingFile, candidate.c_str()) == 0 ||
+          (errno != EEXIST &&
+           ::renameat2(AT_FDCWD, kIncomingFile, AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)) {
         *name = candidate;
         named = true;
         SetEmailFileNumber(static_cast<int>((counter + 1) & 0xFFFFu));
