@@ -13,6 +13,14 @@
 
 namespace platform {
 
+std::string AddressText(uint32_t address_be) {
+  char ip[INET_ADDRSTRLEN] = "?";
+  in_addr a{};
+  a.s_addr = address_be;
+  inet_ntop(AF_INET, &a, ip, sizeof ip);
+  return ip;
+}
+
 namespace {
 bool Wait(int fd, short events, int timeout_ms) {
   pollfd p{fd, events, 0};

@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// An IPv4 address (network byte order) in dotted form, as the console
+// names a client.
+std::string AddressText(uint32_t address_be);
+
 class TcpSocket {
  public:
   TcpSocket() = default;

@@ -75,14 +75,6 @@ bool SendToClient(const std::string& text) {
   return true;
 }
 
-std::string PeerText(uint32_t peer_be) {
-  char ip[INET_ADDRSTRLEN] = "?";
-  in_addr a{};
-  a.s_addr = peer_be;
-  inet_ntop(AF_INET, &a, ip, sizeof ip);
-  return ip;
-}
-
 }  // namespace
 
 bool ClientAllowed(uint32_t peer_be) {
@@ -184,7 +176,7 @@ void Serve() {
     next_peer = 0;
     if (!client.is_open()) continue;
     if (!ClientAllowed(peer)) {
-      DisplayPrintf("TCP/IP CLIENT %s REFUSED\n", PeerText(peer).c_str());
+      DisplayPrintf("TCP/IP CLIENT %s REFUSED\n", platform::AddressText(peer).c_str());
       continue;
     }
     client.EnableKeepAlive();  // a half-open connection is found and dropped
@@ -211,10 +203,10 @@ void Serve() {
           next = std::move(other);
           next_peer = other_peer;
         } else if (ClientAllowed(other_peer)) {
-          DisplayPrintf("TCP/IP CLIENT %s REFUSED: BUSY\n", PeerText(other_peer).c_str());
+          DisplayPrintf("TCP/IP CLIENT %s REFUSED: BUSY\n", platform::AddressText(other_peer).c_str());
           other.SendAndClose(std::string(kBusyReply) + "\r");
         } else {
-          DisplayPrintf("TCP/IP CLIENT %s REFUSED\n", PeerText(other_peer).c_str());
+          DisplayPrintf("TCP/IP CLIENT %s REFUSED\n", platform::AddressText(other_peer).c_str());
         }
       }
       const long n = client.Receive(buf, sizeof buf, 200);

@@ -128,8 +128,11 @@ bool NameIncomingMail(std::string* name) {
     uint32_t counter = static_cast<uint32_t>(GetEmailFileNumber()) & 0xFFFFu;
     for (uint32_t tries = 0; tries <= 0xFFFFu && !named; ++tries, counter = (counter + 1) & 0xFFFFu) {
       const std::string candidate = MailFileName(counter);
-      // link never replaces what is at the new name, a dangling link included.
-      if (::link(kIncomingFile, candidate.c_str()) == 0) {
+      // Neither replaces what is at the new name, a dangling link included;
+      // the rename serves where the file system has no hard links.
+      if (::link(kIncomingFile, candidate.c_str()) == 0 ||
+          (errno != EEXIST &&
+           ::renameat2(AT_FDCWD, kIncomingFile, AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)) {
         *name = candidate;
         named = true;
         SetEmailFileNumber(static_cast<int>((counter + 1) & 0xFFFFu));
@@ -198,14 +201,6 @@ bool PauseUnlessStopped(Responder& r, int ms) {
   return r.thread.running();
 }
 
-std::string PeerText(uint32_t peer_be) {
-  char ip[INET_ADDRSTRLEN] = "?";
-  in_addr a{};
-  a.s_addr = peer_be;
-  inet_ntop(AF_INET, &a, ip, sizeof ip);
-  return ip;
-}
-
 template <typename Session>
 void Serve(Responder& r) {
   platform::TcpSocket listener;
@@ -225,7 +220,7 @@ void Serve(Responder& r) {
     // The allow rule of the TCP/IP text interface: loopback, or an address
     // koral-allow.txt names.
     if (!TextApiServer::ClientAllowed(peer)) {
-      DisplayPrintf("%s CLIENT %s REFUSED\n", r.name, PeerText(peer).c_str());
+      DisplayPrintf("%s CLIENT %s REFUSED\n", r.name, platform::AddressText(peer).c_str());
       continue;
     }
     Session session;
@@ -239,7 +234,7 @@ void Serve(Responder& r) {
       uint32_t other_peer = 0;
       platform::TcpSocket other = listener.Accept(0, &other_peer);
       if (other.is_open() && !TextApiServer::ClientAllowed(other_peer)) {
-        DisplayPrintf("%s CLIENT %s REFUSED\n", r.name, PeerText(other_peer).c_str());
+        DisplayPrintf("%s CLIENT %s REFUSED\n", r.name, platform::AddressText(other_peer).c_str());
       } else if (other.is_open()) {
         DisplayPrintf("%s CLIENT REFUSED: BUSY\n", r.name);
         other.SendAndClose(Session::kBusyReply);

@@ -17,19 +17,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from koral_client import Client, free_port  # noqa: E402
+
 station_exe = sys.argv[1]
 work = tempfile.mkdtemp(prefix="ale_bounds_e2e_")
 procs = []
 
 HOSTILE = b"\x1b[2J\x07\x7f\x9b" b"2J\xc2\x9b" b"1m\xc2\x85"
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def crc16(data):
@@ -60,28 +55,6 @@ def raw_controls(data):
     """Raw control bytes a terminal would act on: C0 but TAB, LF, CR; DEL;
     C1 raw (the texts here hold no other non-ASCII byte)."""
     return [b for b in data if (b < 0x20 and b not in (9, 10, 13)) or 0x7F <= b <= 0x9F]
-
-
-class Client:
-    def __init__(self, port):
-        self.s = socket.create_connection(("127.0.0.1", port), timeout=5)
-        self.s.settimeout(0.2)
-        self.got = b""
-
-    def send(self, data):
-        self.s.sendall(data + b"\r\n")
-
-    def wait(self, want, seconds):
-        end = time.time() + seconds
-        while time.time() < end and want not in self.got:
-            try:
-                data = self.s.recv(65536)
-                if not data:
-                    break
-                self.got += data
-            except socket.timeout:
-                pass
-        return want in self.got
 
 
 try:

@@ -15,18 +15,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from koral_client import Client, free_port  # noqa: E402
+
 station_exe, hfchannel_exe = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp(prefix="ale_koral_e2e_")
 sock_path = os.path.join(work, "channel.sock")
 procs = []
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def start_station(name, other, args):
@@ -47,31 +42,6 @@ def start_station(name, other, args):
 def console(d):
     with open(os.path.join(d, "stdout.txt")) as f:
         return f.read()
-
-
-class Client:
-    def __init__(self, port):
-        self.s = socket.create_connection(("127.0.0.1", port), timeout=5)
-        self.s.settimeout(0.2)
-        self.got = b""
-
-    def send(self, line):
-        self.s.sendall(line.encode() + b"\r\n")
-
-    def wait(self, want, seconds):
-        end = time.time() + seconds
-        while time.time() < end and want.encode() not in self.got:
-            try:
-                data = self.s.recv(4096)
-                if not data:
-                    break
-                self.got += data
-            except socket.timeout:
-                pass
-        return want.encode() in self.got
-
-    def close(self):
-        self.s.close()
 
 
 def fail(why):
