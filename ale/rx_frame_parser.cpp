@@ -155,7 +155,7 @@ std::atomic<int> frame_is_aqc{0};
 std::atomic<int> dbm_receiving{0};
 
 constexpr int kQamdOffset = 128;
-constexpr char kBadTextChar = static_cast<char>(149);
+constexpr char kBadTextChar = kRxTextGapChar;
 
 void Raise(EventId event) { HandleRxFrameEvent(event); }
 
@@ -597,6 +597,19 @@ bool BeginsNextFrame(const RxWordRecord& record) {
          HasFillAtEnd(record.word, true);
 }
 
+// A word slot of the message text was not taken: the text misses a word
+// there, and the word after it goes on from where the lost one would have
+// left the text (DATA and REP alternate by the word clock).
+void SkipTextWord() {
+  if (message_is_qamd || GetCommandKind() != kCommandText) return;
+  if (state != kRxMessageText && state != kRxTextAfterData && state != kRxTextAfterRep) return;
+  if (text_length < kRxTextLimit) {
+    for (int k = 0; k < 3; ++k) text[text_length++] = kBadTextChar;
+    text[text_length] = '\0';
+  }
+  state = state == kRxTextAfterData ? kRxTextAfterRep : kRxTextAfterData;
+}
+
 void EndLostFrame() {
   if (state != kRxIdle) StepRxParser(kBadWordPreamble);
 }
@@ -763,6 +776,7 @@ void ParseRxWord(const RxWordRecord& record) {
       (ShowsTheAddressWentOn(record) || (!record.bad && FitsFrame(static_cast<int>(AlePreamble(record.word)), record.word))))
     ending_went_on = true;
   const bool slot_lost = verdict == WordVerdict::kBadFits || verdict == WordVerdict::kSkipped;
+  if (verdict == WordVerdict::kSkipped && p == -1) SkipTextWord();
   if (slot_lost) address_slot_lost = true;
   if (slot_lost && (record.bad || AlePreamble(record.word) == kPreambleData || AlePreamble(record.word) == kPreambleRep))
     address_lost_a_word = true;
@@ -1088,6 +1102,10 @@ void AppendMessageChars(uint32_t word) {
                     static_cast<int>(word & 0x7F)};
   if (message_is_qamd) {
     for (int k = 0; k < 3; ++k) text[text_length++] = static_cast<char>(c[k] + kQamdOffset);
+  } else if (IsValidTextWord(word) && (current.bad || IsMarginal(current))) {
+    // Its characters fit, but a bad word's or one near the limits may be
+    // miscorrected ones (RK7 for ROW): the text shows the gap instead.
+    for (int k = 0; k < 3; ++k) text[text_length++] = kBadTextChar;
   } else if (IsValidTextWord(word)) {
     for (int k = 0; k < 3; ++k) text[text_length++] = static_cast<char>(c[k]);
   } else {
