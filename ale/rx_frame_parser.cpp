@@ -83,6 +83,9 @@ bool ended_by_next = false;
 // sounding whole by its own words.
 bool cut_into_open_frame = false;
 bool message_is_qamd = false;
+// A word of the QAMD codes being collected was lost or doubtful: codes have
+// no gap to show, so the text is not raised.
+bool qamd_doubtful = false;
 uint32_t word_crc = 0xFFFF;
 double quality_sum = 0.0;
 int disagreement_sum = 0;
@@ -440,8 +443,26 @@ void StepEnding(int p, bool tis, int data_next, int rep_next) {
   }
 }
 
-// The message-text states 9 to 11: the rows that end the text.
+// Three gap characters on the AMD text being collected; false when no AMD
+// text is.
+bool AppendTextGap() {
+  if (GetCommandKind() != kCommandText) return false;
+  if (message_is_qamd) {
+    qamd_doubtful = true;
+    return true;
+  }
+  if (text_length < kRxTextLimit) {
+    for (int k = 0; k < 3; ++k) text[text_length++] = kBadTextChar;
+    text[text_length] = '\0';
+  }
+  return true;
+}
+
+// The message-text states 9 to 11: the rows that end the text. A word that
+// ends it bad or near the limits may have been a word of the text.
 bool StepTextEnd(int p) {
+  if ((p == kPreambleTwas || p == kPreambleTis || p == kPreambleCmd) && (current.bad || IsMarginal(current)))
+    AppendTextGap();
   switch (p) {
     case kPreambleTwas: TextEnd(); StartAddress(); Go(kRxTwasAddress); return true;
     case kPreambleTis: TextEnd(); StartAddress(); Go(kRxTisAddress); return true;
@@ -601,12 +622,8 @@ bool BeginsNextFrame(const RxWordRecord& record) {
 // there, and the word after it goes on from where the lost one would have
 // left the text (DATA and REP alternate by the word clock).
 void SkipTextWord() {
-  if (message_is_qamd || GetCommandKind() != kCommandText) return;
   if (state != kRxMessageText && state != kRxTextAfterData && state != kRxTextAfterRep) return;
-  if (text_length < kRxTextLimit) {
-    for (int k = 0; k < 3; ++k) text[text_length++] = kBadTextChar;
-    text[text_length] = '\0';
-  }
+  if (!AppendTextGap()) return;
   state = state == kRxTextAfterData ? kRxTextAfterRep : kRxTextAfterData;
 }
 
@@ -1088,6 +1105,7 @@ void StartAmdText(uint32_t word) {
 
 void StartQamdText(uint32_t word) {
   message_is_qamd = true;
+  qamd_doubtful = false;
   text_length = 0;
   text[0] = '\0';
   AppendMessageChars(word);
@@ -1102,6 +1120,7 @@ void AppendMessageChars(uint32_t word) {
                     static_cast<int>(word & 0x7F)};
   if (message_is_qamd) {
     for (int k = 0; k < 3; ++k) text[text_length++] = static_cast<char>(c[k] + kQamdOffset);
+    if (current.bad || IsMarginal(current)) qamd_doubtful = true;
   } else if (IsValidTextWord(word) && (current.bad || IsMarginal(current))) {
     // Its characters fit, but a bad word's or one near the limits may be
     // miscorrected ones (RK7 for ROW): the text shows the gap instead.
@@ -1118,7 +1137,7 @@ void AppendMessageChars(uint32_t word) {
 void EndAmdText() {
   if (text_length < 1 || text_length > 90) return;
   if (message_is_qamd) {
-    Raise(EV_RX_QAMD);
+    if (!qamd_doubtful) Raise(EV_RX_QAMD);
     return;
   }
   for (int i = 0; i < text_length; ++i)

@@ -890,6 +890,9 @@ TEST_F(RxParser, ATextMissingAWordIsShownWithTheGapMarked) {
        "[MSG BR~~~ (incomplete)]"},
       {"the last word lost before the caller", {clean(W(kPreambleData, " BR")), lost_data},
        "[MSG BR~~~ (incomplete)]"},
+      {"ended by a word at the limits that may have been one of it",
+       {clean(W(kPreambleData, " BR")), {MakeWord(kPreambleCmd, 'O', 'W', 'N'), 0, 24, 3}},
+       "[MSG BR~~~ (incomplete)]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -903,6 +906,15 @@ TEST_F(RxParser, ATextMissingAWordIsShownWithTheGapMarked) {
     EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
   }
   EXPECT_EQ(ShownReceivedText("ALL HERE"), "ALL HERE");
+  // QAMD codes have no gap to show: a doubtful word keeps the text back.
+  const int amd_lines = front_.CountContaining("[AMD]");
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  for (int i = 0; i < 2; ++i) FeedScored(W(kPreambleTo, "ABC"), 0, 2, 0);
+  FeedScored(MakeWord(kPreambleCmd, 0, 5, 6), 0, 2, 0);
+  FeedScored(MakeWord(kPreambleData, 7, 8, 9), 0, 22, 3);
+  FeedScored(W(kPreambleTis, "XYZ"), 0, 2, 0);
+  EndFrame();
+  EXPECT_EQ(front_.CountContaining("[AMD]"), amd_lines);
 }
 
 }  // namespace
