@@ -203,13 +203,16 @@ void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool
       const bool sounding = target == 0 && (e == EV_RX_THIS_WAS_SOUND || e == EV_RX_THIS_IS_SOUND);
       if (sounding) sound_callers.push_back(GetRxCallerAddress());
       if (sounding || target == 1) {
-        // From the end of the last frame of this caller that had ended.
+        // From the end of the last frame of this caller that had begun (a
+        // line may come before the end: a sounding's last copies add nothing).
         const std::string caller = GetRxCallerAddress();
         const size_t at = ReceivePosition() + ToneDetector::kBlockSamples;
         for (size_t i = frames.size(); i-- > 0;) {
-          if (frames[i]->from != caller || audio.ends[i] > at) continue;
+          if (frames[i]->from != caller || audio.ends[i] - frames[i]->audio.size() > at) continue;
           const double late = std::max(0.0, (static_cast<double>(at) - static_cast<double>(audio.ends[i])) / kAirSampleRate);
           g_latency_max = std::max(g_latency_max, late);
+          if (late > 1.0 && verbose)
+            std::printf("  seed %llu: line of %s %.2f s after its frame\n", (unsigned long long)seed, caller.c_str(), late);
           ++g_latency_lines;
           break;
         }
