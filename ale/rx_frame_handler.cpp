@@ -227,6 +227,13 @@ OtherAddressRecord* CallerRecord(bool for_me) {
   return &unknown_caller;
 }
 
+// A text stored for this station in this frame misses a word.
+bool HoldsIncompleteText() {
+  for (int i = 0; i < ctx.amd_count; ++i)
+    if (!IsQamdText(ctx.amd_texts[i]) && strchr(ctx.amd_texts[i], kRxTextGapChar) != nullptr) return true;
+  return false;
+}
+
 const char* FrameTextOrEmpty() { return ctx.frame_text_present ? ctx.frame_text : ""; }
 
 // A TIS or TWAS address arrives: the one before it becomes the prior ending.
@@ -341,7 +348,10 @@ void OnFrameEnd(Actions& actions) {
       const bool for_me = ctx.for_me == kForMe;
       if (for_me) {
         if (ctx.ending_kind == kEndingTis) {
-          event = EV_FRAME_FOR_ME;
+          // An in-link call from a linked station whose text came with a gap
+          // is not answered: the answer would tell the sender it arrived.
+          event = HoldsIncompleteText() && IsLinkedIdle() && IsLinkedStation(ctx.caller) ? EV_RX_FRAME_END
+                                                                                        : EV_FRAME_FOR_ME;
           if (IsDisplayQrzEnabled()) ShowCallTis(GetHeardAddressText(), ctx.caller, m.ber, m.sinad, FrameTextOrEmpty());
         } else {
           const uint32_t t = ctx.rx_call_type;
@@ -543,7 +553,7 @@ void StoreAndShow(const char* text, const char* sender, uint32_t crc_status, boo
     ShowReceivedAqcAmd(&record, aqc_crc);
   else
     ShowReceivedAmd(&record);
-  TextApiServer::NotifyAmdReceived(ctx.matched_name, sender, record.text);
+  TextApiServer::NotifyAmdReceived(ctx.matched_name, sender, ShownReceivedText(record.text).c_str());
 }
 
 void FlushTexts(const char* sender, bool aqc, int aqc_crc) {

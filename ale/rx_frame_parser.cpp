@@ -83,6 +83,9 @@ bool ended_by_next = false;
 // sounding whole by its own words.
 bool cut_into_open_frame = false;
 bool message_is_qamd = false;
+// A word of the QAMD codes being collected was lost or doubtful: codes have
+// no gap to show, so the text is not raised.
+bool qamd_doubtful = false;
 uint32_t word_crc = 0xFFFF;
 double quality_sum = 0.0;
 int disagreement_sum = 0;
@@ -155,7 +158,7 @@ std::atomic<int> frame_is_aqc{0};
 std::atomic<int> dbm_receiving{0};
 
 constexpr int kQamdOffset = 128;
-constexpr char kBadTextChar = static_cast<char>(149);
+constexpr char kBadTextChar = kRxTextGapChar;
 
 void Raise(EventId event) { HandleRxFrameEvent(event); }
 
@@ -440,8 +443,26 @@ void StepEnding(int p, bool tis, int data_next, int rep_next) {
   }
 }
 
-// The message-text states 9 to 11: the rows that end the text.
+// Three gap characters on the AMD text being collected; false when no AMD
+// text is.
+bool AppendTextGap() {
+  if (GetCommandKind() != kCommandText) return false;
+  if (message_is_qamd) {
+    qamd_doubtful = true;
+    return true;
+  }
+  if (text_length < kRxTextLimit) {
+    for (int k = 0; k < 3; ++k) text[text_length++] = kBadTextChar;
+    text[text_length] = '\0';
+  }
+  return true;
+}
+
+// The message-text states 9 to 11: the rows that end the text. A word that
+// ends it bad or near the limits may have been a word of the text.
 bool StepTextEnd(int p) {
+  if ((p == kPreambleTwas || p == kPreambleTis || p == kPreambleCmd) && (current.bad || IsMarginal(current)))
+    AppendTextGap();
   switch (p) {
     case kPreambleTwas: TextEnd(); StartAddress(); Go(kRxTwasAddress); return true;
     case kPreambleTis: TextEnd(); StartAddress(); Go(kRxTisAddress); return true;
@@ -595,6 +616,15 @@ bool BeginsNextFrame(const RxWordRecord& record) {
   return state >= kRxTisAddress && record.mark != kRxMarkFrameStart && !record.bad && record.golay_errors == 0 &&
          !IsMarginal(record) && (p == kPreambleTo || p == kPreambleThru) && HasAddressChars(record.word) &&
          HasFillAtEnd(record.word, true);
+}
+
+// A word slot of the message text was not taken: the text misses a word
+// there, and the word after it goes on from where the lost one would have
+// left the text (DATA and REP alternate by the word clock).
+void SkipTextWord() {
+  if (state != kRxMessageText && state != kRxTextAfterData && state != kRxTextAfterRep) return;
+  if (!AppendTextGap()) return;
+  state = state == kRxTextAfterData ? kRxTextAfterRep : kRxTextAfterData;
 }
 
 void EndLostFrame() {
@@ -763,6 +793,7 @@ void ParseRxWord(const RxWordRecord& record) {
       (ShowsTheAddressWentOn(record) || (!record.bad && FitsFrame(static_cast<int>(AlePreamble(record.word)), record.word))))
     ending_went_on = true;
   const bool slot_lost = verdict == WordVerdict::kBadFits || verdict == WordVerdict::kSkipped;
+  if (verdict == WordVerdict::kSkipped && p == -1) SkipTextWord();
   if (slot_lost) address_slot_lost = true;
   if (slot_lost && (record.bad || AlePreamble(record.word) == kPreambleData || AlePreamble(record.word) == kPreambleRep))
     address_lost_a_word = true;
@@ -1074,6 +1105,7 @@ void StartAmdText(uint32_t word) {
 
 void StartQamdText(uint32_t word) {
   message_is_qamd = true;
+  qamd_doubtful = false;
   text_length = 0;
   text[0] = '\0';
   AppendMessageChars(word);
@@ -1088,6 +1120,11 @@ void AppendMessageChars(uint32_t word) {
                     static_cast<int>(word & 0x7F)};
   if (message_is_qamd) {
     for (int k = 0; k < 3; ++k) text[text_length++] = static_cast<char>(c[k] + kQamdOffset);
+    if (current.bad || IsMarginal(current)) qamd_doubtful = true;
+  } else if (IsValidTextWord(word) && (current.bad || IsMarginal(current))) {
+    // Its characters fit, but a bad word's or one near the limits may be
+    // miscorrected ones (RK7 for ROW): the text shows the gap instead.
+    for (int k = 0; k < 3; ++k) text[text_length++] = kBadTextChar;
   } else if (IsValidTextWord(word)) {
     for (int k = 0; k < 3; ++k) text[text_length++] = static_cast<char>(c[k]);
   } else {
@@ -1100,7 +1137,7 @@ void AppendMessageChars(uint32_t word) {
 void EndAmdText() {
   if (text_length < 1 || text_length > 90) return;
   if (message_is_qamd) {
-    Raise(EV_RX_QAMD);
+    if (!qamd_doubtful) Raise(EV_RX_QAMD);
     return;
   }
   for (int i = 0; i < text_length; ++i)

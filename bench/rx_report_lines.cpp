@@ -12,8 +12,15 @@
 // station's tone detector, word acquisition, parser and received-frame
 // handler (tools/alesig); 240 seeds.
 //
+// In-link AMDs: AAA sends BBB "MSG nn THE QUICK BROWN FOX" in in-link calls,
+// three to a stream, at CCIR Poor +3 and +6 dB; a text shown without its
+// incomplete mark that is not the one sent is counted.
+//
 // Output: per profile and SNR the frames sent, the call lines and sounding
-// lines shown, and the wrong ones; the last lines are the headline figures.
+// lines shown, and the wrong ones; false lines (wrong callers, called lists
+// and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed sets
+// printed apart; the longest time from a frame's end to its line; the last
+// lines are the headline figures.
 // -v prints each wrong line, -d also the word trace of each stream with a
 // wrong or missing line, -l every line shown (to compare two builds), -t SEED
 // the word trace of that one stream, -a every stream's trace (with -l, to
@@ -39,6 +46,8 @@
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
+#include "core/display/event_lines.h"
+#include "dsp/tones/tone_detector.h"
 #include "tools/alesig/air_path.h"
 #include "tools/alesig/station_rx.h"
 #include "tools/channel/hf_channel.h"
@@ -65,7 +74,19 @@ struct Counts {
   int sounds_sent = 0;
   int sounds_reported = 0;
   int false_callers = 0;  // lines naming a caller that was not on the air
+  int texts = 0;          // message texts shown (none was sent)
 };
+
+// The longest time from a frame's end to its line, over noise after it.
+double g_latency_max = 0;
+int g_latency_lines = 0;
+
+// Lines of the console that show a received message text.
+int CountTextLines(const std::string& console) {
+  int n = 0;
+  for (size_t at = console.find("[AMD]"); at != std::string::npos; at = console.find("[AMD]", at + 1)) ++n;
+  return n;
+}
 
 struct Pair {
   const char* to;
@@ -179,13 +200,29 @@ void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool
     std::vector<TraceLine> trace;
     hooks.word = [&](const RxWordRecord& r) { trace.push_back({r, RxParserTakesWord(r), ""}); };
     hooks.event = [&](EventId e, int target) {
-      if (target == 0 && (e == EV_RX_THIS_WAS_SOUND || e == EV_RX_THIS_IS_SOUND))
-        sound_callers.push_back(GetRxCallerAddress());
+      const bool sounding = target == 0 && (e == EV_RX_THIS_WAS_SOUND || e == EV_RX_THIS_IS_SOUND);
+      if (sounding) sound_callers.push_back(GetRxCallerAddress());
+      if (sounding || target == 1) {
+        // From the end of the last frame of this caller that had begun (a
+        // line may come before the end: a sounding's last copies add nothing).
+        const std::string caller = GetRxCallerAddress();
+        const size_t at = ReceivePosition() + ToneDetector::kBlockSamples;
+        for (size_t i = frames.size(); i-- > 0;) {
+          if (frames[i]->from != caller || audio.ends[i] - frames[i]->audio.size() > at) continue;
+          const double late = std::max(0.0, (static_cast<double>(at) - static_cast<double>(audio.ends[i])) / kAirSampleRate);
+          g_latency_max = std::max(g_latency_max, late);
+          if (late > 1.0 && verbose)
+            std::printf("  seed %llu: line of %s %.2f s after its frame\n", (unsigned long long)seed, caller.c_str(), late);
+          ++g_latency_lines;
+          break;
+        }
+      }
       if (!trace.empty()) trace.back().events += (target == 1 ? "M" : "") + std::to_string(static_cast<int>(e)) + " ";
     };
     const int wrong_before = c.call_wrong + c.sound_wrong;
     const int lines_before = c.call_lines + c.sound_lines;
     const RxRun run = ReceiveAudio(audio.pcm, audio.sent, &hooks);
+    c.texts += CountTextLines(run.console);
     for (const RxReport& r : run.reports) {
       if (r.target != 1) continue;  // the call lines go to the monitor
       ++c.call_lines;
@@ -378,6 +415,90 @@ void RunSilenceEnd(const ClosePools& pools, std::optional<double> snr_db, int st
   }
 }
 
+// ---- In-link AMDs ----
+
+struct AmdCounts {
+  int sent = 0;
+  int shown_whole_right = 0;
+  int shown_whole_wrong = 0;
+  int shown_incomplete = 0;
+};
+
+// The texts of the console's AMD lines ("[time][CHN nn][AMD][sender][text]").
+std::vector<std::string> AmdTexts(const std::string& console) {
+  std::vector<std::string> out;
+  const std::string tag = "[AMD][";
+  for (size_t at = console.find(tag); at != std::string::npos; at = console.find(tag, at + 1)) {
+    const size_t text = at + tag.size() + 15 + 2;  // the sender field, 15 wide
+    const size_t end = console.find('\n', at);
+    if (text >= end || end == std::string::npos) continue;
+    std::string line = console.substr(text, end - text);
+    for (const char* crc : {"[CRC OK]", "[CRC BAD]"})
+      if (line.size() >= strlen(crc) && line.compare(line.size() - strlen(crc), strlen(crc), crc) == 0)
+        line.resize(line.size() - strlen(crc));
+    if (!line.empty() && line.back() == ']') line.pop_back();
+    while (!line.empty() && line.back() == ' ') line.pop_back();  // the last word's blank fill
+    out.push_back(line);
+  }
+  return out;
+}
+
+// AAA, linked to BBB, sends BBB "MSG nn THE QUICK BROWN FOX" in an in-link
+// call; BBB hears three of them in a stream (CCIR Poor). A text shown
+// without its incomplete mark must be the one sent.
+void RunAmd(double snr, int streams, AmdCounts& c) {
+  SetUpStationRx({"AAA"});
+  SetStationOwnAddress("AAA");
+  std::vector<ComposedFrame> pool;
+  std::vector<std::string> texts;
+  for (int n = 0; n < 30; ++n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "MSG %02d THE QUICK BROWN FOX", n);
+    texts.push_back(text);
+    PushTrafficAmd(text);
+    pool.push_back(ComposeFrame(ComposeLinkedCall, "BBB", "AAA"));
+  }
+  SetUpStationRx({"AAA"});
+  SetStationOwnAddress("BBB");
+  for (int k = 0; k < streams; ++k) {
+    const uint64_t seed = g_seed_shift + 13000 + static_cast<uint64_t>(k);
+    std::vector<const ComposedFrame*> frames;
+    std::set<std::string> sent;
+    for (int i = 0; i < 3; ++i) {
+      const size_t n = (static_cast<size_t>(k) * 3 + static_cast<size_t>(i)) % pool.size();
+      frames.push_back(&pool[n]);
+      sent.insert(texts[n]);
+    }
+    c.sent += 3;
+    hfsim::ChannelParams p = hfsim::ProfileParams(hfsim::Profile::kPoorAle, kAirSampleRate);
+    p.snr_db = snr;
+    const StreamAudio audio = MakeStreamAudio(frames, p, seed);
+    const RxRun run = ReceiveAudio(audio.pcm, audio.sent);
+    for (const std::string& shown : AmdTexts(run.console)) {
+      if (shown.find(" (incomplete)") != std::string::npos) {
+        ++c.shown_incomplete;
+      } else if (sent.count(shown) != 0) {
+        ++c.shown_whole_right;
+      } else {
+        ++c.shown_whole_wrong;
+        if (g_verbose) std::printf("  seed %llu: AMD shown whole [%s]\n", (unsigned long long)seed, shown.c_str());
+      }
+    }
+  }
+}
+
+// Upper end of the 95 % interval of k events in n trials (Clopper-Pearson;
+// 3/n for none), as a percentage.
+double Upper95(int k, int n) {
+  if (n <= 0) return 100.0;
+  if (k == 0) return 300.0 / n;
+  // Wilson score bound, close to the exact one at these counts.
+  const double z = 1.96, ph = static_cast<double>(k) / n;
+  const double centre = ph + z * z / (2 * n);
+  const double half = z * std::sqrt(ph * (1 - ph) / n + z * z / (4.0 * n * n));
+  return 100.0 * (centre + half) / (1 + z * z / n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,7 +506,7 @@ int main(int argc, char** argv) {
   // wrong or missing; -l: every line; -t SEED: one stream's trace; -a: every
   // stream's trace; -n N: N streams a row (to look for more cases of a kind,
   // or fewer while trying a change; the headline figures are for 240); -r
-  // KIND: only the rows of one kind (fading, close, silence); -s N: the seeds N
+  // KIND: only the rows of one kind (fading, close, silence, amd); -s N: the seeds N
   // further on (seeds 5000+, 9000+, 11000+ by default).
   int streams = 240;
   const char* only = nullptr;
@@ -406,21 +527,61 @@ int main(int argc, char** argv) {
     double snr;
     Counts c;
   };
+  // Seed set 1 (the default seeds) runs every row; sets 2 and 3 (the seeds
+  // 100000 and 200000 further on) the rows that count false lines.
   Row rows[] = {{"poor", hfsim::Profile::kPoorAle, 0, {}},
                 {"poor", hfsim::Profile::kPoorAle, 5, {}},
-                {"awgn", hfsim::Profile::kAwgn, -3, {}}};
+                {"awgn", hfsim::Profile::kAwgn, -3, {}},
+                {"poor", hfsim::Profile::kPoorAle, 3, {}},
+                {"poor", hfsim::Profile::kPoorAle, 6, {}},
+                {"awgn", hfsim::Profile::kAwgn, -6, {}},
+                {"awgn", hfsim::Profile::kAwgn, -8, {}}};
+  constexpr int kSeedSets = 3;
+  constexpr uint64_t kSeedSetStep = 100000;
+  // Per seed set: the wrong callers, called lists and texts, of the lines
+  // shown, over CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB.
+  int false_lines[kSeedSets] = {}, false_of[kSeedSets] = {};
   int false_callers = 0;
   int caller_lines = 0;
+  const uint64_t base_shift = g_seed_shift;
+  auto print_row = [streams](const Row& r, int set) {
+    std::printf("%s %+.0f dB, seed set %d: %d frames (%d calls, %d soundings) over %d seeds; call lines %d, wrong "
+                "%d, no called address %d; sounding lines %d, wrong %d, soundings reported %d; false callers %d, "
+                "texts %d (none sent)\n",
+                r.name, r.snr, set + 1, r.c.frames, r.c.calls_sent, r.c.sounds_sent, streams, r.c.call_lines,
+                r.c.call_wrong, r.c.call_no_called, r.c.sound_lines, r.c.sound_wrong, r.c.sounds_reported,
+                r.c.false_callers, r.c.texts);
+  };
   if (runs("fading")) {
-    for (Row& r : rows) {
-      RunProfile(r.profile, r.snr, streams, r.c, g_verbose, g_dump);
-      std::printf("%s %+.0f dB: %d frames (%d calls, %d soundings) over %d seeds; call lines %d, wrong %d, "
-                  "no called address %d; sounding lines %d, wrong %d, soundings reported %d; false callers %d\n",
-                  r.name, r.snr, r.c.frames, r.c.calls_sent, r.c.sounds_sent, streams, r.c.call_lines,
-                  r.c.call_wrong, r.c.call_no_called, r.c.sound_lines, r.c.sound_wrong, r.c.sounds_reported,
-                  r.c.false_callers);
-      false_callers += r.c.false_callers;
-      caller_lines += r.c.call_lines + r.c.sound_lines;
+    for (int set = 0; set < kSeedSets; ++set) {
+      g_seed_shift = base_shift + kSeedSetStep * static_cast<uint64_t>(set);
+      for (size_t i = 0; i < std::size(rows); ++i) {
+        const bool counts_false = i == 0 || i >= 3;
+        if (set > 0 && !counts_false) continue;
+        Row r = rows[i];
+        r.c = {};
+        RunProfile(r.profile, r.snr, streams, r.c, g_verbose, g_dump);
+        print_row(r, set);
+        if (set == 0) rows[i] = r;
+        if (counts_false) {
+          false_lines[set] += r.c.call_wrong + r.c.sound_wrong + r.c.texts;
+          false_of[set] += r.c.call_lines + r.c.sound_lines;
+        }
+        false_callers += set == 0 ? r.c.false_callers : 0;
+        caller_lines += set == 0 ? r.c.call_lines + r.c.sound_lines : 0;
+      }
+    }
+    g_seed_shift = base_shift;
+  }
+  AmdCounts amd[2];
+  const double amd_snr[2] = {3, 6};
+  if (runs("amd")) {
+    for (int i = 0; i < 2; ++i) {
+      RunAmd(amd_snr[i], streams, amd[i]);
+      std::printf("in-link AMD, poor %+.0f dB: %d sent over %d seeds; shown whole and right %d, shown whole but "
+                  "wrong %d, shown incomplete %d\n",
+                  amd_snr[i], amd[i].sent, streams, amd[i].shown_whole_right,
+                  amd[i].shown_whole_wrong, amd[i].shown_incomplete);
     }
   }
 
@@ -487,5 +648,22 @@ int main(int argc, char** argv) {
     std::printf("silence_end_frames_heard: %d of %d\n", heard, frames);
   }
   std::printf("false_callers: %d of %d\n", false_callers, caller_lines);
+  if (runs("fading")) {
+    int k = 0, n = 0;
+    for (int set = 0; set < kSeedSets; ++set) {
+      std::printf("false_lines_set%d: %d of %d (95 %% upper bound %.2f %%)\n", set + 1, false_lines[set],
+                  false_of[set], Upper95(false_lines[set], false_of[set]));
+      k += false_lines[set];
+      n += false_of[set];
+    }
+    std::printf("false_lines: %d of %d (95 %% upper bound %.2f %%)\n", k, n, Upper95(k, n));
+    std::printf("frame_line_latency_max: %.2f s (over %d lines, noise after each frame)\n", g_latency_max,
+                g_latency_lines);
+  }
+  if (runs("amd")) {
+    const int k = amd[0].shown_whole_wrong + amd[1].shown_whole_wrong;
+    const int n = amd[0].sent + amd[1].sent;
+    std::printf("amd_text_shown_whole_but_wrong: %d of %d (95 %% upper bound %.2f %%)\n", k, n, Upper95(k, n));
+  }
   return 0;
 }

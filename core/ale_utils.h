@@ -22,6 +22,13 @@ bool IsWildcardAddress(const char* s);
 // In place.
 void MakeUpperCase(char* s);
 
+// Stands in a received text for each character of a word that was lost or
+// too unsure to show (outside the 64-character set, so never a character
+// heard). A text holding it is incomplete.
+constexpr char kRxTextGapChar = static_cast<char>(149);
+// A stored text of QAMD codes (its first byte 128), where 149 is a code.
+inline bool IsQamdText(const char* text) { return static_cast<unsigned char>(text[0]) == 128; }
+
 // Preamble DATA, CMD or REP and three characters of the 64-character set.
 bool IsValidTextWord(uint32_t word);
 // CMD word whose first character is 120..123 ('x' with the top two CRC bits).

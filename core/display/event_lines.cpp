@@ -55,7 +55,7 @@ void AqcSounding(const char* tag, const char* address, int ber, int sinad, int n
 void CallLine(const char* tag, const char* to, const char* from, int ber, int sinad,
               const char* text) {
   std::string message;
-  if (text != nullptr && text[0] != '\0') message = "[AMD]" + EscapeControls(text);
+  if (text != nullptr && text[0] != '\0') message = "[AMD]" + EscapeControls(ShownReceivedText(text));
   DisplayPrintf("[%s][%s][TO ][%-15s][%s][%-15s][%s] BER %s SN %.2d %s\n", TimeStamp(), Channel(),
                 Safe(to), tag, Safe(from), LpLevelText(GetRxLpLevel()), FormatLqaCode(ber), sinad,
                 message.c_str());
@@ -174,13 +174,27 @@ void ShowReceivedTexts(const char* sender) {
   }
 }
 
+std::string ShownReceivedText(std::string_view text) {
+  std::string shown(text);
+  if (IsQamdText(shown.c_str())) return shown;  // codes, not characters
+  bool incomplete = false;
+  for (char& c : shown) {
+    if (c != kRxTextGapChar) continue;
+    c = '~';
+    incomplete = true;
+  }
+  if (incomplete) shown += " (incomplete)";
+  return shown;
+}
+
 void ShowReceivedAmd(const AmdRecord* record) {
   if (record == nullptr) return;
   std::string sender = Field(record->sender, sizeof record->sender);
-  std::string text = Field(record->text, sizeof record->text);
+  const std::string heard = Field(record->text, sizeof record->text);
   const char* crc = record->crc_status == 2 ? "[CRC OK]" : record->crc_status == 3 ? "[CRC BAD]" : "";
-  ParsePositionReport(text.c_str(), sender.c_str());
-  text = EscapeControls(text);
+  // A position is taken only from a text heard whole.
+  if (IsQamdText(heard.c_str()) || heard.find(kRxTextGapChar) == std::string::npos) ParsePositionReport(heard.c_str(), sender.c_str());
+  const std::string text = EscapeControls(ShownReceivedText(heard));
   DisplayPrintf("[%s][%s][AMD][%-15s][%s]%s\n", TimeStamp(), ChannelTag(int(record->channel)),
                 sender.c_str(), text.c_str(), crc);
   DisplayPrintAux("[%s]<<[%s]%s%s\n", TimeStamp(), sender.c_str(), text.c_str(), crc);

@@ -7,6 +7,8 @@
 // warning boxes through the front end (which never waits for the operator).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/database/ale_database.h"
 
@@ -50,6 +52,10 @@ void ShowCallTws(const char* to, const char* from, int ber, int sinad, const cha
 
 // A received AMD: console line and data-pane line.
 void ShowReceivedAmd(const AmdRecord* record);
+// A received text as the console, the KORAL notice and the window show it:
+// each character of a lost or doubtful word as '~', and a text that misses
+// any followed by " (incomplete)"; a whole text as it is.
+std::string ShownReceivedText(std::string_view text);
 // crc: 1 good, 2 bad, other none.
 void ShowReceivedAqcAmd(const AmdRecord* record, int crc);
 void ShowAqcNak(const char* address);

@@ -130,6 +130,7 @@ RxRun ReceiveAudio(const std::vector<int16_t>& pcm, const std::set<uint32_t>& se
   SetRxEventObserver(nullptr);
   g_run = nullptr;
   g_hooks = nullptr;
+  run.console = GetConsoleText();
   ClearConsoleAll();  // the handler's console lines pile up otherwise
   return run;
 }
@@ -154,6 +155,7 @@ StreamAudio MakeStreamAudio(const std::vector<const ComposedFrame*>& frames, con
   for (const ComposedFrame* f : frames) {
     sent.resize(sent.size() + static_cast<size_t>(gap(rng)), 0.0f);
     sent.insert(sent.end(), f->audio.begin(), f->audio.end());
+    out.ends.push_back(sent.size());
     power += f->power * static_cast<double>(f->audio.size());
     on_air += f->audio.size();
     out.sent.insert(f->words.begin(), f->words.end());

@@ -59,6 +59,8 @@ struct RxRun {
   std::vector<size_t> frame_starts;
   // Words the frame parser took (good and fitting) that were never sent.
   int false_words = 0;
+  // The console text the run printed.
+  std::string console;
 };
 
 // Called as the chain runs: each record before the parser takes it, each
@@ -92,6 +94,7 @@ namespace alesig {
 struct StreamAudio {
   std::vector<int16_t> pcm;
   std::set<uint32_t> sent;
+  std::vector<size_t> ends;  // the sample at which each frame ended
 };
 StreamAudio MakeStreamAudio(const std::vector<const ComposedFrame*>& frames, const hfsim::ChannelParams& channel,
                             uint64_t seed, double step_at = -1, double step_db = 0);

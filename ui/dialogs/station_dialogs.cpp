@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ale/call_placement.h"
+#include "core/display/event_lines.h"
 #include "core/event_ids.h"
 #include "ale/link_state_machine.h"
 #include "ale/qamd_codec.h"
@@ -63,7 +64,7 @@ std::string AmdReceivedReport() {
       std::vector<char> decoded(kQamdDecodedMax);
       text = DecodeQamdText(reinterpret_cast<const uint8_t*>(r.text + 1), decoded.data(), static_cast<int>(n));
     } else {
-      text = NameOf(r.text);
+      text = ShownReceivedText(NameOf(r.text));
       if (r.crc_status == 3) text += "[CRC BAD]";
     }
     char head[96];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "core/display/event_lines.h"
 #include "core/event_ids.h"
 #include "dsp/tones/tone_detector.h"
 #include "frames_fixture.h"
@@ -858,6 +859,62 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
     if (GetRxParserState() != kRxIdle) OnAleWord(&end);
     EXPECT_EQ(front_.CountContaining("QRSTUVW") - before, after_open_call ? 0 : 1);
   }
+}
+
+// An AMD text for this station that lost a word slot or held a doubtful word
+// is shown with the gap marked and said to be incomplete; the word after a
+// lost slot goes on by the word clock (DATA and REP alternate over the gap).
+TEST_F(RxParser, ATextMissingAWordIsShownWithTheGapMarked) {
+  struct Word {
+    uint32_t word;
+    int bad, votes, golay;
+  };
+  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
+  // A bad word of no fitting preamble where the text stands: not taken.
+  const Word lost_data = {W(kPreambleData, "E Q"), 1, 30, 4};
+  const Word lost_rep = {W(kPreambleRep, " TH"), 1, 30, 4};
+  struct Case {
+    const char* name;
+    std::vector<Word> text;  // after CMD "MSG"
+    const char* shown;
+  } cases[] = {
+      {"whole", {clean(W(kPreambleData, " 12")), clean(W(kPreambleRep, " TH")), clean(W(kPreambleData, "E Q"))},
+       "[MSG 12 THE Q]"},
+      {"two slots lost, the alternation kept",
+       {clean(W(kPreambleData, " 12")), lost_data, lost_rep, clean(W(kPreambleRep, "UIC"))},
+       "[MSG 12~~~~~~UIC (incomplete)]"},
+      {"a bad word whose characters fit",
+       {clean(W(kPreambleData, " BR")), {W(kPreambleRep, "K7N"), 1, 28, 4}, clean(W(kPreambleData, " FO"))},
+       "[MSG BR~~~ FO (incomplete)]"},
+      {"a word at the limits", {clean(W(kPreambleData, " BR")), {W(kPreambleRep, "RK7"), 0, 22, 3}},
+       "[MSG BR~~~ (incomplete)]"},
+      {"the last word lost before the caller", {clean(W(kPreambleData, " BR")), lost_data},
+       "[MSG BR~~~ (incomplete)]"},
+      {"ended by a word at the limits that may have been one of it",
+       {clean(W(kPreambleData, " BR")), {MakeWord(kPreambleCmd, 'O', 'W', 'N'), 0, 24, 3}},
+       "[MSG BR~~~ (incomplete)]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = front_.CountContaining(c.shown);
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int i = 0; i < 2; ++i) FeedScored(W(kPreambleTo, "ABC"), 0, 2, 0);
+    FeedScored(W(kPreambleCmd, "MSG"), 0, 2, 0);
+    for (const Word& w : c.text) FeedScored(w.word, w.bad, w.votes, w.golay);
+    FeedScored(W(kPreambleTis, "XYZ"), 0, 2, 0);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
+  }
+  EXPECT_EQ(ShownReceivedText("ALL HERE"), "ALL HERE");
+  // QAMD codes have no gap to show: a doubtful word keeps the text back.
+  const int amd_lines = front_.CountContaining("[AMD]");
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  for (int i = 0; i < 2; ++i) FeedScored(W(kPreambleTo, "ABC"), 0, 2, 0);
+  FeedScored(MakeWord(kPreambleCmd, 0, 5, 6), 0, 2, 0);
+  FeedScored(MakeWord(kPreambleData, 7, 8, 9), 0, 22, 3);
+  FeedScored(W(kPreambleTis, "XYZ"), 0, 2, 0);
+  EndFrame();
+  EXPECT_EQ(front_.CountContaining("[AMD]"), amd_lines);
 }
 
 }  // namespace

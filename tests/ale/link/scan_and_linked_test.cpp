@@ -256,4 +256,30 @@ TEST_F(LinkedIdle, InLinkCallFromTheOtherSideIsAnsweredOnlyWithLinkedTwx) {
   EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
 }
 
+// An in-link call whose text came with a gap is not answered: the sender
+// would take the answer for the text's delivery. The text is shown marked.
+TEST_F(LinkedIdle, AnInLinkTextWithAGapIsNotAnswered) {
+  GetConfig()->linked_twx = 1;
+  LinkAsCallee();
+  const std::vector<uint32_t> head = {W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleCmd, "MSG"),
+                                      W(kPreambleData, " 12")};
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  for (uint32_t w : head) Feed(w);
+  Feed(W(kPreambleData, "E Q"), 1, 30);  // a lost REP slot
+  Feed(W(kPreambleData, "E Q"));
+  Feed(W(kPreambleTis, "XYZ"));
+  EndFrame();
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  EXPECT_EQ(front_.CountContaining("[MSG 12~~~E Q (incomplete)]"), 1);
+  // The same text heard whole is answered.
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  for (uint32_t w : head) Feed(w);
+  Feed(W(kPreambleRep, " TH"));
+  Feed(W(kPreambleData, "E Q"));
+  Feed(W(kPreambleTis, "XYZ"));
+  EndFrame();
+  EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+  EXPECT_EQ(front_.CountContaining("[MSG 12 THE Q]"), 1);
+}
+
 }  // namespace
