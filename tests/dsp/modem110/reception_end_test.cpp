@@ -175,7 +175,9 @@ TEST(CutOff, NothingOfTheEndPatternAsData) {
       EXPECT_LE(got.size(), msg.size()) << name;
       EXPECT_TRUE(StartsWith(got, msg, std::min(got.size(), msg.size()))) << name;
       // Cut 10 ms or more after the pattern: the message is whole.
-      if (trim > 6.80) EXPECT_EQ(got.size(), msg.size()) << name;
+      if (trim > 6.80) {
+        EXPECT_EQ(got.size(), msg.size()) << name;
+      }
     }
 }
 

@@ -51,7 +51,9 @@ TEST(DialogTitles, QuestionsSayWhatTheyAskAndEveryDialogIsAsWideAsItsTitle) {
     std::unique_ptr<AleDialog> d(c.make());
     SCOPED_TRACE(d->GetTitle().ToStdString());
     d->Show();
-    if (c.asks) EXPECT_NE(dialog_test::StaticTexts(d.get()).find(c.asks), std::string::npos);
+    if (c.asks) {
+      EXPECT_NE(dialog_test::StaticTexts(d.get()).find(c.asks), std::string::npos);
+    }
     // A picture of each, for people to look at.
     window_driver::PumpUntil([] { return false; }, 200);
     const wxRect r = d->GetScreenRect();

@@ -671,7 +671,9 @@ TEST_F(Window, MenuStatesFollowTheStation) {
   for (int id : {kCmdCallIndividual, kCmdStepForward, kCmdToolStepBack, kCmdPttToggle, kCmdStartScan}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(tools->GetToolEnabled(id));
-    if (bar->FindItem(id)) EXPECT_FALSE(bar->IsEnabled(id));
+    if (bar->FindItem(id)) {
+      EXPECT_FALSE(bar->IsEnabled(id));
+    }
   }
   EXPECT_FALSE(bar->IsEnabled(kCmdStepBack));
   EXPECT_FALSE(bar->IsEnabled(kCmdCallNet));

@@ -160,6 +160,28 @@ TEST(StartupFaults, DamagedDatabaseIsKeptAndTheStationStartsFromDefaults) {
 // window's end comes from outside (the X server killed, SIGTERM, or SIGHUP
 // from a closed terminal). The station must still run its shutdown and save
 // this session's change.
+bool HaveProgram(const char* name) {
+  return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// The window program as the operator starts it, on an X server of its own
+// (with openbox when asked), its standard error kept in err.txt.
+pid_t StartWindowProgram(const fs::path& folder, const std::string& display) {
+  const pid_t gui = fork();
+  if (gui == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    unsetenv("ALE_AUDIO");
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    execl(ALE_STATION_GUI_EXE, "ale-station-gui", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return gui;
+}
+
 TEST(StartupFaults, WindowEndedFromOutsideStillShutsDownAndSaves) {
   enum class End { kDisplayLost, kTerminated, kHungUp };
   for (End how : {End::kDisplayLost, End::kTerminated, End::kHungUp}) {
@@ -176,16 +198,7 @@ TEST(StartupFaults, WindowEndedFromOutsideStillShutsDownAndSaves) {
     const std::string display = own.Name();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
-    const pid_t gui = fork();
-    if (gui == 0) {
-      if (chdir(folder.c_str()) != 0) _exit(126);
-      setenv("DISPLAY", (":" + display).c_str(), 1);
-      unsetenv("ALE_AUDIO");
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execl(ALE_STATION_GUI_EXE, "ale-station-gui", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t gui = StartWindowProgram(folder, display);
     // The window is up (and CONFIG.DAT has run) once the X server lists it.
     const std::string probe = "xwininfo -display :" + display +
                               " -root -tree 2>/dev/null | grep -q 'MIL-STD 188-141B'";
@@ -212,28 +225,6 @@ TEST(StartupFaults, WindowEndedFromOutsideStillShutsDownAndSaves) {
   }
 }
 
-
-bool HaveProgram(const char* name) {
-  return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-// The window program as the operator starts it, on an X server of its own
-// (with openbox when asked), its standard error kept in err.txt.
-pid_t StartWindowProgram(const fs::path& folder, const std::string& display) {
-  const pid_t gui = fork();
-  if (gui == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    unsetenv("ALE_AUDIO");
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err, 2);
-    execl(ALE_STATION_GUI_EXE, "ale-station-gui", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return gui;
-}
 
 bool Listed(const std::string& display, const std::string& title) {
   const std::string probe = "xwininfo -display :" + display + " -root -tree 2>/dev/null | grep -q '\"" + title + "\"'";
