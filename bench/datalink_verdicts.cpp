@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/binomial_bound.h"
 #include "tests/dsp/datalink/datalink_sim.h"
 
 using namespace datalink_sim;
@@ -210,20 +211,7 @@ int main() {
               "of %d to %d bytes in frames of %u at 150 to 300 bps, for at most %.0f s; retry count %u; %.0f s wall)\n",
               total, minBytes, maxBytes, s.frameSize, limit, steadyMinBytes, steadyMaxBytes, steady.frameSize,
               steadyLimit, s.retryCount, wall);
-  // Exact one-sided 95 % bound of a binomial rate for k events in n.
-  const auto upper95 = [](int k, int n) {
-    double lo = 0, hi = 1;
-    for (int it = 0; it < 60; ++it) {
-      const double p = (lo + hi) / 2;
-      double cdf = 0, term = std::pow(1 - p, n);
-      for (int i = 0; i <= k; ++i) {
-        cdf += term;
-        term *= (n - i) / static_cast<double>(i + 1) * p / (1 - p);
-      }
-      (cdf > 0.05 ? lo : hi) = p;
-    }
-    return hi;
-  };
+  const auto upper95 = bench::Upper95;
   std::printf("false confirms at most %.2f %%, messages without a verdict at most %.2f %% (95 %% bounds)\n",
               100 * upper95(falseConfirms, total), 100 * upper95(withoutVerdict, total));
   std::printf("link reported lost during %d of %d confirmed transfers longer than %.0f s (at most %.2f %%, 95 %% "

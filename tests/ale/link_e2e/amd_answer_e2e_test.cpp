@@ -76,63 +76,42 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-struct Trial {
+struct Trial : ChannelTrial {
   int delay = 0;
   bool koral = false;
-  std::string dir;
-  Child channel;
-  std::vector<Station> stations;  // AAA, BBB
-  KoralClient client;             // on BBB
+  KoralClient client;  // on BBB
   std::string Name() const { return std::string(koral ? "KORAL" : "console") + " +" + std::to_string(delay) + " s"; }
 };
 
 class AmdAnswerEndToEnd : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (auto& t : trials_) {
-      for (auto& s : t->stations) s.process.Kill();
-      t->channel.Stop();
-    }
+    for (auto& t : trials_) t->Stop();
     for (auto& t : trials_) {
       if (!HasFailure()) {
         std::filesystem::remove_all(t->dir);
         continue;
       }
-      std::printf("==== %s (%s) ====\n", t->Name().c_str(), t->dir.c_str());
-      for (const auto& s : t->stations) std::printf("---- %s ----\n%s", s.name.c_str(), s.Console().c_str());
+      t->PrintConsoles(t->Name());
       if (t->koral) std::printf("---- BBB's KORAL client got ----\n%s\n", t->client.Got().c_str());
     }
   }
 
-  Trial& StartTrial(int delay, bool koral, int seed) {
+  void StartTrial(int delay, bool koral, int seed) {
     trials_.push_back(std::make_unique<Trial>());
     Trial& t = *trials_.back();
     t.delay = delay;
     t.koral = koral;
-    std::string folder = "/tmp/ale_amd_e2e_XXXXXX";
-    EXPECT_NE(mkdtemp(folder.data()), nullptr);
-    t.dir = folder;
-    const std::string socket = t.dir + "/channel.sock";
-    EXPECT_TRUE(t.channel.Start(
-        t.dir, {HFCHANNEL_EXE, "--socket", socket, "--snr", "20", "--channel", "awgn", "--seed", std::to_string(seed)},
-        ""));
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(t.StartChannel("/tmp/ale_amd_e2e_XXXXXX",
+                               {"--snr", "20", "--channel", "awgn", "--seed", std::to_string(seed)}));
     t.stations.reserve(2);
     const int port = koral ? FreePort() : 0;
-    for (const char* name : {"AAA", "BBB"}) {
-      t.stations.emplace_back();
-      Station& s = t.stations.back();
-      s.name = name;
-      s.dir = t.dir + "/" + name;
-      std::filesystem::create_directories(s.dir);
-      std::vector<std::string> argv = {ALE_STATION_EXE};
-      if (koral && s.name == "BBB") argv.push_back("-P" + std::to_string(port));
-      EXPECT_TRUE(s.process.Start(s.dir, argv, "sim:" + socket));
-      SetUpStation(s, name, {"AAA", "BBB"}, {"SET INACTIVITY 120"});
+    t.AddStation("AAA", {"AAA", "BBB"}, {"SET INACTIVITY 120"});
+    t.AddStation("BBB", {"AAA", "BBB"}, {"SET INACTIVITY 120"},
+                 koral ? std::vector<std::string>{"-P" + std::to_string(port)} : std::vector<std::string>{});
+    if (koral) {
+      EXPECT_TRUE(t.client.Connect(port, 10));
     }
-    if (koral) EXPECT_TRUE(t.client.Connect(port, 10));
-    return t;
   }
 
   std::vector<std::unique_ptr<Trial>> trials_;

@@ -36,56 +36,28 @@ bool HasOutcome(const Station& s) {
   return false;
 }
 
-struct Trial {
+struct Trial : ChannelTrial {
   int offset = 0;
-  std::string dir;
-  Child channel;
-  std::vector<Station> stations;  // AAA, BBB, CCC
 };
 
 class CallWhileHearingEndToEnd : public ::testing::Test {
  protected:
   void TearDown() override {
+    for (auto& t : trials_) t->Stop();
     for (auto& t : trials_) {
-      for (auto& s : t->stations) s.process.Kill();
-      t->channel.Stop();
-    }
-    for (auto& t : trials_) {
-      if (!HasFailure()) {
-        std::filesystem::remove_all(t->dir);
-        continue;
-      }
-      if (HasOutcome(t->stations[0])) continue;
-      std::printf("==== offset %d s (%s) ====\n", t->offset, t->dir.c_str());
-      for (const auto& s : t->stations) std::printf("---- %s ----\n%s", s.name.c_str(), s.Console().c_str());
+      if (!HasFailure()) std::filesystem::remove_all(t->dir);
+      else if (!HasOutcome(t->stations[0])) t->PrintConsoles("offset " + std::to_string(t->offset) + " s");
     }
   }
 
-  Trial& StartTrial(int offset) {
+  void StartTrial(int offset) {
     trials_.push_back(std::make_unique<Trial>());
     Trial& t = *trials_.back();
     t.offset = offset;
-    std::string folder = "/tmp/ale_hear_e2e_XXXXXX";
-    EXPECT_NE(mkdtemp(folder.data()), nullptr);
-    t.dir = folder;
-    const std::string socket = t.dir + "/channel.sock";
-    EXPECT_TRUE(t.channel.Start(t.dir,
-                                {HFCHANNEL_EXE, "--socket", socket, "--snr", "20", "--channel", "awgn", "--seed",
-                                 std::to_string(8 + offset)},
-                                ""));
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(t.StartChannel("/tmp/ale_hear_e2e_XXXXXX",
+                               {"--snr", "20", "--channel", "awgn", "--seed", std::to_string(8 + offset)}));
     t.stations.reserve(3);
-    for (const char* name : {"AAA", "BBB", "CCC"}) {
-      t.stations.emplace_back();
-      Station& s = t.stations.back();
-      s.name = name;
-      s.dir = t.dir + "/" + name;
-      std::filesystem::create_directories(s.dir);
-      EXPECT_TRUE(s.process.Start(s.dir, {ALE_STATION_EXE}, "sim:" + socket));
-      SetUpStation(s, name, {"AAA", "BBB", "CCC", "DDD"}, {});
-    }
-    return t;
+    for (const char* name : {"AAA", "BBB", "CCC"}) t.AddStation(name, {"AAA", "BBB", "CCC", "DDD"}, {});
   }
 
   std::vector<std::unique_ptr<Trial>> trials_;
