@@ -466,6 +466,12 @@ int HandleAqcInlinkFrame(const AqcInlinkRecord& record) {
   int reply = 0;
   char sender[7];
   Copy6(sender, record.from);
+  // Another pair's frame (its sender has no link here) ends nothing of this
+  // station's and is not answered; its texts are shown as heard.
+  if (CountLinkedStations() > 0 && !IsLinkedStation(sender)) {
+    if (record.message_type != 5) FlushAqcAmdTexts();
+    return 0;
+  }
   if (record.im_inlink == 0) {
     RemoveLinkedStation(sender);
     ShowCleared(sender);

@@ -62,17 +62,18 @@ std::vector<uint32_t> SlotMessage(uint32_t slot, uint32_t width) {
   return Words(out, n);
 }
 
-// An in-link frame from XYZ (to ABC; to nobody for an empty address).
+// An in-link frame from XYZ, or the sender given (to ABC; to nobody for an
+// empty address).
 std::vector<uint32_t> InlinkFrame(int type, bool inlink, bool ack_this,
                                   const std::vector<std::vector<uint32_t>>& messages, const char* to = "ABC",
-                                  int announced = -1) {
+                                  int announced = -1, const char* from = "XYZ") {
   SetAqcMessageType(type);
   SetAqcInlinkFlag(inlink ? 1 : 0);
   SetAqcAckThisFlag(ack_this ? 1 : 0);
   SetAqcCommandCount(announced >= 0 ? announced : static_cast<int>(messages.size()));
   std::vector<uint32_t> frame = PeerWords([&] {
     const char* list[1] = {to};
-    SendAqcInlinkList(list, to[0] ? 1 : 0, "XYZ");
+    SendAqcInlinkList(list, to[0] ? 1 : 0, from);
   });
   for (const auto& m : messages) frame.insert(frame.end(), m.begin(), m.end());
   return frame;
@@ -334,6 +335,37 @@ TEST_F(AqcReceiverTest, ATerminateLeavesNoHalfLinkedState) {
       TimerService::ClearAll();
       ResetAqcReceiver();
     }
+  }
+}
+
+TEST_F(AqcReceiverTest, AnotherPairsFramesEndNothingHere) {
+  // Linked with XYZ; QRS, linked with someone else, terminates its link,
+  // leaves its link ("?@?") and asks for an acknowledgement: none of it is
+  // ours to clear or answer.
+  struct Case {
+    const char* name;
+    int type;
+    bool inlink;
+    bool ack_this;
+    const char* to;
+  };
+  for (const Case& c : {Case{"terminate", 4, true, false, "ABC"}, Case{"leaving", 4, false, false, ""},
+                        Case{"ack asked", 6, true, true, "ABC"}}) {
+    SCOPED_TRACE(c.name);
+    LinkAqc();
+    TakeConsoleText();
+    FeedAqc(InlinkFrame(c.type, c.inlink, c.ack_this, {}, c.to, -1, "QRS"));
+    Advance(3000);
+    EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    EXPECT_TRUE(IsLinkedStation("XYZ"));
+    EXPECT_EQ(TakeConsoleText().find("CLEARED"), std::string::npos);
+    EXPECT_TRUE(g_tx_words.empty()) << "another pair's frame was answered";
+    // The linked station's own terminate still ends the link.
+    FeedAqc(InlinkFrame(4, true, false, {}));
+    EXPECT_LE(GetLinkState(), 4u);
+    EXPECT_NE(TakeConsoleText().find("CLEARED"), std::string::npos);
+    TimerService::ClearAll();
+    ResetAqcReceiver();
   }
 }
 
