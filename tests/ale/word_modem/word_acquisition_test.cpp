@@ -102,6 +102,19 @@ class AcquisitionTest : public ::testing::Test {
   void Silence(int symbols) {
     for (int i = 0; i < symbols; ++i) Symbol(8, {});
   }
+  // One symbol each at two phases: what the selected phase and another
+  // phase near it see (others: no tone).
+  void TwoPhases(int a, uint32_t tribit_a, float magnitude_a, int b, uint32_t tribit_b, float magnitude_b) {
+    for (int i = 0; i < WordAcquisition::kPhases; ++i) {
+      stream.tribit[acq.PhaseOffset(i)] = 8;
+      stream.magnitude[acq.PhaseOffset(i)] = 0.0f;
+    }
+    stream.tribit[acq.PhaseOffset(a)] = tribit_a;
+    stream.magnitude[acq.PhaseOffset(a)] = tribit_a > 7 ? 0.0f : magnitude_a;
+    stream.tribit[acq.PhaseOffset(b)] = tribit_b;
+    stream.magnitude[acq.PhaseOffset(b)] = tribit_b > 7 ? 0.0f : magnitude_b;
+    acq.AcquireWord(stream);
+  }
   // A station just started, for each case of a table.
   void StartFresh(bool look_back) {
     stream = FakeStream{};
@@ -562,6 +575,93 @@ TEST_F(AcquisitionTest, AnyDetectorSyncedTakesTheFlags) {
   for (int i = 0; i < 40; ++i) Symbol(Tribits(bits)[i % kSymbolsPerWord], {3});
   EXPECT_TRUE(acq.AnyWordDetectorSynced());
   EXPECT_FALSE(acq.AnyWordDetectorSynced());
+}
+
+// A phase five steps (of eight a symbol) ahead of the selected one passes a
+// clean word just before the frame's next slot ends. When the slot, a
+// symbol later, decodes the same word, it was the frame's own word seen
+// early, and no new frame begins (a call was cut short, its caller shown as
+// a sounding); when the slot holds another word, the early one begins a
+// frame, a symbol late.
+TEST_F(AcquisitionTest, AWordJustAheadOfTheFramesSlotWaitsForThatSlot) {
+  const AleWord kOther = MakeAleWord(kPreambleFrom, 'K', 'L', 'M');
+  struct Case {
+    const char* name;
+    AleWord in_slot;  // what the selected phase decodes in the frame's third slot
+    int begins;
+  };
+  const Case cases[] = {{"the slot decodes the same word", kTis, 1}, {"the slot holds another word", kOther, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFresh(true);
+    Silence(3);
+    // Phase 2 hears TO, TO and the slot's word; phase 5 steps ahead of it
+    // (phase 3 of the symbol before) hears only the TIS, a symbol early.
+    std::vector<uint8_t> selected;
+    for (AleWord w : {kTo, kTo, c.in_slot})
+      for (uint8_t s : Tribits(CodedBits(w))) selected.push_back(s);
+    selected.push_back(8);
+    selected.push_back(8);
+    std::vector<uint8_t> early(selected.size(), 8);
+    const auto tis = Tribits(CodedBits(kTis));
+    std::copy(tis.begin(), tis.end(), early.begin() + 2 * kSymbolsPerWord - 1);
+    for (size_t i = 0; i < selected.size(); ++i) TwoPhases(2, selected[i], 1.0f, 3, early[i], 1.0f);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "begin"), c.begins);
+    ASSERT_EQ(host.posted.size(), 3u + (c.begins - 1));
+    EXPECT_EQ(host.posted[2].word, c.in_slot);
+    if (c.begins == 2) {
+      EXPECT_EQ(host.posted[3].word, kTis);
+      EXPECT_EQ(host.posted[3].mark, kRxMarkFrameStart);
+      EXPECT_EQ(acq.SelectedPhase(), 3);
+    } else {
+      EXPECT_EQ(acq.SelectedPhase(), 2);
+    }
+  }
+}
+
+// The selected phase sits off the symbols and decodes the frame's last TIS
+// only with a Golay correction (no clean word: the frame's clean words end
+// a slot earlier); a phase five steps after it, on the symbols, passes the
+// same TIS clean, after the frame's last clean word and less than a symbol
+// off its slot. It is the frame's word again, and begins no frame (a
+// scanning call was acquired again and again, its call part lost). Another
+// word there begins one.
+TEST_F(AcquisitionTest, AWordJustOffTheFramesSlotThatRepeatsItsLastWordBelongsToIt) {
+  auto corrected = CodedBits(kTis);
+  corrected[5] ^= 1;
+  corrected[5 + 49] ^= 1;  // one Golay correction
+  const AleWord kOther = MakeAleWord(kPreambleTis, 'K', 'L', 'M');
+  struct Case {
+    const char* name;
+    AleWord late;  // what the phase on the symbols hears in the last slot
+    int begins;
+  };
+  const Case cases[] = {{"the frame's last word again", kTis, 1}, {"another word", kOther, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFresh(true);
+    Silence(3);
+    std::vector<uint8_t> selected, on_symbols;
+    for (AleWord w : {kTo, kTo, kTis})
+      for (uint8_t s : Tribits(CodedBits(w))) selected.push_back(s);
+    on_symbols = selected;
+    for (uint8_t s : Tribits(corrected)) selected.push_back(s);
+    for (uint8_t s : Tribits(CodedBits(c.late))) on_symbols.push_back(s);
+    selected.push_back(8);
+    on_symbols.push_back(8);
+    for (size_t i = 0; i < selected.size(); ++i) TwoPhases(2, selected[i], 1.0f, 7, on_symbols[i], 0.8f);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "begin"), c.begins);
+    ASSERT_EQ(host.posted.size(), 4u + (c.begins - 1));
+    EXPECT_EQ(host.posted[3].word, kTis);
+    EXPECT_EQ(host.posted[3].golay_errors, 1);
+    EXPECT_EQ(host.posted[3].bad, 0);
+    if (c.begins == 2) {
+      EXPECT_EQ(host.posted[4].word, kOther);
+      EXPECT_EQ(acq.SelectedPhase(), 7);
+    } else {
+      EXPECT_EQ(acq.SelectedPhase(), 2);
+    }
+  }
 }
 
 }  // namespace
