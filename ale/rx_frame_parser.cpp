@@ -1002,7 +1002,11 @@ const char* GetHeardAddressText() {
   for (int i = 0; i < kHeardAddressSlots; ++i) {
     if (heard[i][0] == '\0' || IsPrefixOfALongerAddress(heard[i])) continue;
     if (only_a_first_word && strlen(heard[i]) == 3) continue;
-    if (!heard_whole[i] && TimesDoubted(heard[i]) >= kDoubtingCopies) continue;
+    // A word the frame never showed whole may be the first word of any
+    // longer address (KWX of KWX57): alone it names only a station the
+    // database holds, and not even that one when its copies went on into
+    // lost slots.
+    if (!heard_whole[i] && (TimesDoubted(heard[i]) >= kDoubtingCopies || !IsKnownStation(heard[i]))) continue;
     used += static_cast<size_t>(snprintf(list + used, sizeof list - used, "%.15s ", heard[i]));
   }
   return list;

@@ -541,6 +541,10 @@ int main(int argc, char** argv) {
   // Per seed set: the wrong callers, called lists and texts, of the lines
   // shown, over CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB.
   int false_lines[kSeedSets] = {}, false_of[kSeedSets] = {};
+  // Beside them, the lines right in every name, and the call lines of the
+  // right caller that name no called address (a mend must not buy fewer
+  // false lines with fewer right ones).
+  int right_lines[kSeedSets] = {}, no_called[kSeedSets] = {};
   int false_callers = 0;
   int caller_lines = 0;
   const uint64_t base_shift = g_seed_shift;
@@ -566,6 +570,8 @@ int main(int argc, char** argv) {
         if (counts_false) {
           false_lines[set] += r.c.call_wrong + r.c.sound_wrong + r.c.texts;
           false_of[set] += r.c.call_lines + r.c.sound_lines;
+          right_lines[set] += r.c.call_lines - r.c.call_wrong - r.c.call_no_called + r.c.sound_lines - r.c.sound_wrong;
+          no_called[set] += r.c.call_no_called;
         }
         false_callers += set == 0 ? r.c.false_callers : 0;
         caller_lines += set == 0 ? r.c.call_lines + r.c.sound_lines : 0;
@@ -651,8 +657,9 @@ int main(int argc, char** argv) {
   if (runs("fading")) {
     int k = 0, n = 0;
     for (int set = 0; set < kSeedSets; ++set) {
-      std::printf("false_lines_set%d: %d of %d (95 %% upper bound %.2f %%)\n", set + 1, false_lines[set],
-                  false_of[set], Upper95(false_lines[set], false_of[set]));
+      std::printf("false_lines_set%d: %d of %d (95 %% upper bound %.2f %%); right lines %d, no called address %d\n",
+                  set + 1, false_lines[set], false_of[set], Upper95(false_lines[set], false_of[set]),
+                  right_lines[set], no_called[set]);
       k += false_lines[set];
       n += false_of[set];
     }

@@ -435,6 +435,9 @@ TEST_F(RxParser, AMarginalWordAloneIsACalledAddressOnlyWhenRepeated) {
   };
   const uint32_t ghi = W(kPreambleTo, "GHI");
   const uint32_t gai = W(kPreambleTo, "GAI");
+  // A station heard before: its scanning-part word alone, never shown whole
+  // by the frame, names it all the same.
+  AddOtherAddress("GHI", 0, 2048, 1045);
   struct Case {
     const char* name;
     std::vector<std::pair<uint32_t, bool>> call;  // (word, marginal)
@@ -810,6 +813,18 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
         clean(W(kPreambleTo, "KWX")), {MakeWord(kPreambleData, '&', 1, 2), 1, 27, 4},
         clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
        "[KWX ", "[TO ][               ][TIS][XYZ"},
+      // The frame never shows the word whole (no fill; the copy that went on
+      // lost its next word): it may be any longer address's first word.
+      {"the scanning part's word of a station never heard, its longer address lost once",
+       {clean(W(kPreambleTo, "KWX")), clean(W(kPreambleTo, "KWX")), clean(W(kPreambleTo, "KWX")),
+        {W(kPreambleData, "57@"), 1, 32, 3}, clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")),
+        noise, noise},
+       "[KWX ", "[TO ][               ][TIS][XYZ"},
+      {"the same word naming a station the database holds",
+       {clean(W(kPreambleTo, "XYZ")), clean(W(kPreambleTo, "XYZ")), clean(W(kPreambleTo, "XYZ")),
+        {W(kPreambleData, "57@"), 1, 32, 3}, clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "ABC")),
+        clean(W(kPreambleData, "DEF")), clean(W(kPreambleRep, "G@@")), noise, noise},
+       "@@", "[TO ][XYZ            ][TIS][ABCDEFG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
