@@ -340,6 +340,10 @@ bool EndingIsUnsure() {
   snprintf(name, sizeof name, "%.15s", text);
   if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
   if (address_marginal_words != 0 && !IsKnownStation(name)) return true;
+  // Nor do a known station's first words that the frame did not show whole
+  // (SHAEEN of SHAEENQ2, CRO of CRONPR) name a caller never heard: a fade
+  // that took the last word leaves noise in the slot after it.
+  if (!ending_whole && !IsKnownStation(name) && MayBeCutFromAKnownStation(name)) return true;
   return false;
 }
 

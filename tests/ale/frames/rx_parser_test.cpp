@@ -796,6 +796,12 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        "[TO ][HIJKLMNO       ][TIS][ABC "},
       {"a caller whose last word came as a bad word of its own preamble",
        call({clean(W(kPreambleTis, "CRO")), {W(kPreambleData, "NPR"), 1, 28, 4}, noise}, false), "[TIS][CRO ", ""},
+      // The fade took NPR to noise's disagreements: nothing in the frame
+      // shows CRO whole, and the station heard before is CRONPR.
+      {"a caller cut short to a known station's first word, noise after it",
+       call({clean(W(kPreambleTis, "CRO")), noise, noise}), "[TIS][CRO ", ""},
+      {"that known station whole", call({clean(W(kPreambleTis, "CRO")), clean(W(kPreambleData, "NPR")), noise, noise}),
+       "@@", "[TO ][HIJKLMNO       ][TIS][CRONPR "},
       {"a miscorrected word in a caller never heard",
        call({clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "ELO"), 0, 18, 3}, clean(W(kPreambleRep, "Q2@")), noise,
              noise}),
