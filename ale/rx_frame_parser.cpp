@@ -177,6 +177,7 @@ void ReportParserError() {
 }
 
 bool IsMarginal(const RxWordRecord& r);
+bool IsKnownStation(const char* name);
 void AddHeard(const char* address, unsigned marginal_words, bool whole);
 bool IsMiscorrectedCopy(const char* address, unsigned marginal_words);
 
@@ -196,7 +197,11 @@ void AddHeardOrHold(const char* address, bool whole, bool complete) {
   // miscorrected one, most often: a TO word of the scanning part read as
   // DATA makes "HIJHIJ"), waits for the address to come again too.
   const bool unsure_length = address_marginal_words != 0 && !complete;
-  if (address_has_clean_word && !unsure_length && !IsMiscorrectedCopy(address, address_marginal_words)) {
+  // Nor does such a word by itself name a station the database never heard
+  // (HQBKLMNO for HIJKLMNO).
+  const bool unsure_name = address_marginal_words != 0 && !IsKnownStation(address);
+  if (address_has_clean_word && !unsure_length && !unsure_name &&
+      !IsMiscorrectedCopy(address, address_marginal_words)) {
     AddHeard(address, address_marginal_words, whole);
     return;
   }
