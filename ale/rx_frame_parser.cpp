@@ -178,6 +178,7 @@ void ReportParserError() {
 
 bool IsMarginal(const RxWordRecord& r);
 bool IsKnownStation(const char* name);
+bool MayBeCutFromAKnownStation(const char* address);
 void AddHeard(const char* address, unsigned marginal_words, bool whole);
 bool IsMiscorrectedCopy(const char* address, unsigned marginal_words);
 
@@ -199,7 +200,11 @@ void AddHeardOrHold(const char* address, bool whole, bool complete) {
   const bool unsure_length = address_marginal_words != 0 && !complete;
   // Nor does such a word by itself name a station the database never heard
   // (HQBKLMNO for HIJKLMNO).
-  const bool unsure_name = address_marginal_words != 0 && !IsKnownStation(address);
+  // Nor do the first words of a known station, no known station themselves,
+  // that no fill ends (USMANQ of USMANQ7): its last word may be lost. (One
+  // word alone is shown only where the frame showed it whole.)
+  const bool cut_from_known = !complete && strlen(address) > 3 && MayBeCutFromAKnownStation(address);
+  const bool unsure_name = (address_marginal_words != 0 || cut_from_known) && !IsKnownStation(address);
   if (address_has_clean_word && !unsure_length && !unsure_name &&
       !IsMiscorrectedCopy(address, address_marginal_words)) {
     AddHeard(address, address_marginal_words, whole);

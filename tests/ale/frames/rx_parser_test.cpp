@@ -814,6 +814,11 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        {{W(kPreambleTo, "ABC"), 0, 22, 3}, clean(W(kPreambleData, "DEF")), clean(W(kPreambleRep, "G@@")),
         clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
        "@@", "[TO ][ABCDEFG        ][TIS][XYZ"},
+      // Its last word G@@ miscorrected into a TO word that ends it.
+      {"a called address cut short to a known station's first words",
+       {clean(W(kPreambleTo, "ABC")), clean(W(kPreambleData, "DEF")), {W(kPreambleTo, "6@@"), 0, 22, 3},
+        clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
+       "ABCDEF ", "[TO ][               ][TIS][XYZ"},
       {"a TO word read as DATA is no called address",
        {clean(W(kPreambleTo, "HIJ")), {W(kPreambleData, "HIJ"), 0, 29, 3}, clean(hijklmno[0]), clean(hijklmno[1]),
         clean(hijklmno[2]), clean(W(kPreambleTis, "XYZ")), noise, noise},
