@@ -59,6 +59,12 @@ bool address_lost_a_word = false;
 bool ending_held = false;
 // A word clear of the loose limits went into the address being collected.
 bool address_has_clean_word = false;
+// The address was begun by a REP word right after a word near the loose
+// limits: that word may be a miscorrected DATA word of the address before,
+// which the REP word then goes on.
+bool address_after_doubtful_word = false;
+// The word before the present one lay near the loose limits.
+bool previous_word_marginal = false;
 // The words of the address being collected that lay near the loose limits
 // (bit k: its word k).
 unsigned address_marginal_words = 0;
@@ -199,12 +205,14 @@ void AddHeardOrHold(const char* address, bool whole, bool complete) {
   // DATA makes "HIJHIJ"), waits for the address to come again too.
   const bool unsure_length = address_marginal_words != 0 && !complete;
   // Nor does such a word by itself name a station the database never heard
-  // (HQBKLMNO for HIJKLMNO).
-  // Nor do the first words of a known station, no known station themselves,
-  // that no fill ends (USMANQ of USMANQ7): its last word may be lost. (One
-  // word alone is shown only where the frame showed it whole.)
+  // (HQBKLMNO for HIJKLMNO), nor does a REP word just after one (NO of
+  // HIJKLMNO, its KLM miscorrected into a TO word). Nor do the first words of
+  // a known station, no known station themselves, that no fill ends (USMANQ
+  // of USMANQ7): its last word may be lost. (One word alone is shown only
+  // where the frame showed it whole.)
   const bool cut_from_known = !complete && strlen(address) > 3 && MayBeCutFromAKnownStation(address);
-  const bool unsure_name = (address_marginal_words != 0 || cut_from_known) && !IsKnownStation(address);
+  const bool unsure_name =
+      (address_marginal_words != 0 || cut_from_known || address_after_doubtful_word) && !IsKnownStation(address);
   if (address_has_clean_word && !unsure_length && !unsure_name &&
       !IsMiscorrectedCopy(address, address_marginal_words)) {
     AddHeard(address, address_marginal_words, whole);
@@ -260,6 +268,7 @@ void StartAddress() {
   ending_went_on = false;
   address_has_clean_word = false;
   address_marginal_words = 0;
+  address_after_doubtful_word = p == kPreambleRep && previous_word_marginal;
   word_before_address = previous_word;
   AppendAddressWord();
 }
@@ -822,6 +831,7 @@ void ParseRxWord(const RxWordRecord& record) {
   }
   previous_slot_lost = slot_lost && state != kRxIdle;
   previous_word = record.bad ? 0 : record.word & 0xFFFFFF;
+  previous_word_marginal = !record.bad && IsMarginal(record);
   Crc16Unit24(record.word & 0xFFFFFF, word_crc);
 }
 
@@ -960,6 +970,7 @@ void ResetRxParser() {
   address_lost_a_word = false;
   ending_went_on = false;
   previous_slot_lost = false;
+  previous_word_marginal = false;
   ending_held = false;
   word_before_address = 0;
   last_address_word = 0;

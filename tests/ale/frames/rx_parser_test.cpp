@@ -819,6 +819,12 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        {clean(W(kPreambleTo, "ABC")), clean(W(kPreambleData, "DEF")), {W(kPreambleTo, "6@@"), 0, 22, 3},
         clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
        "ABCDEF ", "[TO ][               ][TIS][XYZ"},
+      // KLM miscorrected into a TO word: the REP word after it goes on
+      // HIJKLMNO rather than begin an address of its own.
+      {"a REP word after a word at the limits naming a station never heard",
+       {clean(W(kPreambleTo, "HIJ")), {W(kPreambleTo, "ILM"), 0, 22, 3}, clean(hijklmno[2]),
+        clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
+       "[TO ][NO ", "[TO ][               ][TIS][XYZ"},
       {"a TO word read as DATA is no called address",
        {clean(W(kPreambleTo, "HIJ")), {W(kPreambleData, "HIJ"), 0, 29, 3}, clean(hijklmno[0]), clean(hijklmno[1]),
         clean(hijklmno[2]), clean(W(kPreambleTis, "XYZ")), noise, noise},
