@@ -19,7 +19,7 @@
 // Output: per profile and SNR the frames sent, the call lines and sounding
 // lines shown, and the wrong ones; false lines (wrong callers, called lists
 // and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed sets
-// printed apart; the longest time from a frame's end to its line; the last
+// printed apart, with the lines right in every name beside them; the longest time from a frame's end to its line; the last
 // lines are the headline figures.
 // -v prints each wrong line, -d also the word trace of each stream with a
 // wrong or missing line, -l every line shown (to compare two builds), -t SEED
