@@ -32,6 +32,9 @@ uint32_t rx_frame = 0;
 // The next frame has begun: the open one ends where it stands, and its
 // ending address is not held for the slot after it.
 bool next_frame_began = false;
+// The next frame began on the open one's word timing, in the same
+// acquisition: ending the open frame leaves the acquisition decoding there.
+bool keep_word_sync = false;
 RxWordRecord current;
 int consecutive_bad = 0;
 char text[kRxTextBufferSize] = "";
@@ -78,15 +81,21 @@ int once_count = 0;
 uint32_t previous_word = 0;
 uint32_t word_before_address = 0;
 uint32_t last_address_word = 0;
+// The first word of the address being collected, and, once a sounding's
+// copy began again one slot after a lost one, the words of a copy: that lost
+// slot held the last word of the copy before.
+uint32_t first_address_word = 0;
+int copy_words = 0;
 // The ending address just raised showed itself whole (see
 // RxEndingAddressIsWhole).
 bool ending_whole = false;
 // The ending address being finished was ended by the next one's first word.
 bool ended_by_next = false;
 // This frame was acquired while the one before was open short of its
-// ending: it may be that frame's tail (the acquisition lost it to a fade and
-// found it again), so an ending address of it heard once does not show a
-// sounding whole by its own words.
+// ending, on that frame's word timing: it may be that frame's tail (the
+// acquisition lost it to a fade and found it again), so an ending address of
+// it heard once does not show a sounding whole by its own words. Off that
+// timing it is another transmission.
 bool cut_into_open_frame = false;
 bool message_is_qamd = false;
 // A word of the QAMD codes being collected was lost or doubtful: codes have
@@ -270,6 +279,7 @@ void StartAddress() {
   address_marginal_words = 0;
   address_after_doubtful_word = p == kPreambleRep && previous_word_marginal;
   word_before_address = previous_word;
+  first_address_word = current.word & 0xFFFFFF;
   AppendAddressWord();
 }
 
@@ -319,7 +329,8 @@ void JudgeEndingWhole() {
   const bool after_call_word = word_before_address != 0 && (before == kPreambleCmd || before == kPreambleTo ||
                                                              before == kPreambleThru || before == kPreambleFrom);
   ending_whole = ended_by_next || (IsCompleteByStructure() && !after_call_word && !cut_into_open_frame) ||
-                 (word_before_address != 0 && word_before_address == last_address_word);
+                 (word_before_address != 0 && word_before_address == last_address_word) ||
+                 (copy_words > 0 && address_words == copy_words && !address_slot_lost);
   ended_by_next = false;
 }
 
@@ -633,12 +644,25 @@ bool ShowsTheAddressWentOn(const RxWordRecord& r) {
 // After the frame's ending address, the first word of the next frame on the
 // same word timing (a station that answered at once, its symbols in step
 // with the frame's by chance, so that the acquisition kept decoding it as
-// this frame's): a clean word that can only begin a call.
+// this frame's): a clean word that can only begin a call; or, in the slot
+// after one lost past the ending address, that can only begin a sounding (a
+// frame has one station's ending address, whose copies each begin with its
+// first word).
 bool BeginsNextFrame(const RxWordRecord& record) {
   const uint32_t p = AlePreamble(record.word);
+  const bool begins = p == kPreambleTo || p == kPreambleThru ||
+                      (ending_held && (p == kPreambleTwas || p == kPreambleTis) &&
+                       (record.word & 0xFFFFFF) != first_address_word);
   return state >= kRxTisAddress && record.mark != kRxMarkFrameStart && !record.bad && record.golay_errors == 0 &&
-         !IsMarginal(record) && (p == kPreambleTo || p == kPreambleThru) && HasAddressChars(record.word) &&
-         HasFillAtEnd(record.word, true);
+         !IsMarginal(record) && begins && HasAddressChars(record.word) && HasFillAtEnd(record.word, true);
+}
+
+// In the slot after the one lost just past an ending address, that
+// address's first word again, heard good: the next copy of a sounding (no
+// word within an address has an ending preamble).
+bool BeginsNextCopy(const RxWordRecord& record) {
+  return ending_held && record.mark != kRxMarkFrameStart && !record.bad &&
+         (record.word & 0xFFFFFF) == first_address_word && state >= kRxTisAddress;
 }
 
 // A word slot of the message text was not taken: the text misses a word
@@ -691,8 +715,11 @@ void OnAleWord(RxWordRecord* record) {
     // and the frame before, before the receive context is reset for this
     // one.
     if (IsDbmReceiving()) ClearDbmReceiving();
-    const bool cut_in = GetRxParserState() != kRxIdle && GetRxParserState() < kRxTisAddress;
+    const bool cut_in =
+        GetRxParserState() != kRxIdle && GetRxParserState() < kRxTisAddress && record->off_last_timing == 0;
+    keep_word_sync = record->mark != kRxMarkFrameStart;
     EndFrameBeforeNext(*record);
+    keep_word_sync = false;
     cut_into_open_frame = cut_in;
     PostFrameBegin();
   }
@@ -771,7 +798,7 @@ WordVerdict Judge(const RxWordRecord& record) {
 
 bool RxParserTakesWord(const RxWordRecord& record) {
   if (record.mark == kRxMarkSyncLost) return false;
-  if (BeginsNextFrame(record)) return true;
+  if (BeginsNextFrame(record) || BeginsNextCopy(record)) return true;
   if (ending_held) return false;  // it only tells whether the transmission went on
   if (record.mark == kRxMarkFrameStart && state != kRxIdle) return !record.bad;
   return Judge(record) == WordVerdict::kTaken;
@@ -782,6 +809,24 @@ void ParseRxWord(const RxWordRecord& record) {
   // A frame still open when a new one is acquired (OnAleWord ends it first).
   if (record.mark == kRxMarkFrameStart && state != kRxIdle) ResetRxParser();
   if (record.mark == kRxMarkFrameStart) previous_word = 0;  // nothing before it belongs to this frame
+  if (BeginsNextCopy(record)) {
+    // The address's first word again: the sounding's next copy begins, and
+    // the lost slot held the last word of this one, which goes unshown. The
+    // next copy has as many words as this one and that slot.
+    ending_held = false;
+    copy_words = address_words + 1;
+    current = record;
+    previous_word = 0;  // the slot before it was lost
+    TraceRxWord(record.word);
+    StartAddress();
+    Go(AlePreamble(record.word) == kPreambleTis ? kRxTisAddress : kRxTwasAddress);
+    AccumulateFrameStats(record);
+    worst_votes = std::max(worst_votes, record.disagreements);
+    worst_golay = std::max(worst_golay, record.golay_errors);
+    previous_word = record.word & 0xFFFFFF;
+    Crc16Unit24(record.word & 0xFFFFFF, word_crc);
+    return;
+  }
   if (ending_held) {
     // The slot after the bad one: a DATA or REP word there, clean or from a
     // signal, goes on the address, which then misses a word. Anything else
@@ -974,6 +1019,8 @@ void ResetRxParser() {
   ending_held = false;
   word_before_address = 0;
   last_address_word = 0;
+  first_address_word = 0;
+  copy_words = 0;
   state = kRxIdle;
   ClearDbmReceiving();
   memset(heard, 0, sizeof heard);
@@ -986,7 +1033,9 @@ void ResetRxParser() {
   once_count = 0;
 }
 
-void EndRxWordSync() { ReleaseWordSync(rx_frame); }
+void EndRxWordSync() {
+  if (!keep_word_sync) ReleaseWordSync(rx_frame);
+}
 
 bool RxEndingAddressIsWhole() { return ending_whole; }
 int GetRxParserState() { return state; }

@@ -350,15 +350,22 @@ void WordAcquisition::Acquire(SymbolStream& detector, const Candidate& c, int32_
   const int n_before = LookBack(c, t, record.quality, before);
   const int64_t begins = Unit(c.symbol - int64_t{kSymbolsPerWord} * (n_before + 1), c.phase);
   const int32_t in_last_slot = begins < posted_end_ ? 1 : 0;
+  // The word slots of the frame before go on at its timing after it (a
+  // fade that took its words leaves its tail there); another sender's
+  // frame lies anywhere on them.
+  const int64_t first_end = Unit(c.symbol - int64_t{kSymbolsPerWord} * n_before, c.phase);
+  const int32_t off_timing = frame_ > 0 && std::abs(FromGrid(first_end, next_end_)) > kPhases ? 1 : 0;
   ++frame_;
   host_->FrameBegin();
   for (int k = n_before - 1; k >= 0; --k) {
     before[k].mark = k == n_before - 1 ? kRxMarkFrameStart : 0;
     before[k].began_in_last_slot = k == n_before - 1 ? in_last_slot : 0;
+    before[k].off_last_timing = k == n_before - 1 ? off_timing : 0;
     Post(before[k], Unit(c.symbol - int64_t{kSymbolsPerWord} * (k + 1), c.phase));
   }
   record.mark = n_before == 0 ? kRxMarkFrameStart : 0;
   record.began_in_last_slot = n_before == 0 ? in_last_slot : 0;
+  record.off_last_timing = n_before == 0 ? off_timing : 0;
   Post(record, Unit(c.symbol, c.phase));
   last_word_ = record.word;
   last_raw_word_ = c.raw_word;

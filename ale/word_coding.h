@@ -101,6 +101,10 @@ struct RxWordRecord {
   // A frame's first word: 1 when it began within the last word slot decoded
   // for the frame before (which then held this frame's start).
   int32_t began_in_last_slot = 0;
+  // A frame's first word: 1 when it lies off the word timing of the frame
+  // before by more than a symbol, so that it is another transmission, not
+  // that frame found again after a fade.
+  int32_t off_last_timing = 0;
 };
 // The first word of an acquisition: whatever frame the parser still holds
 // open was lost with the word sync before it.

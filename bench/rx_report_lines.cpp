@@ -19,8 +19,10 @@
 // Output: per profile and SNR the frames sent, the call lines and sounding
 // lines shown, and the wrong ones; false lines (wrong callers, called lists
 // and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed sets
-// printed apart, with the lines right in every name beside them; the longest time from a frame's end to its line; the last
-// lines are the headline figures.
+// printed apart, with the lines right in every name beside them; soundings
+// whose every word came good (in one acquisition or over several) but that
+// no line shows, over the same rows and sets; the longest time from a
+// frame's end to its line; the last lines are the headline figures.
 // -v prints each wrong line, -d also the word trace of each stream with a
 // wrong or missing line, -l every line shown (to compare two builds), -t SEED
 // the word trace of that one stream, -a every stream's trace (with -l, to
@@ -74,6 +76,8 @@ struct Counts {
   int sounds_sent = 0;
   int sounds_reported = 0;
   int false_callers = 0;  // lines naming a caller that was not on the air
+  int sounds_decoded = 0;          // soundings whose every word came good, in order
+  int sounds_decoded_unshown = 0;  // of them, without a sounding line
   int texts = 0;          // message texts shown (none was sent)
 };
 
@@ -102,6 +106,18 @@ bool KnownFrom(const std::vector<const ComposedFrame*>& frames, const std::strin
     if (caller != f->from) continue;
     if (!sounding && heard != f->to + " ") continue;
     return true;
+  }
+  return false;
+}
+
+// Whether every word of the frame came good, one after another, in the run
+// (over one acquisition or more).
+bool AllWordsArrived(const RxRun& run, const ComposedFrame& f) {
+  const auto& w = run.words;
+  for (size_t i = 0; i + f.words.size() <= w.size(); ++i) {
+    size_t k = 0;
+    while (k < f.words.size() && w[i + k].second && w[i + k].first == f.words[k]) ++k;
+    if (k == f.words.size()) return true;
   }
   return false;
 }
@@ -248,6 +264,12 @@ void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool
       for (const ComposedFrame* f : frames) sent_of += f->to.empty() && f->from == who ? 1 : 0;
       for (const std::string& s : sound_callers) lines_of += s == who ? 1 : 0;
       c.sounds_reported += lines_of < sent_of ? lines_of : sent_of;
+      int decoded_of = 0;
+      for (const ComposedFrame* f : frames) decoded_of += f->to.empty() && f->from == who && AllWordsArrived(run, *f);
+      c.sounds_decoded += decoded_of;
+      c.sounds_decoded_unshown += std::max(0, decoded_of - lines_of);
+      if (verbose && decoded_of > lines_of)
+        std::printf("  seed %llu: sounding of %s decoded, not shown\n", (unsigned long long)seed, who.c_str());
     }
     for (const std::string& s : sound_callers) {
       ++c.sound_lines;
@@ -545,6 +567,9 @@ int main(int argc, char** argv) {
   // right caller that name no called address (a mend must not buy fewer
   // false lines with fewer right ones).
   int right_lines[kSeedSets] = {}, no_called[kSeedSets] = {};
+  // Per seed set, over the same rows: soundings whose every word came good,
+  // and those of them shown by no line.
+  int unshown[kSeedSets] = {}, decoded[kSeedSets] = {};
   int false_callers = 0;
   int caller_lines = 0;
   const uint64_t base_shift = g_seed_shift;
@@ -572,6 +597,8 @@ int main(int argc, char** argv) {
           false_of[set] += r.c.call_lines + r.c.sound_lines;
           right_lines[set] += r.c.call_lines - r.c.call_wrong - r.c.call_no_called + r.c.sound_lines - r.c.sound_wrong;
           no_called[set] += r.c.call_no_called;
+          unshown[set] += r.c.sounds_decoded_unshown;
+          decoded[set] += r.c.sounds_decoded;
         }
         false_callers += set == 0 ? r.c.false_callers : 0;
         caller_lines += set == 0 ? r.c.call_lines + r.c.sound_lines : 0;
@@ -664,6 +691,14 @@ int main(int argc, char** argv) {
       n += false_of[set];
     }
     std::printf("false_lines: %d of %d (95 %% upper bound %.2f %%)\n", k, n, Upper95(k, n));
+    int ku = 0, nd = 0;
+    for (int set = 0; set < kSeedSets; ++set) {
+      std::printf("soundings_decoded_but_unshown_set%d: %d of %d (95 %% upper bound %.2f %%)\n", set + 1,
+                  unshown[set], decoded[set], Upper95(unshown[set], decoded[set]));
+      ku += unshown[set];
+      nd += decoded[set];
+    }
+    std::printf("soundings_decoded_but_unshown: %d of %d (95 %% upper bound %.2f %%)\n", ku, nd, Upper95(ku, nd));
     std::printf("frame_line_latency_max: %.2f s (over %d lines, noise after each frame)\n", g_latency_max,
                 g_latency_lines);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ale/dtm_messages.h"
 #include "ale/frame_builders.h"
 #include "ale/frame_composition.h"
 #include "ale/protocol_trace.h"
@@ -127,10 +128,15 @@ RxRun ReceiveAudio(const std::vector<int16_t>& pcm, const std::set<uint32_t>& se
     if (hooks != nullptr && hooks->block)
       hooks->block(std::min<size_t>(i + ToneDetector::kBlockSamples, pcm.size()));
   }
+  // The audio has ended and nothing more of a message can come: a received
+  // line still waiting for its rest is shown, as the station shows it once
+  // it has waited its time (the clock here is not the audio's).
+  ReleaseHeldDataTexts(0);
   SetRxEventObserver(nullptr);
   g_run = nullptr;
   g_hooks = nullptr;
   run.console = GetConsoleText();
+  run.data = GetDataText();
   ClearConsoleAll();  // the handler's console lines pile up otherwise
   return run;
 }

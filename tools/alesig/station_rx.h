@@ -59,8 +59,9 @@ struct RxRun {
   std::vector<size_t> frame_starts;
   // Words the frame parser took (good and fitting) that were never sent.
   int false_words = 0;
-  // The console text the run printed.
+  // The console text the run printed, and the received-message pane's.
   std::string console;
+  std::string data;
 };
 
 // Called as the chain runs: each record before the parser takes it, each
@@ -75,7 +76,8 @@ struct RxHooks {
 
 // Feeds 16-bit audio at 8 kHz through the chain from a fresh receiver (the
 // tone detector, acquisition, parser and queue reset first). sent: the words
-// on the air, to count false words.
+// on the air, to count false words. At the end, a received text line still
+// waiting for the rest of its message is shown, as after its waiting time.
 RxRun ReceiveAudio(const std::vector<int16_t>& pcm, const std::set<uint32_t>& sent, const RxHooks* hooks = nullptr);
 // While ReceiveAudio runs (from its hooks): the sample the chain has reached.
 size_t ReceivePosition();
