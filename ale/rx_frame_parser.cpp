@@ -32,6 +32,9 @@ uint32_t rx_frame = 0;
 // The next frame has begun: the open one ends where it stands, and its
 // ending address is not held for the slot after it.
 bool next_frame_began = false;
+// Word sync was lost: no word slot follows the open frame, so its ending
+// address is not held for one either.
+bool words_ended = false;
 RxWordRecord current;
 int consecutive_bad = 0;
 char text[kRxTextBufferSize] = "";
@@ -410,7 +413,9 @@ void Go(int next) { state = next; }
 // Whether the end of the frame's last address waits one word slot: only for
 // another station's frame (a call for this station is answered at once) and
 // only when the address's own words do not show it complete.
-bool HoldEnding() { return !ending_held && !next_frame_began && !IsFrameForMe() && !IsCompleteByStructure(); }
+bool HoldEnding() {
+  return !ending_held && !next_frame_began && !words_ended && !IsFrameForMe() && !IsCompleteByStructure();
+}
 
 // States 13-18 share their rows but for the words that continue the address.
 // data_next, rep_next: the state a DATA or REP word continues the address
@@ -628,7 +633,10 @@ void SkipTextWord() {
 }
 
 void EndLostFrame() {
-  if (state != kRxIdle) StepRxParser(kBadWordPreamble);
+  if (state == kRxIdle) return;
+  words_ended = true;
+  StepRxParser(kBadWordPreamble);
+  words_ended = false;
 }
 
 // The next frame begins (its first word, `next`) while this one is open.
