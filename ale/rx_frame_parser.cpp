@@ -35,6 +35,9 @@ bool next_frame_began = false;
 // The next frame began on the open one's word timing, in the same
 // acquisition: ending the open frame leaves the acquisition decoding there.
 bool keep_word_sync = false;
+// Word sync was lost: no word slot follows the open frame, so its ending
+// address is not held for one either.
+bool words_ended = false;
 RxWordRecord current;
 int consecutive_bad = 0;
 char text[kRxTextBufferSize] = "";
@@ -444,7 +447,9 @@ void Go(int next) { state = next; }
 // Whether the end of the frame's last address waits one word slot: only for
 // another station's frame (a call for this station is answered at once) and
 // only when the address's own words do not show it complete.
-bool HoldEnding() { return !ending_held && !next_frame_began && !IsFrameForMe() && !IsCompleteByStructure(); }
+bool HoldEnding() {
+  return !ending_held && !next_frame_began && !words_ended && !IsFrameForMe() && !IsCompleteByStructure();
+}
 
 // States 13-18 share their rows but for the words that continue the address.
 // data_next, rep_next: the state a DATA or REP word continues the address
@@ -675,7 +680,10 @@ void SkipTextWord() {
 }
 
 void EndLostFrame() {
-  if (state != kRxIdle) StepRxParser(kBadWordPreamble);
+  if (state == kRxIdle) return;
+  words_ended = true;
+  StepRxParser(kBadWordPreamble);
+  words_ended = false;
 }
 
 // The next frame begins (its first word, `next`) while this one is open.

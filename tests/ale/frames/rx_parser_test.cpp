@@ -957,4 +957,39 @@ TEST_F(RxParser, ATextMissingAWordIsShownWithTheGapMarked) {
   EXPECT_EQ(front_.CountContaining("[AMD]"), amd_lines);
 }
 
+
+// Word sync lost right after another station's ending address, before the
+// slot that would show whether the transmission went on (a parser error or
+// the end of the signal stopped the reception): no slot will come, so the
+// frame ends there and its line is shown at once, not when the next frame
+// comes on the air.
+TEST_F(RxParser, SyncLostAfterAnEndingAddressEndsTheFrameAtOnce) {
+  struct Case {
+    const char* name;
+    Words words;
+    EventId posted;
+    const char* caller;
+  } cases[] = {
+      {"a call", {W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleTis, "XYZ")}, EV_FRAME_NOT_FOR_ME, "XYZ"},
+      {"a link's clear", {W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleTwas, "XYZ")},
+       EV_FRAME_NOT_FOR_ME_CLEAR, "XYZ"},
+      {"a sounding", {W(kPreambleTwas, "XYZ"), W(kPreambleTwas, "XYZ")}, EV_RX_THIS_WAS_SOUND, "XYZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_rx_events.clear();
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (uint32_t w : c.words) Feed(w);
+    ASSERT_NE(GetRxParserState(), kRxIdle);
+    RxWordRecord lost{};
+    lost.mark = kRxMarkSyncLost;
+    lost.bad = 1;
+    OnAleWord(&lost);
+    EXPECT_EQ(GetRxParserState(), kRxIdle);
+    ASSERT_FALSE(Posted().empty());
+    EXPECT_EQ(Posted().back(), c.posted);
+    EXPECT_STREQ(GetRxCallerAddress(), c.caller);
+  }
+}
+
 }  // namespace

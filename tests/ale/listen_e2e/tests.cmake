@@ -1,0 +1,7 @@
+# Three ale-station processes through tools/hfchannel, in real time.
+add_dependencies(${ALE_TEST_TARGET} ale-station hfchannel)
+target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
+  ALE_STATION_EXE="$<TARGET_FILE:ale-station>"
+  HFCHANNEL_EXE="$<TARGET_FILE:hfchannel>")
+# Real-time audio: run alone, so a loaded machine does not starve the stations.
+set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
