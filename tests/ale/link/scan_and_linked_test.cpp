@@ -120,9 +120,13 @@ TEST_F(ScanList, AnotherPairsFrameGivenUpHalfWayNamesItsCalledStation) {
       ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
     }
     const size_t before = front_.Lines().size();
+    // Each frame in word sync, as the acquisition holds it while its words come.
+    SetWordSync();
     FeedFrame({W(kPreambleTo, "GHI"), W(kPreambleTo, "GHI"), MakeWord(kPreambleCmd, 'H', 'E', 'L'),
                MakeWord(kPreambleData, 'L', 'O', ' '), W(kPreambleTis, "DEF")});
+    SetWordSync();
     FeedFrame({W(kPreambleTo, "GHI"), W(kPreambleTo, "GHI"), W(kPreambleTwas, "DEF")});
+    ClearWordSync();
     EXPECT_EQ(GetCurrentChannel(), 1);
     std::string lines;
     const std::vector<std::string> all = front_.Lines();
