@@ -829,14 +829,21 @@ void KillLinkTimers() {
 void ReturnToScan() {
   LinkData& l = L();
   const uint32_t was = State();
-  ResetToneStatistics();
+  // A frame still arriving (in word sync) on a channel the station does not
+  // leave (scanning stopped, or a scan list of one: another pair's frame
+  // given up at its second TO) keeps the receiver: started afresh half-way,
+  // it would lose the rest of the frame and show its line without the
+  // called station. A frame left open without word sync is reset as before.
+  const bool stays = ScanMode() != 2 || CountChannelsInCurrentGroup() <= 1;
+  const bool keep_receiver = stays && IsRxFrameInProgress() && IsReceiverInWordSync();
+  if (!keep_receiver) ResetToneStatistics();
   (void)BusyState();  // clears the energy sums
-  ResetRxParser();
+  if (!keep_receiver) ResetRxParser();
   (void)AnyWordDetectorSynced();  // clears the detectors' sync flags
-  ResetWordSync();
+  if (!keep_receiver) ResetWordSync();
   KillLinkTimers();
   TraceResumeScan();
-  ResetSlidingDft();
+  if (!keep_receiver) ResetSlidingDft();
   l.tx_pending = false;
   ++l.compose_token;
   l.busy_ack_waits = 0;

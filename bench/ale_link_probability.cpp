@@ -143,6 +143,10 @@ void StopMachine() {
 // The machine from program start, with nothing pending.
 void RestartMachine() {
   StopMachine();
+  // The audio before may have ended inside a frame: the receiver starts
+  // afresh, as the next frame's audio does.
+  ResetRxParser();
+  ResetWordSync();
   StartLinkController();
   RunWorkerQueue();
 }

@@ -16,6 +16,14 @@
 // three to a stream, at CCIR Poor +3 and +6 dB; a text shown without its
 // incomplete mark that is not the one sent is counted.
 //
+// A third station: XYZ, scanning its one channel with its link state
+// machine running (listen calls off), hears two pairs' exchanges (the call,
+// response and acknowledgement, an in-link AMD each way, the clear) at CCIR
+// Poor +6, +9 and +12 dB on three seed sets; a call line with an empty
+// called list where every word of the called address came good within the
+// frame is counted, and so is a frame whose words all came good without a
+// line.
+//
 // Output: per profile and SNR the frames sent, the call lines and sounding
 // lines shown, and the wrong ones; false lines (wrong callers, called lists
 // and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed sets
@@ -41,7 +49,10 @@
 #include <vector>
 
 #include "core/event_ids.h"
+#include "ale/call_placement.h"
 #include "ale/frame_composition.h"
+#include "ale/link_sm_internal.h"
+#include "ale/link_state_machine.h"
 #include "ale/rx_frame_handler.h"
 #include "ale/rx_frame_parser.h"
 #include "ale/word_coding.h"
@@ -49,6 +60,9 @@
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/display/event_lines.h"
+#include "core/event_queue.h"
+#include "core/pointer_queue.h"
+#include "core/timer_service.h"
 #include "dsp/tones/tone_detector.h"
 #include "tools/alesig/air_path.h"
 #include "tools/alesig/station_rx.h"
@@ -242,7 +256,8 @@ void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool
     for (const RxReport& r : run.reports) {
       if (r.target != 1) continue;  // the call lines go to the monitor
       ++c.call_lines;
-      if (g_all_lines) std::printf("  seed %llu: line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(), r.caller.c_str());
+      if (g_all_lines)
+        std::printf("  seed %llu: line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(), r.caller.c_str());
       bool caller_sent = false;
       for (const ComposedFrame* f : frames) caller_sent = caller_sent || (!f->to.empty() && f->from == r.caller);
       if (!SentCaller(frames, r.caller)) ++c.false_callers;
@@ -509,6 +524,187 @@ void RunAmd(double snr, int streams, AmdCounts& c) {
   }
 }
 
+// ---- A third station hearing a link ----
+
+struct ListenerCounts {
+  int frames = 0;
+  int lines = 0;          // call lines of the frames' callers
+  int called_heard = 0;   // frames whose called address's words all came good
+  int called_missing = 0; // of those, lines with an empty called list
+  int called_wrong = 0;   // lines naming a caller or a called list that was not sent
+  int lost = 0;           // frames whose words all came good without a line
+  int all_good = 0;       // frames whose words all came good
+};
+
+// The words of a called address as the call part sends it: TO, then DATA
+// and REP alternating, '@' filling its last word.
+std::vector<uint32_t> CalledWords(const std::string& to) {
+  std::string a = to;
+  while (a.size() % 3 != 0) a += '@';
+  std::vector<uint32_t> out;
+  for (size_t k = 0; k * 3 < a.size(); ++k) {
+    const uint32_t p = k == 0 ? 2u : (k % 2 == 1 ? 0u : 7u);
+    out.push_back(p << 21 | static_cast<uint32_t>(a[3 * k]) << 14 | static_cast<uint32_t>(a[3 * k + 1]) << 7 |
+                  static_cast<uint32_t>(a[3 * k + 2]));
+  }
+  return out;
+}
+
+// The listening station's link state machine, scanning its one channel, on
+// the audio's clock: after each block the scan dwell count, then the 10 ms
+// ticks the block took, each followed by the worker's event queue.
+constexpr size_t kTickSamples = 80;
+size_t g_next_tick = 0;
+
+void RunWorkerQueue() {
+  while (auto* r = static_cast<EventRecord*>(QueuePop(EventQueue()))) DispatchEvent(r);
+}
+
+void StopMachine() {
+  linksm::ResetLinkControllerForTest();
+  TimerService::ClearAll();
+  DrainEventQueue();
+  FlushTxSymbolQueue();
+}
+
+void StartScanning() {
+  StopMachine();
+  StartLinkController();
+  RunWorkerQueue();
+  PostLinkEvent(EV_START_SCAN);
+  RunWorkerQueue();
+  g_next_tick = kTickSamples;
+}
+
+void RunMachineClock(size_t fed) {
+  TimerService::ScanBlockTick();
+  RunWorkerQueue();
+  for (; g_next_tick <= fed; g_next_tick += kTickSamples) {
+    TimerService::OnTick();
+    RunWorkerQueue();
+  }
+}
+
+void NoLinkHook(int) {}
+
+// XYZ, on the channel, hears BBB call AAA, the response and the
+// acknowledgement, BBB's in-link AMD and AAA's, and BBB's clear (and the
+// same exchange between two longer addresses), scanning its one channel
+// with its link state machine running and listen calls off (a station's
+// settings as they come), so that it gives up each of the pair's frames
+// half-way; each frame's line must name its caller and, where every word of
+// the called address came good within the frame, that address.
+void RunListener(hfsim::Profile profile, double snr, int streams, ListenerCounts& c) {
+  const Pair pairs[] = {{"AAA", "BBB"}, {"HIJKLMNO", "KWX57"}};
+  std::vector<std::vector<ComposedFrame>> exchanges;
+  for (const Pair& p : pairs) {
+    SetUpStationRx({p.to, p.from});
+    std::vector<ComposedFrame> x;
+    SetStationOwnAddress(p.from);
+    x.push_back(ComposeFrame(ComposeScanningCall, p.to, p.from));
+    SetStationOwnAddress(p.to);
+    x.push_back(ComposeFrame(ComposeResponse, p.from, p.to));
+    SetStationOwnAddress(p.from);
+    x.push_back(ComposeFrame(ComposeAcknowledgement, p.to, p.from));
+    PushTrafficAmd("MSG THE QUICK BROWN FOX");
+    x.push_back(ComposeFrame(ComposeLinkedCall, p.to, p.from));
+    SetStationOwnAddress(p.to);
+    PushTrafficAmd("RPT THE LAZY DOG");
+    x.push_back(ComposeFrame(ComposeLinkedCall, p.from, p.to));
+    SetStationOwnAddress(p.from);
+    x.push_back(ComposeFrame(ComposeLinkTermination, p.to, p.from));
+    exchanges.push_back(x);
+  }
+  SetUpStationRx({"AAA", "BBB", "HIJKLMNO", "KWX57"});
+  SetStationOwnAddress("XYZ");
+  for (int k = 0; k < streams; ++k) {
+    const uint64_t seed = g_seed_shift + 15000 + static_cast<uint64_t>(k);
+    const std::vector<ComposedFrame>& x = exchanges[static_cast<size_t>(k) % exchanges.size()];
+    std::vector<const ComposedFrame*> frames;
+    for (const ComposedFrame& f : x) frames.push_back(&f);
+    hfsim::ChannelParams p = hfsim::ProfileParams(profile, kAirSampleRate);
+    p.snr_db = snr;
+    const StreamAudio audio = MakeStreamAudio(frames, p, seed);
+    std::vector<std::pair<size_t, RxWordRecord>> words;
+    std::vector<TraceLine> trace;
+    RxHooks hooks;
+    hooks.word = [&](const RxWordRecord& r) {
+      words.push_back({ReceivePosition(), r});
+      trace.push_back({r, RxParserTakesWord(r), ""});
+    };
+    std::vector<size_t> line_at;  // where each call line came
+    hooks.event = [&](EventId e, int target) {
+      if (target == 1) line_at.push_back(ReceivePosition());
+      if (!trace.empty()) trace.back().events += (target == 1 ? "M" : "") + std::to_string(static_cast<int>(e)) + " ";
+    };
+    hooks.block = RunMachineClock;
+    StartScanning();
+    const RxRun run = ReceiveAudio(audio.pcm, audio.sent, &hooks);
+    StopMachine();
+    bool bad_stream = false;
+    // Each call line goes to the last frame of its caller that had ended
+    // (a line comes after its frame's last word, maybe after the next
+    // frame has begun).
+    std::vector<std::vector<const RxReport*>> of(frames.size());
+    size_t n_line = 0;
+    for (const RxReport& r : run.reports) {
+      if (r.target != 1) continue;
+      ++c.lines;
+      const size_t at = n_line < line_at.size() ? line_at[n_line] : 0;
+      ++n_line;
+      for (size_t i = frames.size(); i-- > 0;) {
+        if (frames[i]->from != r.caller || audio.ends[i] > at + static_cast<size_t>(0.1 * kAirSampleRate)) continue;
+        of[i].push_back(&r);
+        break;
+      }
+      if (g_all_lines) std::printf("  seed %llu: line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(), r.caller.c_str());
+      bool sent = SentCaller(frames, r.caller);
+      if (!r.heard.empty()) {
+        sent = false;
+        for (const ComposedFrame* f : frames) sent = sent || (f->from == r.caller && r.heard == f->to + " ");
+      }
+      if (!sent) {
+        ++c.called_wrong;
+        bad_stream = true;
+        if (g_verbose) std::printf("  seed %llu: listener line [%s] from [%s]\n", (unsigned long long)seed,
+                                   r.heard.c_str(), r.caller.c_str());
+      }
+    }
+    for (size_t i = 0; i < frames.size(); ++i) {
+      ++c.frames;
+      const ComposedFrame& f = *frames[i];
+      const size_t end = audio.ends[i] + static_cast<size_t>(0.8 * kAirSampleRate);
+      const size_t start = audio.ends[i] - f.audio.size();
+      std::set<uint32_t> good;
+      for (const auto& [at, r] : words)
+        if (at >= start && at <= end && !r.bad) good.insert(r.word & 0xFFFFFF);
+      bool called_good = true;
+      for (uint32_t w : CalledWords(f.to)) called_good = called_good && good.count(w) != 0;
+      bool all_good = true;
+      for (uint32_t w : f.words) all_good = all_good && good.count(w) != 0;
+      c.all_good += all_good ? 1 : 0;
+      if (all_good && of[i].empty()) {
+        ++c.lost;
+        bad_stream = true;
+        if (g_verbose) std::printf("  seed %llu: frame %zu (%s <- %s) heard whole without a line\n",
+                                   (unsigned long long)seed, i, f.to.c_str(), f.from.c_str());
+      }
+      if (!called_good) continue;
+      ++c.called_heard;
+      if (!of[i].empty() && of[i][0]->heard.empty()) {
+        ++c.called_missing;
+        bad_stream = true;
+        if (g_verbose) std::printf("  seed %llu: frame %zu (%s <- %s) called address heard, line without it\n",
+                                   (unsigned long long)seed, i, f.to.c_str(), f.from.c_str());
+      }
+    }
+    if ((g_dump && bad_stream) || static_cast<long long>(seed) == g_trace_seed || g_trace_all) {
+      std::printf("  seed %llu: listener\n", (unsigned long long)seed);
+      PrintTrace(frames, trace);
+    }
+  }
+}
+
 // Upper end of the 95 % interval of k events in n trials (Clopper-Pearson;
 // 3/n for none), as a percentage.
 double Upper95(int k, int n) {
@@ -528,8 +724,8 @@ int main(int argc, char** argv) {
   // wrong or missing; -l: every line; -t SEED: one stream's trace; -a: every
   // stream's trace; -n N: N streams a row (to look for more cases of a kind,
   // or fewer while trying a change; the headline figures are for 240); -r
-  // KIND: only the rows of one kind (fading, close, silence, amd); -s N: the seeds N
-  // further on (seeds 5000+, 9000+, 11000+ by default).
+  // KIND: only the rows of one kind (fading, close, silence, amd, listener); -s N: the
+  // seeds N further on (seeds 5000+, 9000+, 11000+, 13000+, 15000+ by default).
   int streams = 240;
   const char* only = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -603,6 +799,41 @@ int main(int argc, char** argv) {
         false_callers += set == 0 ? r.c.false_callers : 0;
         caller_lines += set == 0 ? r.c.call_lines + r.c.sound_lines : 0;
       }
+    }
+    g_seed_shift = base_shift;
+  }
+  // The third station's rows: six frames a stream, so a third of the streams.
+  int listener_k = 0, listener_n = 0, listener_lost = 0, listener_whole = 0, listener_wrong = 0;
+  if (runs("listener")) {
+    CreateEventQueue();
+    SetLinkHookRunner(NoLinkHook);
+    const double snrs[] = {6, 9, 12};
+    const int listener_streams = std::max(1, streams / 3);
+    int& k = listener_k;
+    int& n = listener_n;
+    int& lost = listener_lost;
+    int& good = listener_whole;
+    int& wrong = listener_wrong;
+    for (int set = 0; set < kSeedSets; ++set) {
+      g_seed_shift = base_shift + kSeedSetStep * static_cast<uint64_t>(set);
+      int ks = 0, ns = 0;
+      for (double snr : snrs) {
+        ListenerCounts lc;
+        RunListener(hfsim::Profile::kPoorAle, snr, listener_streams, lc);
+        std::printf("listener, poor %+.0f dB, seed set %d: %d frames over %d seeds; call lines %d; called address "
+                    "heard %d, line without it %d; wrong lines %d; frames heard whole %d, without a line %d\n",
+                    snr, set + 1, lc.frames, listener_streams, lc.lines, lc.called_heard, lc.called_missing,
+                    lc.called_wrong, lc.all_good, lc.lost);
+        ks += lc.called_missing;
+        ns += lc.called_heard;
+        lost += lc.lost;
+        good += lc.all_good;
+        wrong += lc.called_wrong;
+      }
+      std::printf("listener_called_missing_set%d: %d of %d (95 %% upper bound %.2f %%)\n", set + 1, ks, ns,
+                  Upper95(ks, ns));
+      k += ks;
+      n += ns;
     }
     g_seed_shift = base_shift;
   }
@@ -701,6 +932,13 @@ int main(int argc, char** argv) {
     std::printf("soundings_decoded_but_unshown: %d of %d (95 %% upper bound %.2f %%)\n", ku, nd, Upper95(ku, nd));
     std::printf("frame_line_latency_max: %.2f s (over %d lines, noise after each frame)\n", g_latency_max,
                 g_latency_lines);
+  }
+  if (runs("listener")) {
+    std::printf("listener_called_missing: %d of %d (95 %% upper bound %.2f %%)\n", listener_k, listener_n,
+                Upper95(listener_k, listener_n));
+    std::printf("listener_frames_without_line: %d of %d heard whole (95 %% upper bound %.2f %%)\n", listener_lost,
+                listener_whole, Upper95(listener_lost, listener_whole));
+    std::printf("listener_lines_wrong: %d lines\n", listener_wrong);
   }
   if (runs("amd")) {
     const int k = amd[0].shown_whole_wrong + amd[1].shown_whole_wrong;

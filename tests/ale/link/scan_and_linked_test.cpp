@@ -100,6 +100,47 @@ TEST_F(ScanList, TwoChannelsDropAFrameBegunAsTheRadioMoves) {
   EXPECT_EQ(GetLinkState(), LS_SCANNING);
 }
 
+// Another pair's in-link frame (an AMD, then the clear) heard on the only
+// channel while this station scans without listening to calls, listens, or
+// waits for the response to its own call: the machine gives the frame up at
+// its second TO (it is not for this station) and returns to scan on the
+// channel it is on. The receiver keeps the frame, whose other words still
+// come: its line names the called station heard, with the text.
+TEST_F(ScanList, AnotherPairsFrameGivenUpHalfWayNamesItsCalledStation) {
+  enum class Doing { kScanning, kListening, kWaitingForAResponse };
+  for (const Doing doing : {Doing::kScanning, Doing::kListening, Doing::kWaitingForAResponse}) {
+    SCOPED_TRACE(doing == Doing::kScanning ? "scanning" : doing == Doing::kListening ? "listening" : "waiting");
+    KeepChannels(1);
+    GetConfig()->listen_calls = doing == Doing::kListening ? 1 : 0;
+    if (doing == Doing::kWaitingForAResponse) {
+      AddOtherAddress("QRS", 0, 2048, 1045);
+      Call("QRS");
+      ASSERT_TRUE(AdvanceToTx());
+      CompleteTx();
+      ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+    }
+    const size_t before = front_.Lines().size();
+    // Each frame in word sync, as the acquisition holds it while its words come.
+    SetWordSync();
+    FeedFrame({W(kPreambleTo, "GHI"), W(kPreambleTo, "GHI"), MakeWord(kPreambleCmd, 'H', 'E', 'L'),
+               MakeWord(kPreambleData, 'L', 'O', ' '), W(kPreambleTis, "DEF")});
+    SetWordSync();
+    FeedFrame({W(kPreambleTo, "GHI"), W(kPreambleTo, "GHI"), W(kPreambleTwas, "DEF")});
+    ClearWordSync();
+    EXPECT_EQ(GetCurrentChannel(), 1);
+    std::string lines;
+    const std::vector<std::string> all = front_.Lines();
+    for (size_t i = before; i < all.size(); ++i) lines += all[i];
+    EXPECT_NE(lines.find("[TO ][GHI            ][TIS][DEF            ]"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("[AMD]HELLO"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("[TO ][GHI            ][TWS][DEF            ]"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("[TO ][               ]"), std::string::npos) << lines;
+    PostLinkEvent(EV_STOP_SCAN);
+    Advance(3000);
+    PostLinkEvent(EV_START_SCAN);
+  }
+}
+
 TEST_F(Scanning, ACallForAnotherStationResumesTheScanUnlessListening) {
   FeedFrame({W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleTis, "XYZ")});
   EXPECT_EQ(GetLinkState(), LS_SCANNING);
