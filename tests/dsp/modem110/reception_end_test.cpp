@@ -187,14 +187,20 @@ TEST(CutOff, NothingOfTheEndPatternAsData) {
 // own; nothing wrong is handed over. Before, a cut 75NS reception read the
 // 2400L transmission that followed as its own data (its Walsh correlator
 // takes the preamble's patterns for data) and lost it, and a 4800S after a
-// cut 1200L lost its first bytes.
+// cut 1200L lost its first bytes; a long preamble cut and followed at once
+// by a short one was counted down to its end, and the short one was lost.
 TEST(CutOff, TheNextTransmissionIsHeardWhole) {
   const struct {
     ModemMode first, second;
     double cut, gapSeconds;
   } cases[] = {{kModem75NS, kModem2400L, 0.5, 1.0}, {kModem75NS, kModem2400L, 0.8, 0.0},
                {kModem1200L, kModem4800S, 0.6, 1.5}, {kModem2400S, kModem75NS, 0.7, 0.0},
-               {kModem600S, kModem600S, 0.5, 0.4},  {kModem150L, kModem2400S, 0.9, 2.0}};
+               {kModem600S, kModem600S, 0.5, 0.4},  {kModem150L, kModem2400S, 0.9, 2.0},
+               // Cut in a long preamble, a short one straight after it: the
+               // count-down of the first runs on through the second's.
+               {kModem150L, kModem75NS, 0.27, 0.0}, {kModem150L, kModem75NS, 0.31, 0.0},
+               {kModem1200L, kModem600S, 0.35, 0.0}, {kModem1200L, kModem2400S, 0.31, 0.0},
+               {kModem150L, kModem4800S, 0.24, 0.0}};
   for (const auto& c : cases) {
     const auto msgA = modem110::RandomMessage(ModemModeTable(c.first).bitsPer200ms * 15 / 8 + 8, 91);
     const auto msgB = modem110::RandomMessage(ModemModeTable(c.second).bitsPer200ms * 15 / 8 + 8, 92);
