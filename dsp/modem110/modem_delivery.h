@@ -4,13 +4,13 @@
 // 32 bits until they cannot be the end-of-message pattern, so the sink gets
 // the message and nothing after it. At 4800 bps, where no code corrects
 // the pattern, 64 more: a pattern read with a few bit errors is known by
-// the run of the sender's zero flush bits after it. Every byte belongs to the unit its last
-// bit came in (an interleaver block; a frame of 32 data symbols in the
-// modes without interleaving), and each unit is judged usable or not when
-// it has been demodulated: a byte waits for its unit's verdict, and the
-// bytes from a run of unusable units wait until a usable unit follows (a
-// fade: delivered) or the reception ends (the noise after a transmission
-// that stopped without its end: dropped).
+// the run of the sender's zero flush bits after it. Every byte belongs to
+// the unit its last bit came in (an interleaver block; a frame of 32 data
+// symbols in the modes without interleaving), and each unit is judged
+// usable or not when it has been demodulated: a byte waits for its unit's
+// verdict, and the bytes from a run of unusable units wait until a usable
+// unit follows (a fade: delivered) or the reception ends (the noise after a
+// transmission that stopped without its end: dropped).
 #pragma once
 #include <algorithm>
 #include <cstdint>
