@@ -50,8 +50,10 @@
 // handed over at all: `modem110_next_after_cut_whole: k of n` (goal n).
 //
 // MODEM110_CUT_THREADS sets the threads (default 8); MODEM110_CUT_VERBOSE=1
-// prints each transmission; MODEM110_CUT_CASE=i runs case i of the sweep
-// alone, MODEM110_CUT_NEXT=i pair i of the cut-then-next runs.
+// prints each transmission; MODEM110_CUT_SEED_SHIFT=k runs the sweeps and
+// the cut-then-next pairs on another set of seeds; MODEM110_CUT_CASE=i runs
+// case i of the sweep alone, MODEM110_CUT_NEXT=i pair i of the
+// cut-then-next runs.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -205,8 +207,9 @@ double UpperBound95(long k, long n) {
   return hi;
 }
 
-// Seeds no other benchmark or test uses.
-constexpr uint32_t kSweepSeedBase = 0x6110C000u;
+// Seeds no other benchmark or test uses; MODEM110_CUT_SEED_SHIFT=k moves
+// the sweeps and the cut-then-next runs to another set of them (k 1 .. 15).
+uint32_t sweepSeedBase = 0x6110C000u;
 constexpr uint32_t kSweepSeeds = 3;
 
 enum class SweepChannel { kOnePath20, kPoor20, kTable };
@@ -240,9 +243,9 @@ const modem110::TableXviRow& TableRowFor(ModemMode mode) {
 std::vector<uint8_t> SweepMessage(ModemMode mode, uint32_t seed) {
   const int32_t block = ModemModeTable(mode).bitsPerBlock;
   const bool longMode = mode % 2 == 1 && mode <= kModem2400L;
-  std::mt19937 rng(kSweepSeedBase + seed * 977 + static_cast<uint32_t>(mode));
+  std::mt19937 rng(sweepSeedBase + seed * 977 + static_cast<uint32_t>(mode));
   const long bits = (longMode ? 2 : 3) * block + static_cast<long>(rng() % static_cast<uint32_t>(block));
-  return modem110::RandomMessage(static_cast<size_t>(std::max(8L, bits / 8)), kSweepSeedBase + seed * 131 + static_cast<uint32_t>(mode));
+  return modem110::RandomMessage(static_cast<size_t>(std::max(8L, bits / 8)), sweepSeedBase + seed * 131 + static_cast<uint32_t>(mode));
 }
 
 int32_t UnitBits(ModemMode mode) {
@@ -268,7 +271,7 @@ SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const 
     snr = t.snrDb;
   }
   p.snr_db = snr;
-  const uint32_t tag = kSweepSeedBase + c.seed * 7919 + static_cast<uint32_t>(c.mode) * 101 +
+  const uint32_t tag = sweepSeedBase + c.seed * 7919 + static_cast<uint32_t>(c.mode) * 101 +
                        static_cast<uint32_t>(c.cutFraction * 1e6);
   p.seed = tag;
   std::mt19937 rng(tag);
@@ -313,7 +316,7 @@ struct NextResult {
 };
 
 NextResult RunNext(const NextCase& c) {
-  const uint32_t tag = kSweepSeedBase + 0x800u + c.seed * 389 + static_cast<uint32_t>(c.first) * 17 +
+  const uint32_t tag = sweepSeedBase + 0x800u + c.seed * 389 + static_cast<uint32_t>(c.first) * 17 +
                        static_cast<uint32_t>(c.second) * 3 + static_cast<uint32_t>(c.gapSeconds * 100);
   const auto msgA = modem110::RandomMessage(static_cast<size_t>(ModemModeTable(c.first).bitsPer200ms * 5 * 3 / 8 + 8), tag);
   const auto msgB = modem110::RandomMessage(static_cast<size_t>(ModemModeTable(c.second).bitsPer200ms * 5 * 3 / 8 + 8), tag + 1);
@@ -401,8 +404,8 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
   long wrongBytes = 0, handed20 = 0, wrongTx = 0, tx20 = 0;
   long partialBytes = 0, handedTable = 0, partialTx = 0, txTable = 0;
   long pastBytes = 0, handedAll = 0, pastTx = 0;
-  std::printf("\nsweep: %zu cut transmissions, %u seeds, per mode: wrong / partial-block / past-message bytes of those handed over\n",
-              cases.size(), kSweepSeeds);
+  std::printf("\nsweep: %zu cut transmissions, %u seeds from 0x%x, per mode: wrong / partial-block / past-message bytes of those handed over\n",
+              cases.size(), kSweepSeeds, sweepSeedBase);
   for (ModemMode m = 0; m < kModemDataModeCount; ++m) {
     std::printf("%-6s", ModemModeTable(m).shortName);
     for (int ch = 0; ch < 3; ++ch) {
@@ -492,6 +495,8 @@ int main() {
   unsigned workers = 8;
   if (const char* t = std::getenv("MODEM110_CUT_THREADS")) workers = static_cast<unsigned>(std::clamp(std::atoi(t), 1, 64));
   const bool verbose = std::getenv("MODEM110_CUT_VERBOSE") != nullptr;
+  if (const char* shift = std::getenv("MODEM110_CUT_SEED_SHIFT"))
+    sweepSeedBase += static_cast<uint32_t>(std::clamp(std::atoi(shift), 0, 15)) * 0x100000u;
   const auto t0 = std::chrono::steady_clock::now();
   if (std::getenv("MODEM110_CUT_CASE") || std::getenv("MODEM110_CUT_NEXT")) {
     RunSweeps(workers, verbose, t0);

@@ -2,11 +2,19 @@
 #include "dsp/modem110/modem_delivery.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace {
 
 constexpr uint32_t kEndOfMessage = 0x4B65A5B2u;
+// Without a code: a pattern read with this many bit errors at most, on a
+// byte boundary, followed by 64 bits with this many ones at most (the
+// sender's flush is zeros), ends the message. Data that look so by chance
+// (one in about 1e15 places) would have to be the pattern itself but for a
+// few bits, followed by eight zero bytes but for a few bits.
+constexpr int kPatternErrors = 3;
+constexpr int kFlushOnes = 8;
 
 }  // namespace
 
@@ -31,7 +39,9 @@ void ByteDelivery::Configure(ModemMode m) {
   // The Viterbi decoder's first bits come before the message's; 4800 bps is
   // not coded.
   bitsToSkip = m == kModem4800S ? 0 : 143;
+  holdBits = m == kModem4800S ? 96 : 32;
   eomShift = 0;
+  olderShift = 0;
   heldBits = 0;
 }
 
@@ -40,35 +50,51 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
     --bitsToSkip;
     return;
   }
-  if (heldBits == 32) AssembleBit((eomShift >> 31) & 1, sink);
+  if (heldBits == holdBits) AssembleBit(HeldBit(holdBits - 1), sink);
+  olderShift = (olderShift << 1) | ((eomShift >> 31) & 1);
   eomShift = (eomShift << 1) | (bit & 1);
-  heldBits = std::min(heldBits + 1, 32);
-  // What follows the pattern is the sender's flush, not data. After a
-  // message of bytes it ends on a byte boundary; in a start-stop stream
-  // anywhere, and the byte it ends in is completed with mark (1) bits, an
-  // idle line to a start-stop decoder (a 0 there would be a start bit).
-  if (heldBits == 32 && eomShift == kEndOfMessage && sink.Receiving()) {
-    eomShift = 0;
-    heldBits = 0;
-    // The units held before the pattern were a fade where the signal went
-    // on after them; where it did not (the pattern decoded from what was
-    // received of its block, the rest cut off) they are dropped. Without
-    // interleaving a frame's pattern is only decoded from the frame itself.
-    patternReleaseLimit = noiseFromUnit < 0 || framesAreUnits ? INT64_MAX : std::max(noiseFromUnit, signalUnit);
-    while (bitCount != 0 && sink.Receiving()) AssembleBit(1, sink);
-    Release(sink, true);
-    held.clear();
-    noiseFromUnit = -1;
-    signalUnit = -1;
-    if (!sink.Receiving()) return;
-    sink.EndOfMessage();
+  heldBits = std::min(heldBits + 1, holdBits);
+  if (!sink.Receiving()) return;
+  if (heldBits >= 32 && eomShift == kEndOfMessage) {
+    // The bits held before the pattern are data.
+    for (int32_t age = heldBits - 1; age >= 32 && sink.Receiving(); --age) AssembleBit(HeldBit(age), sink);
+    EndAtPattern(sink);
+    return;
   }
+  if (heldBits == 96 && decodedBits % 8 == 0) {
+    const uint32_t candidate = static_cast<uint32_t>(olderShift >> 32);
+    const uint64_t after = (olderShift << 32) | eomShift;
+    if (std::popcount(candidate ^ kEndOfMessage) <= kPatternErrors && std::popcount(after) <= kFlushOnes)
+      EndAtPattern(sink);
+  }
+}
+
+// What follows the pattern is the sender's flush, not data. After a message
+// of bytes it ends on a byte boundary; in a start-stop stream anywhere, and
+// the byte it ends in is completed with mark (1) bits, an idle line to a
+// start-stop decoder (a 0 there would be a start bit).
+void ByteDelivery::EndAtPattern(ByteSink& sink) {
+  eomShift = 0;
+  olderShift = 0;
+  heldBits = 0;
+  // The units held before the pattern were a fade where the signal went on
+  // after them; where it did not (the pattern decoded from what was
+  // received of its block, the rest cut off) they are dropped. Without
+  // interleaving a frame's pattern is only decoded from the frame itself.
+  patternReleaseLimit = noiseFromUnit < 0 || framesAreUnits ? INT64_MAX : std::max(noiseFromUnit, signalUnit);
+  while (bitCount != 0 && sink.Receiving()) AssembleBit(1, sink);
+  Release(sink, true);
+  held.clear();
+  noiseFromUnit = -1;
+  signalUnit = -1;
+  if (!sink.Receiving()) return;
+  sink.EndOfMessage();
 }
 
 void ByteDelivery::Finish(ByteSink& sink) {
   const int32_t n = heldBits;
   heldBits = 0;
-  for (int32_t i = n - 1; i >= 0 && sink.Receiving(); --i) AssembleBit((eomShift >> i) & 1, sink);
+  for (int32_t age = n - 1; age >= 0 && sink.Receiving(); --age) AssembleBit(HeldBit(age), sink);
   if (perUnit <= 0) return;
   // The data end where the good units end, or where the decoded bits do.
   const int64_t good = std::min(GoodUnits() * perUnit, decodedBits);

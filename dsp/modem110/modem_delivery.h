@@ -2,13 +2,15 @@
 // first ones of a reception, the decoder's start-up, skipped); packs them
 // into bytes, most significant first, for a ByteSink. Holds back the newest
 // 32 bits until they cannot be the end-of-message pattern, so the sink gets
-// the message and nothing after it. Every byte belongs to the unit its last
-// bit came in (an interleaver block; a frame of 32 data symbols in the
-// modes without interleaving), and each unit is judged usable or not when
-// it has been demodulated: a byte waits for its unit's verdict, and the
-// bytes from a run of unusable units wait until a usable unit follows (a
-// fade: delivered) or the reception ends (the noise after a transmission
-// that stopped without its end: dropped).
+// the message and nothing after it. At 4800 bps, where no code corrects
+// the pattern, 64 more: a pattern read with a few bit errors is known by
+// the run of the sender's zero flush bits after it. Every byte belongs to
+// the unit its last bit came in (an interleaver block; a frame of 32 data
+// symbols in the modes without interleaving), and each unit is judged
+// usable or not when it has been demodulated: a byte waits for its unit's
+// verdict, and the bytes from a run of unusable units wait until a usable
+// unit follows (a fade: delivered) or the reception ends (the noise after a
+// transmission that stopped without its end: dropped).
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +36,7 @@ class ByteDelivery {
   // Data starts: nothing held back.
   void Restart() {
     eomShift = 0;
+    olderShift = 0;
     heldBits = 0;
   }
   void TakeBit(uint32_t bit, ByteSink& sink);
@@ -82,8 +85,14 @@ class ByteDelivery {
   int32_t bitsToSkip = 0;
   int32_t bitCount = 0;
   uint8_t byte = 0;
-  uint32_t eomShift = 0;  // the newest decoded bits, held back
-  int32_t heldBits = 0;   // how many of them (at most 32)
+  uint32_t eomShift = 0;    // the newest 32 decoded bits, held back
+  uint64_t olderShift = 0;  // without a code: the 64 before them, held too
+  int32_t heldBits = 0;     // how many of them (at most holdBits)
+  int32_t holdBits = 32;
+  uint32_t HeldBit(int32_t age) const {  // 0: the newest
+    return age < 32 ? (eomShift >> age) & 1 : static_cast<uint32_t>(olderShift >> (age - 32)) & 1;
+  }
+  void EndAtPattern(ByteSink& sink);
   // Units judged since the lock, the first of the current run of unusable
   // ones (-1: none), data bits assembled, and the bytes waiting.
   int64_t judged = 0;

@@ -104,9 +104,13 @@ bool ReceiveFrontEnd::Process(const float* block) {
     }
   };
   decimate(mixPrev, mixCur, searchBaseband);
-  decimate(mixPrevSlow, mixCurSlow, baseband);
-  // The 75 bps correlator's copy of the fast-gain baseband, which the
-  // frequency correction turns; the search's own stays as received.
+  decimate(mixPrevSlow, mixCurSlow, slowReceived);
+  // The copies the frequency correction turns: the slow-gain one, and the
+  // 75 bps correlator's of the fast-gain baseband; the search's own and
+  // the slow-gain one as received stay, so that a turn always starts from
+  // what was received.
+  std::memmove(baseband, baseband + kBlockBaseband, kNewest * sizeof(Cpx));
+  std::memcpy(baseband + kNewest, slowReceived + kNewest, kBlockBaseband * sizeof(Cpx));
   std::memmove(walshBaseband, walshBaseband + kBlockBaseband, kNewest * sizeof(Cpx));
   std::memcpy(walshBaseband + kNewest, searchBaseband + kNewest, kBlockBaseband * sizeof(Cpx));
   return silent;
@@ -115,8 +119,8 @@ bool ReceiveFrontEnd::Process(const float* block) {
 void ReceiveFrontEnd::Rotate(int32_t first, int32_t n, float frequency) {
   for (int32_t i = first; i < first + n; ++i) {
     const Cpx turn = Polar(rxCorrectionPhase);
-    baseband[i] = baseband[i] * turn;
-    walshBaseband[i] = walshBaseband[i] * turn;
+    baseband[i] = slowReceived[i] * turn;
+    walshBaseband[i] = searchBaseband[i] * turn;
     rxCorrectionPhase += frequency;
     if (rxCorrectionPhase >= kTwoPi) rxCorrectionPhase -= kTwoPi;
     if (rxCorrectionPhase <= -kTwoPi) rxCorrectionPhase += kTwoPi;

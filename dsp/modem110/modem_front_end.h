@@ -29,7 +29,9 @@ class ReceiveFrontEnd {
   bool Process(const float* block);
   // Turns samples [first, first + n) of the slow-gain and the 75 bps
   // baseband by the correction, advancing its phase by frequency (radians
-  // a baseband sample) a sample.
+  // a baseband sample) a sample. The turn replaces any earlier one: the
+  // samples are turned from what was received, so a reception that starts
+  // on blocks the one before it turned has them as received.
   void Rotate(int32_t first, int32_t n, float frequency);
   // Data start: the sender's clock as ours, kAlignLag behind the newest
   // samples; the aligned buffer is the slow-gain baseband that much later.
@@ -55,7 +57,8 @@ class ReceiveFrontEnd {
   float agcSlowPower = 1.0f;  // slow gain control
   float rxMixPhase = 0.0f;
   float rxCorrectionPhase = 0.0f;
-  Cpx baseband[kBasebandLength];        // slow gain
+  Cpx baseband[kBasebandLength];        // slow gain, turned by the correction
+  Cpx slowReceived[kBasebandLength];    // slow gain, as received
   Cpx alignedBaseband[kBasebandLength]; // slow gain at the sender's clock: the block equaliser
   Cpx searchBaseband[kBasebandLength];  // fast gain: the search
   Cpx walshBaseband[kBasebandLength];   // fast gain, turned by the correction: 75 bps

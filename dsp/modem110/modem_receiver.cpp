@@ -8,6 +8,7 @@
 // through).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "dsp/modem110/serial_tone_modem.h"
@@ -47,11 +48,14 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
     case 1: {
       preambleLock.NextBlock();
       if (found && !(det.mode == preambleLock.Mode() && preambleLock.Agrees(det))) {
-        // Two readings that agree with each other but not with the lock,
-        // stronger than any it had: the lock was on the edge of the signal
-        // or on noise, and this is the preamble.
+        // Two readings that agree with each other but not with the lock, as
+        // strong as a preamble: the lock was on the edge of the signal or
+        // on noise, and this is the preamble; or the transmission locked to
+        // stopped within its preamble (a long one runs 4.8 s) and this is
+        // the next one, whose short preamble is gone by the time the
+        // count-down would have given up.
         const Reading* match = search.Agreeing(det);
-        if (match != nullptr && det.peak > preambleLock.BestPeak()) {
+        if (match != nullptr && det.peak > kNextPeakShare * preambleLock.BestPeak()) {
           const Detection earlier = match->det;
           search.Remember(det);
           Status(kModemStatusRxLost);
@@ -97,9 +101,18 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
                                 ((longPreamble ? 24 : 3) - 1 - det.count) * ReceiveFrontEnd::kBlockBaseband;
           // As strong as a preamble: data of a few bits repeated (the zeros
           // after a message) are periodic too, and can read as a weak one.
-          const bool next = start > rxDataStart + ReceiveFrontEnd::kBlockBaseband / 2 &&
-                            det.peak > kNextPeakShare * preambleLock.BestPeak();
-          if (det.peak > 4.0f * preambleLock.BestPeak() || badBlocks >= 2 || (next && start <= DataWindow())) {
+          const bool strong = det.peak > kNextPeakShare * preambleLock.BestPeak();
+          const bool next = start > rxDataStart + ReceiveFrontEnd::kBlockBaseband / 2 && strong;
+          // Another preamble that began within this one's: this one stopped
+          // in its preamble, its count-down ran on past the cut into the
+          // next one's, and nothing of its data is on the air.
+          const bool ownLong = rxMode % 2 == 1 && rxMode <= kModem2400L;
+          const int32_t ownStart = rxDataStart - (ownLong ? 24 : 3) * ReceiveFrontEnd::kBlockBaseband;
+          const int32_t detDataStart = kSearchBase + det.position - 16 + det.count * ReceiveFrontEnd::kBlockBaseband;
+          const bool ours = det.mode == rxMode && std::abs(detDataStart - rxDataStart) < 240;
+          const bool overlapping = strong && !ours && start > ownStart &&
+                                   start <= rxDataStart + ReceiveFrontEnd::kBlockBaseband / 2;
+          if (det.peak > 4.0f * preambleLock.BestPeak() || badBlocks >= 2 || overlapping || (next && start <= DataWindow())) {
             EndReception();
             if (rxState == 2) ResetReceiverLocked();
             LockOn(det, earlier);

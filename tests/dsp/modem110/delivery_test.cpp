@@ -56,9 +56,66 @@ TEST(ByteDelivery, HeldBitsAreDataWhenTheReceptionEndsWithoutThePattern) {
   d.EndUnit(true, true, c);
   Bits(d, c, 0x12345678, 32);
   Bits(d, c, 0x9A, 8);
-  EXPECT_EQ(c.bytes, (std::vector<uint8_t>{0x12}));
+  EXPECT_TRUE(c.bytes.empty());  // at 4800 bps the newest 96 bits are held back
   d.Finish(c);
   EXPECT_EQ(c.bytes, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A}));
+  EXPECT_EQ(c.ends, 0);
+}
+
+// At 4800 bps no code corrects the pattern: read with a few bit errors it
+// still ends the message when the sender's zero flush follows it, read so
+// too. Before, a fade over the pattern handed over the pattern and the
+// flush after it as data, up to the cut or the signal's end. The same bits
+// followed by data are data.
+TEST(ByteDelivery, WithoutACodeAPatternWithBitErrorsBeforeTheFlushEndsTheMessage) {
+  struct Row {
+    const char* name;
+    uint32_t pattern;
+    uint64_t after;
+    int ends;
+  };
+  const Row rows[] = {
+      {"the pattern, the flush", kEom, 0, 1},
+      {"three bit errors, the flush with eight", kEom ^ 0x01010100u, 0x0101010101010101ull, 1},
+      {"one bit error, the flush", kEom ^ 0x00200000u, 0, 1},
+      {"one bit error, then data", kEom ^ 0x00200000u, 0x5A5A5A5A5A5A5A5Aull, 0},
+      {"four bit errors, the flush", kEom ^ 0x11010100u, 0, 0},
+      {"one bit error, the flush with nine", kEom ^ 0x00200000u, 0x0101010101010103ull, 0},
+  };
+  for (const Row& r : rows) {
+    ByteDelivery d;
+    d.Configure(13);  // 4800S
+    Collector c;
+    d.EndUnit(true, true, c);
+    Bits(d, c, 'A', 8);
+    Bits(d, c, 'B', 8);
+    // The receiver stops at the end of the message.
+    const auto feed = [&](uint32_t v, int n) {
+      for (int i = n - 1; i >= 0 && c.Receiving(); --i) d.TakeBit((v >> i) & 1, c);
+    };
+    feed(r.pattern, 32);
+    feed(static_cast<uint32_t>(r.after >> 32), 32);
+    feed(static_cast<uint32_t>(r.after), 32);
+    EXPECT_EQ(c.ends, r.ends) << r.name;
+    if (r.ends == 1) {
+      EXPECT_EQ(c.bytes, (std::vector<uint8_t>{'A', 'B'})) << r.name;
+    } else {
+      d.EndUnit(true, true, c);
+      d.Finish(c);
+      ASSERT_EQ(c.bytes.size(), 14u) << r.name;
+      EXPECT_EQ(c.bytes[2], r.pattern >> 24) << r.name;
+    }
+  }
+  // Not after whole bytes: data.
+  ByteDelivery d;
+  d.Configure(13);
+  Collector c;
+  d.EndUnit(true, true, c);
+  Bits(d, c, 'A', 8);
+  Bits(d, c, 0, 3);
+  Bits(d, c, kEom ^ 0x00200000u, 32);
+  Bits(d, c, 0, 32);
+  Bits(d, c, 0, 32);
   EXPECT_EQ(c.ends, 0);
 }
 

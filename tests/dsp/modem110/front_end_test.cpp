@@ -1,7 +1,7 @@
 // The receive front end on known input: a tone at a known offset from the
 // carrier and a known level comes out as baseband turning at the offset,
 // normalised by both gain controls; the correction's turn takes the offset
-// out; the copy at the sender's clock is the baseband kAlignLag later, and
+// out, and a later turn replaces it; the copy at the sender's clock is the baseband kAlignLag later, and
 // read half a sample on and at a faster rate it is the tone at those
 // instants.
 #include <gtest/gtest.h>
@@ -28,11 +28,12 @@ struct Tone {
   }
 };
 
-// Mean turn (Hz) and mean magnitude of the newest block.
-void Measure(const Cpx* buffer, double* hz, double* level) {
+// Mean turn (Hz) and mean magnitude of the block that starts at first (the
+// newest).
+void Measure(const Cpx* buffer, double* hz, double* level, int32_t first = kNewest) {
   double turn = 0.0, sum = 0.0;
-  for (int32_t i = kNewest; i < kNewest + kBlockBaseband; ++i) {
-    if (i > kNewest) turn += Arg(MulConj(buffer[i], buffer[i - 1]));
+  for (int32_t i = first; i < first + kBlockBaseband; ++i) {
+    if (i > first) turn += Arg(MulConj(buffer[i], buffer[i - 1]));
     sum += Abs(buffer[i]);
   }
   *hz = turn / (kBlockBaseband - 1) * 4800.0 / (2.0 * M_PI);
@@ -78,6 +79,32 @@ TEST(ReceiveFrontEnd, AToneOffTheCarrierComesOutAtItsOffsetAndNormalised) {
     Measure(fe->SearchBaseband(), &hz, &level);
     EXPECT_NEAR(hz, c.hz, 0.1);
 
+  }
+}
+
+// A reception turns each new block by its correction; one that starts next
+// turns the whole buffer by its own. Its turn replaces the first one's:
+// before, the blocks the first had turned were turned twice, and a
+// transmission that followed a cut one began with its preamble's first
+// repetitions turned by the correction the first had drifted to on the
+// noise after its cut (4800S lost its first bytes).
+TEST(ReceiveFrontEnd, ATurnReplacesTheOneBefore) {
+  constexpr double kHz = 30.0, kDrifted = -9.0;
+  const double step = 2.0 * M_PI * kHz / 4800.0;
+  auto fe = std::make_unique<ReceiveFrontEnd>();
+  Tone tone{kHz, 0.3};
+  for (int b = 0; b < 8; ++b) {
+    fe->Process(tone.Block().data());
+    if (b >= 5) fe->Rotate(kNewest, kBlockBaseband, static_cast<float>(2.0 * M_PI * kDrifted / 4800.0));
+  }
+  fe->Rotate(0, ReceiveFrontEnd::kBasebandLength, static_cast<float>(-step));
+  for (int32_t first = 0; first < ReceiveFrontEnd::kBasebandLength; first += kBlockBaseband) {
+    SCOPED_TRACE(first);
+    double hz, level;
+    Measure(fe->SlowBaseband(), &hz, &level, first);
+    EXPECT_NEAR(hz, 0.0, 0.1);
+    Measure(fe->WalshBaseband(), &hz, &level, first);
+    EXPECT_NEAR(hz, 0.0, 0.1);
   }
 }
 

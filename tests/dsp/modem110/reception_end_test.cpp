@@ -187,25 +187,44 @@ TEST(CutOff, NothingOfTheEndPatternAsData) {
 // own; nothing wrong is handed over. Before, a cut 75NS reception read the
 // 2400L transmission that followed as its own data (its Walsh correlator
 // takes the preamble's patterns for data) and lost it, and a 4800S after a
-// cut 1200L lost its first bytes.
+// cut 1200L lost its first bytes; a long preamble cut and followed at once
+// by a short one was counted down to its end, and the short one was lost;
+// a 4800S sent off the first sender's frequency lost its first bytes (its
+// preamble's first blocks kept the first reception's correction).
 TEST(CutOff, TheNextTransmissionIsHeardWhole) {
   const struct {
     ModemMode first, second;
     double cut, gapSeconds;
+    double firstOffsetHz = 0.0;  // the first sender's frequency against the second's
   } cases[] = {{kModem75NS, kModem2400L, 0.5, 1.0}, {kModem75NS, kModem2400L, 0.8, 0.0},
                {kModem1200L, kModem4800S, 0.6, 1.5}, {kModem2400S, kModem75NS, 0.7, 0.0},
-               {kModem600S, kModem600S, 0.5, 0.4},  {kModem150L, kModem2400S, 0.9, 2.0}};
+               {kModem600S, kModem600S, 0.5, 0.4},  {kModem150L, kModem2400S, 0.9, 2.0},
+               // Cut in a long preamble, a short one straight after it: the
+               // count-down of the first runs on through the second's.
+               {kModem150L, kModem75NS, 0.27, 0.0}, {kModem150L, kModem75NS, 0.31, 0.0},
+               {kModem1200L, kModem600S, 0.35, 0.0}, {kModem1200L, kModem2400S, 0.31, 0.0},
+               {kModem150L, kModem4800S, 0.24, 0.0},
+               {kModem600S, kModem4800S, 0.5, 0.4, 25.0}, {kModem1200L, kModem4800S, 0.6, 0.4, -30.0},
+               {kModem2400S, kModem4800S, 0.7, 0.2, 40.0}, {kModem600S, kModem2400S, 0.5, 0.4, 25.0},
+               {kModem2400S, kModem1200S, 0.7, 0.2, -40.0}, {kModem600S, kModem4800S, 0.5, 0.0, 15.0}};
   for (const auto& c : cases) {
     const auto msgA = modem110::RandomMessage(ModemModeTable(c.first).bitsPer200ms * 15 / 8 + 8, 91);
     const auto msgB = modem110::RandomMessage(ModemModeTable(c.second).bitsPer200ms * 15 / 8 + 8, 92);
-    const auto sentA = modem110::ModulateMessage(c.first, msgA);
+    auto sentA = modem110::ModulateMessage(c.first, msgA);
+    if (c.firstOffsetHz != 0.0) {
+      hfsim::ChannelParams shift;
+      shift.sample_rate_hz = 9600;
+      shift.offset_hz = c.firstOffsetHz;
+      sentA = hfsim::ApplyChannel(shift, sentA);
+    }
     const auto sentB = modem110::ModulateMessage(c.second, msgB);
     std::vector<float> air(sentA.begin(), sentA.begin() + static_cast<long>(c.cut * static_cast<double>(sentA.size())));
     air.resize(air.size() + static_cast<size_t>(c.gapSeconds * 9600), 0.0f);
     air.insert(air.end(), sentB.begin(), sentB.end());
     const auto rx = modem110::DemodulateAudio(OnePath(air, sentA, 5100, 9600 * 7, 20.0, 42));
     const std::string name = std::string(ModemModeTable(c.first).shortName) + " cut at " + std::to_string(c.cut) +
-                             ", " + std::to_string(c.gapSeconds) + " s, then " + ModemModeTable(c.second).shortName;
+                             ", " + std::to_string(c.gapSeconds) + " s, then " + ModemModeTable(c.second).shortName +
+                             " (first sender " + std::to_string(c.firstOffsetHz) + " Hz off)";
     EXPECT_EQ(WrongBytes(rx, {{c.first, msgA}, {c.second, msgB}}), 0u) << name;
     EXPECT_EQ(std::count_if(rx.begin(), rx.end(),
                             [&](const modem110::Reception& r) { return r.mode == c.second && r.bytes == msgB; }),
