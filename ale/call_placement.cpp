@@ -838,7 +838,7 @@ void ReturnToScan() {
   const bool keep_receiver = stays && IsRxFrameInProgress() && IsReceiverInWordSync();
   if (!keep_receiver) ResetToneStatistics();
   (void)BusyState();  // clears the energy sums
-  if (!keep_receiver) ResetRxParser();
+  if (!keep_receiver) RestartRxParser();
   (void)AnyWordDetectorSynced();  // clears the detectors' sync flags
   if (!keep_receiver) ResetWordSync();
   KillLinkTimers();

@@ -434,7 +434,7 @@ void StepScanning(EventId e) {
         // Back on the channel it was on, a call too weak for the busy test
         // may be on its way to word sync: the receiver is not stale.
         if (moved) {
-          ResetRxParser();
+          RestartRxParser();
           ResetWordSync();
           ResetToneStatistics();
         }

@@ -38,6 +38,11 @@ bool keep_word_sync = false;
 // Word sync was lost: no word slot follows the open frame, so its ending
 // address is not held for one either.
 bool words_ended = false;
+// The receiver was started afresh: the words still queued from before are
+// the rest of a frame whose beginning is forgotten. Parsed from idle they
+// would show another frame than the one on the air (a clear's ending
+// address as a sounding), so they go until a new frame's first word.
+bool drop_until_frame_start = false;
 RxWordRecord current;
 int consecutive_bad = 0;
 char text[kRxTextBufferSize] = "";
@@ -709,6 +714,10 @@ void EndFrameBeforeNext(const RxWordRecord& next) {
 
 void OnAleWord(RxWordRecord* record) {
   if (record == nullptr) return;
+  if (drop_until_frame_start) {
+    if (record->mark != kRxMarkFrameStart) return;
+    drop_until_frame_start = false;
+  }
   if (record->mark == kRxMarkSyncLost) {
     // No more words will come for the frame being received: end it as a bad
     // word would, so that the link state machine hears of its end.
@@ -1039,6 +1048,11 @@ void ResetRxParser() {
   prefix_count = 0;
   long_address_cut = false;
   once_count = 0;
+}
+
+void RestartRxParser() {
+  ResetRxParser();
+  drop_until_frame_start = true;
 }
 
 void EndRxWordSync() {

@@ -50,6 +50,11 @@ bool RxParserTakesWord(const RxWordRecord& record);
 // One step of the state machine with preamble p (0..7, or 9 for a bad word).
 void StepRxParser(int p);
 void ResetRxParser();
+// The receiver is started afresh (a return to scan, a change of channel):
+// the parser resets, and the words already on their way to it, of the frame
+// it gave up, are dropped until the acquisition marks a new frame's first
+// word. Worker thread.
+void RestartRxParser();
 // The frame whose word is being handled has ended, or its words make no
 // sense any more: the acquisition stops decoding it (unless it has found
 // the next frame meanwhile). Worker thread.

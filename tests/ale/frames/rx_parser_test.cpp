@@ -901,6 +901,56 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
   }
 }
 
+// The receiver started afresh in the middle of another station's clear (the
+// listener gives the frame up and scans on) while words of that frame were
+// still on their way to the parser: they are the frame's tail, its called
+// address forgotten, and are dropped; no frame is left open for the next
+// call to end, and none is shown that was not on the air (the clear's
+// ending address as a sounding). The next frame acquired is received whole.
+TEST_F(RxParser, WordsQueuedBeforeARestartOpenNoFrame) {
+  auto word = [](uint32_t w, int mark) {
+    RxWordRecord r{};
+    r.word = w;
+    r.quality = 10.0;
+    r.disagreements = 4;
+    r.mark = mark;
+    return r;
+  };
+  g_rx_events.clear();
+  const int named = front_.CountContaining("XYZ");
+  for (uint32_t w : {W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF")}) {
+    RxWordRecord r = word(w, w == W(kPreambleTo, "DEF") && GetRxParserState() == kRxIdle ? kRxMarkFrameStart : 0);
+    OnAleWord(&r);
+  }
+  ASSERT_NE(GetRxParserState(), kRxIdle);
+  RestartRxParser();
+  // Still queued: the clear's ending address, then the acquisition's report
+  // that it lost the frame (it was restarted too).
+  for (uint32_t w : {W(kPreambleTwas, "XYZ"), W(kPreambleTwas, "XYZ")}) {
+    RxWordRecord r = word(w, 0);
+    OnAleWord(&r);
+    EXPECT_EQ(GetRxParserState(), kRxIdle);
+  }
+  RxWordRecord lost{};
+  lost.mark = kRxMarkSyncLost;
+  lost.bad = 1;
+  OnAleWord(&lost);
+  EXPECT_EQ(GetRxParserState(), kRxIdle);
+  EXPECT_EQ(front_.CountContaining("XYZ"), named);
+  for (EventId e : Posted()) EXPECT_NE(e, EV_RX_THIS_WAS_SOUND);
+  // The next call, acquired after the restart.
+  const Words call = {W(kPreambleTo, "HIJ"), W(kPreambleTo, "HIJ"), W(kPreambleTis, "QRS")};
+  for (size_t i = 0; i < call.size(); ++i) {
+    RxWordRecord r = word(call[i], i == 0 ? kRxMarkFrameStart : 0);
+    OnAleWord(&r);
+  }
+  OnAleWord(&lost);
+  EXPECT_EQ(GetRxParserState(), kRxIdle);
+  ASSERT_FALSE(Posted().empty());
+  EXPECT_EQ(Posted().back(), EV_FRAME_NOT_FOR_ME);
+  EXPECT_STREQ(GetRxCallerAddress(), "QRS");
+}
+
 // An AMD text for this station that lost a word slot or held a doubtful word
 // is shown with the gap marked and said to be incomplete; the word after a
 // lost slot goes on by the word clock (DATA and REP alternate over the gap).
