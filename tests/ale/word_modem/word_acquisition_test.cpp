@@ -353,6 +353,34 @@ TEST_F(AcquisitionTest, WordsBeforeTheAcquiringWordJoinTheFrame) {
   }
 }
 
+// The slot before a frame's first word that decodes within the frame's
+// limits but too unsure to join the frame is handed on with the first word
+// (the parser tells a call's tail by it); a ruined one is not.
+TEST_F(AcquisitionTest, AnUnsureWordBeforeTheFrameIsHandedOnWithItsFirstWord) {
+  auto unsure = CodedBits(kFrom);
+  for (int i = 0; i < 24; ++i) unsure[2 * i] ^= 1;  // 24 disagreements, the vote right
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> before;
+    uint32_t word;
+    int votes;
+  } cases[] = {
+      {"24 disagreements", unsure, kFrom & 0xFFFFFF, 24},
+      {"ruined", Garbled(kFrom), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFresh(true);
+    Silence(3);
+    Send(c.before, {2});
+    Send(CodedBits(kTis), {2});
+    ASSERT_EQ(host.posted.size(), 1u);
+    EXPECT_EQ(host.posted[0].word, kTis);
+    EXPECT_EQ(host.posted[0].unsure_word_before, c.word);
+    EXPECT_EQ(host.posted[0].unsure_before_disagreements, c.votes);
+  }
+}
+
 // A short frame on a slow fade with no word that passes the acquisition
 // test: two slots in a row at one phase that pass looser limits start it.
 TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
