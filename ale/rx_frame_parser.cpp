@@ -514,13 +514,19 @@ bool StepTextEnd(int p) {
   }
 }
 
+// A word near the loose limits (a miscorrected TO word of the scanning part
+// comes as FROM) does not by itself show that the call went on from the
+// address before it.
+bool ShowsTheCallWentOn() { return !IsMarginal(current); }
+
 // TO address states 2 to 4: the rows that end the address and go on.
 bool StepToEnd(int p) {
+  const bool went_on = ShowsTheCallWentOn();
   switch (p) {
-    case kPreambleTwas: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); return true;
-    case kPreambleFrom: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxFromAddress); return true;
-    case kPreambleTis: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxTisAddress); return true;
-    case kPreambleCmd: FinishToAddress(true); StartMessageSection(); Command(); return true;
+    case kPreambleTwas: FinishToAddress(went_on); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); return true;
+    case kPreambleFrom: FinishToAddress(went_on); StartMessageSection(); StartAddress(); Go(kRxFromAddress); return true;
+    case kPreambleTis: FinishToAddress(went_on); StartMessageSection(); StartAddress(); Go(kRxTisAddress); return true;
+    case kPreambleCmd: FinishToAddress(went_on); StartMessageSection(); Command(); return true;
     case kBadWordPreamble: EndRxFrame(); return true;
     default: return false;
   }
@@ -952,7 +958,7 @@ void StepRxParser(int p) {
         case kPreambleData: AppendAddressWord(); Go(kRxToAfterData); break;
         case kPreambleThru: FinishToAddress(); StartAddress(); Go(kRxThruAddress); break;
         case kPreambleTo: FinishToAddress(); StartAddress(); break;
-        case kPreambleRep: FinishToAddress(true); StartAddress(); Go(kRxToAfterRep); break;
+        case kPreambleRep: FinishToAddress(ShowsTheCallWentOn()); StartAddress(); Go(kRxToAfterRep); break;
         default: break;
       }
       break;

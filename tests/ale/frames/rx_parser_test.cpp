@@ -423,6 +423,31 @@ TEST_F(RxParser, AScanningPartWordIsNoCalledAddressWhenItsLongerAddressIsLost) {
   }
 }
 
+// One word without fill is shown as the called address when the call went on
+// from it; a word near the loose limits after it (a TO word of the scanning
+// part miscorrected into FROM) does not show that.
+TEST_F(RxParser, AMarginalWordDoesNotShowTheCallWentOnFromOneWord) {
+  struct Case {
+    const char* name;
+    bool marginal;  // the FROM word after the address
+    const char* line;
+  } cases[] = {
+      {"a clean word", false, "[TO ][USM            ][TIS][SHAEENQ2"},
+      {"a word near the loose limits", true, "[TO ][               ][TIS][SHAEENQ2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = front_.CountContaining(c.line);
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    Feed(W(kPreambleTo, "USM"));
+    Feed(W(kPreambleTo, "USM"));
+    Feed(W(kPreambleFrom, "USM"), 0, c.marginal ? GetFrameVotes() : 2);
+    for (uint32_t w : {W(kPreambleTis, "SHA"), W(kPreambleData, "EEN"), W(kPreambleRep, "Q2@")}) Feed(w);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining(c.line) - before, 1);
+  }
+}
+
 // A TO address made only of a word near the loose limits (as a miscorrected
 // word comes) is shown among the called addresses only when heard again.
 TEST_F(RxParser, AMarginalWordAloneIsACalledAddressOnlyWhenRepeated) {
