@@ -100,11 +100,14 @@ bool ending_whole = false;
 // The ending address being finished was ended by the next one's first word.
 bool ended_by_next = false;
 // This frame was acquired while the one before was open short of its
-// ending, on that frame's word timing: it may be that frame's tail (the
-// acquisition lost it to a fade and found it again), so an ending address of
-// it heard once does not show a sounding whole by its own words. Off that
-// timing it is another transmission.
+// ending, or had just lost its word sync there, on that frame's word timing:
+// it may be that frame's tail (the acquisition lost it to a fade and found
+// it again), so an ending address of it heard once does not show a sounding
+// whole by its own words. Off that timing it is another transmission.
 bool cut_into_open_frame = false;
+// The last frame lost its word sync short of its ending (a call whose tail
+// a fade took): a frame acquired next on its word timing may be that tail.
+bool lost_short_of_ending = false;
 bool message_is_qamd = false;
 // A word of the QAMD codes being collected was lost or doubtful: codes have
 // no gap to show, so the text is not raised.
@@ -516,13 +519,19 @@ bool StepTextEnd(int p) {
   }
 }
 
+// A word near the loose limits (a miscorrected TO word of the scanning part
+// comes as FROM) does not by itself show that the call went on from the
+// address before it.
+bool ShowsTheCallWentOn() { return !IsMarginal(current); }
+
 // TO address states 2 to 4: the rows that end the address and go on.
 bool StepToEnd(int p) {
+  const bool went_on = ShowsTheCallWentOn();
   switch (p) {
-    case kPreambleTwas: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); return true;
-    case kPreambleFrom: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxFromAddress); return true;
-    case kPreambleTis: FinishToAddress(true); StartMessageSection(); StartAddress(); Go(kRxTisAddress); return true;
-    case kPreambleCmd: FinishToAddress(true); StartMessageSection(); Command(); return true;
+    case kPreambleTwas: FinishToAddress(went_on); StartMessageSection(); StartAddress(); Go(kRxTwasAddress); return true;
+    case kPreambleFrom: FinishToAddress(went_on); StartMessageSection(); StartAddress(); Go(kRxFromAddress); return true;
+    case kPreambleTis: FinishToAddress(went_on); StartMessageSection(); StartAddress(); Go(kRxTisAddress); return true;
+    case kPreambleCmd: FinishToAddress(went_on); StartMessageSection(); Command(); return true;
     case kBadWordPreamble: EndRxFrame(); return true;
     default: return false;
   }
@@ -686,9 +695,11 @@ void SkipTextWord() {
 
 void EndLostFrame() {
   if (state == kRxIdle) return;
+  const bool short_of_ending = state < kRxTisAddress;
   words_ended = true;
   StepRxParser(kBadWordPreamble);
   words_ended = false;
+  lost_short_of_ending = short_of_ending;
 }
 
 // The next frame begins (its first word, `next`) while this one is open.
@@ -732,8 +743,10 @@ void OnAleWord(RxWordRecord* record) {
     // and the frame before, before the receive context is reset for this
     // one.
     if (IsDbmReceiving()) ClearDbmReceiving();
-    const bool cut_in =
-        GetRxParserState() != kRxIdle && GetRxParserState() < kRxTisAddress && record->off_last_timing == 0;
+    const bool short_of_ending = GetRxParserState() != kRxIdle ? GetRxParserState() < kRxTisAddress
+                                                               : lost_short_of_ending;
+    const bool cut_in = short_of_ending && record->off_last_timing == 0;
+    lost_short_of_ending = false;
     keep_word_sync = record->mark != kRxMarkFrameStart;
     EndFrameBeforeNext(*record);
     keep_word_sync = false;
@@ -825,7 +838,14 @@ void ParseRxWord(const RxWordRecord& record) {
   rx_frame = record.frame;
   // A frame still open when a new one is acquired (OnAleWord ends it first).
   if (record.mark == kRxMarkFrameStart && state != kRxIdle) ResetRxParser();
-  if (record.mark == kRxMarkFrameStart) previous_word = 0;  // nothing before it belongs to this frame
+  // Nothing before a frame's first word belongs to the frame; but a word
+  // from a signal in the slot before it (a call's CMD word, too unsure to be
+  // taken) shows that the frame may be the tail of a transmission.
+  if (record.mark == kRxMarkFrameStart) {
+    RxWordRecord before{};
+    before.disagreements = record.unsure_before_disagreements;
+    previous_word = record.unsure_word_before != 0 && CameFromASignal(before) ? record.unsure_word_before : 0;
+  }
   if (BeginsNextCopy(record)) {
     // The address's first word again: the sounding's next copy begins, and
     // the lost slot held the last word of this one, which goes unshown. The
@@ -947,7 +967,7 @@ void StepRxParser(int p) {
         case kPreambleData: AppendAddressWord(); Go(kRxToAfterData); break;
         case kPreambleThru: FinishToAddress(); StartAddress(); Go(kRxThruAddress); break;
         case kPreambleTo: FinishToAddress(); StartAddress(); break;
-        case kPreambleRep: FinishToAddress(true); StartAddress(); Go(kRxToAfterRep); break;
+        case kPreambleRep: FinishToAddress(ShowsTheCallWentOn()); StartAddress(); Go(kRxToAfterRep); break;
         default: break;
       }
       break;
@@ -1048,6 +1068,7 @@ void ResetRxParser() {
   prefix_count = 0;
   long_address_cut = false;
   once_count = 0;
+  lost_short_of_ending = false;
 }
 
 void RestartRxParser() {

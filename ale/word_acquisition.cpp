@@ -347,7 +347,8 @@ void WordAcquisition::Acquire(SymbolStream& detector, const Candidate& c, int32_
   // first two words missed the strict test would be lost: decode them now,
   // at the phase found, by the limits of a word within a frame.
   RxWordRecord before[kLookBackWords];
-  const int n_before = LookBack(c, t, record.quality, before);
+  RxWordRecord unsure;
+  const int n_before = LookBack(c, t, record.quality, before, &unsure);
   const int64_t begins = Unit(c.symbol - int64_t{kSymbolsPerWord} * (n_before + 1), c.phase);
   const int32_t in_last_slot = begins < posted_end_ ? 1 : 0;
   // The word slots of the frame before go on at its timing after it (a
@@ -361,11 +362,19 @@ void WordAcquisition::Acquire(SymbolStream& detector, const Candidate& c, int32_
     before[k].mark = k == n_before - 1 ? kRxMarkFrameStart : 0;
     before[k].began_in_last_slot = k == n_before - 1 ? in_last_slot : 0;
     before[k].off_last_timing = k == n_before - 1 ? off_timing : 0;
+    if (k == n_before - 1) {
+      before[k].unsure_word_before = unsure.unsure_word_before;
+      before[k].unsure_before_disagreements = unsure.unsure_before_disagreements;
+    }
     Post(before[k], Unit(c.symbol - int64_t{kSymbolsPerWord} * (k + 1), c.phase));
   }
   record.mark = n_before == 0 ? kRxMarkFrameStart : 0;
   record.began_in_last_slot = n_before == 0 ? in_last_slot : 0;
   record.off_last_timing = n_before == 0 ? off_timing : 0;
+  if (n_before == 0) {
+    record.unsure_word_before = unsure.unsure_word_before;
+    record.unsure_before_disagreements = unsure.unsure_before_disagreements;
+  }
   Post(record, Unit(c.symbol, c.phase));
   last_word_ = record.word;
   last_raw_word_ = c.raw_word;
@@ -422,10 +431,11 @@ bool WordAcquisition::RepeatsAddress(uint32_t earlier, uint32_t later) {
 }
 
 int WordAcquisition::LookBack(const Candidate& c, const AcquisitionThresholds& t, double quality,
-                              RxWordRecord out[kLookBackWords]) {
+                              RxWordRecord out[kLookBackWords], RxWordRecord* first) {
   if (!host_->CanLookBack() || host_->IsAqcMode()) return 0;
   int n = 0;
-  for (int k = 1; k <= kLookBackWords; ++k) {
+  // One slot more than may join the frame: it may still be an unsure one.
+  for (int k = 1; k <= kLookBackWords + 1; ++k) {
     const int64_t last = c.symbol - int64_t{kSymbolsPerWord} * k;
     const int64_t end = Unit(last, c.phase);
     if (!AfterLastFrame(end)) break;
@@ -433,8 +443,17 @@ int WordAcquisition::LookBack(const Candidate& c, const AcquisitionThresholds& t
     if (end <= posted_end_ + kOnGridUnits && std::abs(FromGrid(end, posted_end_)) <= kOnGridUnits) break;
     WordDetector d;
     if (!DecodeSlot(c.phase, last, d)) break;
-    if (d.WordGetDisagreements() > std::min(kLookBackVotes, t.frame_votes) || d.WordGetGolayErrors() > t.frame_errors)
+    if (k > kLookBackWords || d.WordGetDisagreements() > std::min(kLookBackVotes, t.frame_votes) ||
+        d.WordGetGolayErrors() > t.frame_errors) {
+      // Only clear of the frame before: a slot that reaches into its words
+      // decodes a piece of its signal at this phase.
+      if (d.WordGetDisagreements() <= t.frame_votes && d.WordGetGolayErrors() <= t.frame_errors &&
+          end - kWordUnits >= posted_end_) {
+        first->unsure_word_before = d.WordGetDecoded() & 0xFFFFFF;
+        first->unsure_before_disagreements = d.WordGetDisagreements();
+      }
       break;
+    }
     if (!host_->IsValidWord(d.WordGetDecoded())) break;
     RxWordRecord& r = out[n++];
     r = RxWordRecord{};

@@ -226,9 +226,11 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   static bool Better(const Candidate& a, const Candidate& b);
   void Acquire(SymbolStream& stream, const Candidate& c, int32_t bits_after, const AcquisitionThresholds& t);
   // The word slots just before an acquiring candidate, at its phase, that
-  // pass as words of the frame; newest first. Returns how many.
+  // pass as words of the frame; newest first. Returns how many. The slot
+  // before the last of them, when it decodes within the frame's limits but
+  // not as surely as a posted word, goes into the unsure fields of *first.
   int LookBack(const Candidate& c, const AcquisitionThresholds& t, double quality,
-               RxWordRecord out[kLookBackWords]);
+               RxWordRecord out[kLookBackWords], RxWordRecord* first);
   // Decodes into d the word slot at a phase that ends with the given
   // symbol, from the history; false if not all heard or a symbol had no tone.
   bool DecodeSlot(int phase, int64_t last_symbol, WordDetector& d) const;
@@ -266,7 +268,7 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   int64_t posted_end_ = INT64_MIN / 2;
   // Every phase's symbols, for the look-back and the pair test; heard from
   // symbol history_from_ on.
-  static constexpr int kHistory = 256;  // > (kLookBackWords + 1) x 49 + 1
+  static constexpr int kHistory = 256;  // > (kLookBackWords + 2) x 49 + 1
   uint8_t history_[kPhases][kHistory] = {};
   int64_t symbols_ = 0;  // symbols taken; history_ holds the newest
   int64_t history_from_ = 1;

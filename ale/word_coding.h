@@ -105,6 +105,12 @@ struct RxWordRecord {
   // before by more than a symbol, so that it is another transmission, not
   // that frame found again after a fade.
   int32_t off_last_timing = 0;
+  // A frame's first word: the word in the slot before it at its phase, when
+  // Golay decoded it within the frame's limits but too unsure to post (0:
+  // none), and its vote disagreements; a transmission may have been on the
+  // air there.
+  uint32_t unsure_word_before = 0;
+  int32_t unsure_before_disagreements = 0;
 };
 // The first word of an acquisition: whatever frame the parser still holds
 // open was lost with the word sync before it.

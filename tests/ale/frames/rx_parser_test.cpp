@@ -423,6 +423,31 @@ TEST_F(RxParser, AScanningPartWordIsNoCalledAddressWhenItsLongerAddressIsLost) {
   }
 }
 
+// One word without fill is shown as the called address when the call went on
+// from it; a word near the loose limits after it (a TO word of the scanning
+// part miscorrected into FROM) does not show that.
+TEST_F(RxParser, AMarginalWordDoesNotShowTheCallWentOnFromOneWord) {
+  struct Case {
+    const char* name;
+    bool marginal;  // the FROM word after the address
+    const char* line;
+  } cases[] = {
+      {"a clean word", false, "[TO ][USM            ][TIS][SHAEENQ2"},
+      {"a word near the loose limits", true, "[TO ][               ][TIS][SHAEENQ2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = front_.CountContaining(c.line);
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    Feed(W(kPreambleTo, "USM"));
+    Feed(W(kPreambleTo, "USM"));
+    Feed(W(kPreambleFrom, "USM"), 0, c.marginal ? GetFrameVotes() : 2);
+    for (uint32_t w : {W(kPreambleTis, "SHA"), W(kPreambleData, "EEN"), W(kPreambleRep, "Q2@")}) Feed(w);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining(c.line) - before, 1);
+  }
+}
+
 // A TO address made only of a word near the loose limits (as a miscorrected
 // word comes) is shown among the called addresses only when heard again.
 TEST_F(RxParser, AMarginalWordAloneIsACalledAddressOnlyWhenRepeated) {
@@ -867,8 +892,11 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
   }
 }
 
-// A frame acquired while the one before it was open short of its ending may
-// be that frame's tail: its one copy of an ending address is no sounding.
+// A frame acquired on the word timing of one open short of its ending, or of
+// one that lost its word sync there, may be that frame's tail: its one copy
+// of an ending address is no sounding. Off that timing it is another
+// transmission. So may a frame whose slot before it held a call's word from
+// a signal, too unsure to be taken (a word of noise there shows nothing).
 TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
   auto word = [](uint32_t w, int mark) {
     RxWordRecord r{};
@@ -879,17 +907,44 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
     return r;
   };
   const Words tail = {W(kPreambleTis, "QRS"), W(kPreambleData, "TUV"), W(kPreambleRep, "W@@")};
-  for (bool after_open_call : {true, false}) {
-    SCOPED_TRACE(after_open_call ? "after an open call" : "alone");
+  struct Case {
+    const char* name;
+    bool call_before;  // TO HIJ DATA KLM acquired before the tail
+    bool sync_lost;    // and its word sync lost before the tail was acquired
+    bool off_timing;   // the tail lies off that call's word timing
+    int before_votes;  // the unsure CMD word in the slot before the tail: its disagreements (0: none)
+    int lines;
+  } cases[] = {
+      {"alone", false, false, false, 0, 1},
+      {"after an open call", true, false, false, 0, 0},
+      {"after a call that lost its sync", true, true, false, 0, 0},
+      {"off the timing of a call that lost its sync", true, true, true, 0, 1},
+      {"after a call's command word from a signal", false, false, false, 23, 0},
+      {"after a command word of noise", false, false, false, kNoiseDisagreements, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const int before = front_.CountContaining("QRSTUVW");
-    if (after_open_call) {
+    if (c.call_before) {
       for (uint32_t w : {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM")}) {
         RxWordRecord r = word(w, w == W(kPreambleTo, "HIJ") ? kRxMarkFrameStart : 0);
         OnAleWord(&r);
       }
     }
+    if (c.sync_lost) {
+      RxWordRecord lost{};
+      lost.mark = kRxMarkSyncLost;
+      lost.bad = 1;
+      OnAleWord(&lost);
+      ASSERT_EQ(GetRxParserState(), kRxIdle);
+    }
     for (size_t i = 0; i < tail.size(); ++i) {
       RxWordRecord r = word(tail[i], i == 0 ? kRxMarkFrameStart : 0);
+      r.off_last_timing = i == 0 && c.off_timing ? 1 : 0;
+      if (i == 0 && c.before_votes > 0) {
+        r.unsure_word_before = MakeWord(kPreambleCmd, 'a', '?', 0x7F);
+        r.unsure_before_disagreements = c.before_votes;
+      }
       OnAleWord(&r);
     }
     RxWordRecord end = word(MakeWord(kPreambleThru, '.', 'K', '"'), 0);
@@ -897,7 +952,7 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
     end.disagreements = kNoiseDisagreements;
     OnAleWord(&end);
     if (GetRxParserState() != kRxIdle) OnAleWord(&end);
-    EXPECT_EQ(front_.CountContaining("QRSTUVW") - before, after_open_call ? 0 : 1);
+    EXPECT_EQ(front_.CountContaining("QRSTUVW") - before, c.lines);
   }
 }
 

@@ -353,6 +353,44 @@ TEST_F(AcquisitionTest, WordsBeforeTheAcquiringWordJoinTheFrame) {
   }
 }
 
+// The slot before a frame's first word that decodes within the frame's
+// limits but too unsure to join the frame is handed on with the first word
+// (the parser tells a call's tail by it); a ruined one is not.
+TEST_F(AcquisitionTest, AnUnsureWordBeforeTheFrameIsHandedOnWithItsFirstWord) {
+  auto unsure = CodedBits(kFrom);
+  for (int i = 0; i < 24; ++i) unsure[2 * i] ^= 1;  // 24 disagreements, the vote right
+  auto corrected = CodedBits(kTo);
+  corrected[5] ^= 1;
+  corrected[5 + 49] ^= 1;  // one Golay correction: taken back
+  // Another address after it (no repeated address, so the two do not start
+  // the frame themselves), 14 disagreements: taken back too.
+  auto votes = CodedBits(MakeAleWord(kPreambleTo, 'D', 'E', 'F'));
+  for (int i = 0; i < 14; ++i) votes[3 * i] ^= 1;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint8_t>> before;
+    size_t posted;  // with the TIS
+    uint32_t word;
+    int votes;
+  } cases[] = {
+      {"24 disagreements", {unsure}, 1, kFrom & 0xFFFFFF, 24},
+      {"ruined", {Garbled(kFrom)}, 1, 0, 0},
+      {"before the two slots taken back", {unsure, corrected, votes}, 3, kFrom & 0xFFFFFF, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFresh(true);
+    Silence(3);
+    for (const auto& w : c.before) Send(w, {2});
+    Send(CodedBits(kTis), {2});
+    ASSERT_EQ(host.posted.size(), c.posted);
+    EXPECT_EQ(host.posted.back().word, kTis);
+    EXPECT_EQ(host.posted[0].mark, kRxMarkFrameStart);
+    EXPECT_EQ(host.posted[0].unsure_word_before, c.word);
+    EXPECT_EQ(host.posted[0].unsure_before_disagreements, c.votes);
+  }
+}
+
 // A short frame on a slow fade with no word that passes the acquisition
 // test: two slots in a row at one phase that pass looser limits start it.
 TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
