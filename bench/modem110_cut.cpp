@@ -34,8 +34,10 @@
 // silence. A byte handed over is wrong when it differs from the one sent at
 // its place or lies past the message; it is of a partly received block
 // when its last bit lies in an interleaver block (a frame where there is
-// no interleaving) of which part of the data was not on the air; it is the pattern as
-// data when it lies past the message. Prints
+// no interleaving) of which part of the data was not on the air (in 4800S,
+// with neither code nor interleaving, a frame cut only in the sender's
+// flush after the whole pattern keeps its message bytes whole); it is the
+// pattern as data when it lies past the message. Prints
 // `modem110_cut_wrong_bytes: k of n` (bytes handed over at 20 dB, one path,
 // and on CCIR Poor those of the blocks the cut fell in or past the message:
 // a block received whole there may have the channel's errors; goal 0), `modem110_cut_partial_block_bytes: k of n` (at the
@@ -285,6 +287,12 @@ SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const 
   const double probeSamples = c.mode <= kModem75NL ? 0.0 : 4.0 * (c.mode <= kModem1200L ? 20 : 16);
   const double wholeUnits =
       std::floor((static_cast<double>(cut) + probeSamples - modem110::DataStartSample(c.mode)) / unitSamples);
+  // In 4800S data bit b is in data symbol (b mod 96) / 3 of frame b / 96
+  // (32 data and 16 known symbols a frame, four samples a symbol).
+  const double cutSymbol = (static_cast<double>(cut) - modem110::DataStartSample(c.mode)) / 4.0;
+  const long patternLastBit = 8L * static_cast<long>(msg.size()) + 31;
+  const double patternEndSymbol = 48.0 * static_cast<double>(patternLastBit / 96) +
+                                  static_cast<double>((patternLastBit % 96) / 3 + 1);
   SweepResult r;
   for (const auto& got : rx) {
     for (size_t i = 0; i < got.bytes.size(); ++i) {
@@ -296,7 +304,12 @@ SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const 
       } else if (got.bytes[i] != msg[i]) {
         ++r.wrong;
       }
-      const bool partial = i >= msg.size() || unit >= wholeUnits;
+      // Without interleaving or a code a bit is carried by its own symbol:
+      // a frame cut only past the pattern's last bit (in the sender's
+      // flush) lost none of the message or the pattern, and its message
+      // bytes were on the air whole.
+      const bool onAirWhole = c.mode == kModem4800S && i < msg.size() && cutSymbol >= patternEndSymbol;
+      const bool partial = i >= msg.size() || (unit >= wholeUnits && !onAirWhole);
       r.partial += partial;
       r.wrongPartial += partial && (i >= msg.size() || got.bytes[i] != msg[i]);
     }
