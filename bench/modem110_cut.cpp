@@ -57,7 +57,8 @@
 // case i of the sweep alone (MODEM110_CUT_SHOW=1 prints the bytes handed
 // over around the message's end), MODEM110_CUT_NEXT=i pair i of the
 // cut-then-next runs (MODEM110_CUT_NEXT_FROM=s runs a fresh receiver from
-// s seconds before the second transmission instead).
+// s seconds before the second transmission instead), MODEM110_CUT_FIXED=i
+// cut i of the fixed points alone.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -558,6 +559,11 @@ int main() {
     for (double f : fractions)
       for (bool noise : {true, false})
         for (uint32_t s = 0; s < kSeeds; ++s) cuts.push_back({m, f, noise, s});
+  if (const char* one = std::getenv("MODEM110_CUT_FIXED")) {
+    const CutResult r = RunCut(cuts[static_cast<size_t>(std::atoi(one))]);
+    std::printf("fixed %s: wrong %ld prefix %ld whole %ld\n", ModemModeTable(cuts[static_cast<size_t>(std::atoi(one))].mode).shortName, r.o.wrong, r.o.prefix, r.whole);
+    return 0;
+  }
   std::vector<CutResult> cut(cuts.size());
   RunAll(cuts.size(), workers, [&](size_t j) { cut[j] = RunCut(cuts[j]); });
 

@@ -36,6 +36,7 @@ int32_t ByteDelivery::BitsPerUnit(ModemMode m) {
 
 void ByteDelivery::Configure(ModemMode m) {
   mode = m;
+  flushEndUnit = -1;
   perUnit = BitsPerUnit(m);
   bitCount = 0;
   byte = 0;
@@ -58,6 +59,7 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
     --bitsToSkip;
     return;
   }
+  if (flushEndUnit >= 0) return;  // the flush, waiting for its verdict
   if (heldBits == holdBits) AssembleBit(HeldBit(holdBits - 1), sink);
   eomShift = (eomShift << 1) | (bit & 1);
   ringHead = (ringHead + 1) % kMaxHold;
@@ -78,7 +80,29 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
     EndWithPatternAt(95, sink);
     return;
   }
-  if (heldBits == holdBits && decodedBits % 8 == 0 && DamagedPatternAt(holdBits - 1)) EndWithPatternAt(holdBits - 1, sink);
+  if (heldBits == holdBits && decodedBits % 8 == 0 && DamagedPatternAt(holdBits - 1)) {
+    heldBits = 0;
+    eomShift = 0;
+    patternStartBit = decodedBits;
+    flushEndUnit = perUnit > 0 ? (patternStartBit + 32 + kFlushBits - 1) / perUnit : 0;
+    if (judged > flushEndUnit) EndAfterFlushVerdict(flushEndUnit < GoodUnits(), sink);
+  }
+}
+
+// The flush's last unit judged: a usable signal, the message ends at the
+// pattern; none, the reception ends there as after a cut (only the bytes
+// of units judged good before the pattern are data).
+void ByteDelivery::EndAfterFlushVerdict(bool usable, ByteSink& sink) {
+  flushEndUnit = -1;
+  if (usable) {
+    EndAtPattern(sink);
+    return;
+  }
+  Release(sink, false);
+  held.clear();
+  noiseFromUnit = -1;
+  signalUnit = -1;
+  if (sink.Receiving()) sink.EndOfMessage();
 }
 
 bool ByteDelivery::DamagedPatternAt(int32_t age) const {
@@ -116,6 +140,15 @@ void ByteDelivery::EndAtPattern(ByteSink& sink) {
 }
 
 void ByteDelivery::Finish(ByteSink& sink) {
+  if (flushEndUnit >= 0) {
+    // Ended before the flush was judged: as after a cut.
+    flushEndUnit = -1;
+    Release(sink, false);
+    held.clear();
+    noiseFromUnit = -1;
+    signalUnit = -1;
+    return;
+  }
   const int32_t n = heldBits;
   heldBits = 0;
   for (int32_t age = n - 1; age >= 0 && sink.Receiving(); --age) AssembleBit(HeldBit(age), sink);
@@ -182,6 +215,7 @@ void ByteDelivery::EndUnit(bool usable, bool whole, ByteSink& sink) {
   if (!whole && noiseFromUnit < 0) noiseFromUnit = judged;
   ++judged;
   Release(sink, false);
+  if (flushEndUnit >= 0 && judged > flushEndUnit) EndAfterFlushVerdict(usable, sink);
 }
 
 // In order, those whose units allow it; at the pattern, all those before

@@ -38,6 +38,7 @@ class ByteDelivery {
   void Restart() {
     eomShift = 0;
     heldBits = 0;
+    flushEndUnit = -1;
   }
   void TakeBit(uint32_t bit, ByteSink& sink);
   // The reception ends without its end-of-message pattern: the bits held
@@ -56,6 +57,7 @@ class ByteDelivery {
   bool HoldingNoise() const { return noiseFromUnit >= 0; }
   // The reception is over with nothing more to hand over.
   void Drop() {
+    flushEndUnit = -1;
     held.clear();
     noiseFromUnit = -1;
     signalUnit = -1;
@@ -109,6 +111,13 @@ class ByteDelivery {
   bool DamagedPatternAt(int32_t age) const;
   void EndAtPattern(ByteSink& sink);
   void EndWithPatternAt(int32_t first, ByteSink& sink);
+  // A damaged pattern seen before the whole flush: the message ends there
+  // once the unit of the flush's last bit is judged usable (the sender's
+  // signal went on through it; digital silence after a cut reads as zero
+  // bits too). -1: none.
+  int64_t flushEndUnit = -1;
+  int64_t patternStartBit = 0;
+  void EndAfterFlushVerdict(bool usable, ByteSink& sink);
   ModemMode mode = 0;
   // Units judged since the lock, the first of the current run of unusable
   // ones (-1: none), data bits assembled, and the bytes waiting.

@@ -134,6 +134,7 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
     int flushOnes;  // spread over the 144 bits after the pattern
     bool dataAfter;
     int ends;
+    bool signal = true;  // false: digital silence after a cut, read as zeros
   };
   const Row rows[] = {
       {"four bit errors, the flush", kEom ^ 0x80004101u, 0, false, 1},
@@ -141,6 +142,7 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
       {"seven bit errors, the flush", kEom ^ 0x81114101u, 0, false, 0},
       {"four bit errors, the flush with nineteen ones", kEom ^ 0x80004101u, 19, false, 0},
       {"four bit errors, then data", kEom ^ 0x80004101u, 0, true, 0},
+      {"four bit errors, then silence", kEom ^ 0x80004101u, 0, false, 1, false},
   };
   for (ModemMode mode : {ModemMode{13}, ModemMode{12}}) {  // 4800S, 2400V
     for (const Row& r : rows) {
@@ -150,7 +152,7 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
       Collector c;
       if (mode == 12)
         for (int i = 0; i < 143; ++i) d.TakeBit(0, c);  // the decoder's start-up
-      d.EndUnit(true, true, c);
+      if (r.signal) d.EndUnit(true, true, c);
       const auto feed = [&](uint32_t v, int n) {
         for (int i = n - 1; i >= 0 && c.Receiving(); --i) d.TakeBit((v >> i) & 1, c);
       };
@@ -163,9 +165,12 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
         feed(one ? 1 : 0, 1);
       }
       feed(0, 32);  // the flush goes on to the end of the frame
+      // The units' verdicts come after their bits.
+      for (int u = 0; u < 5 && c.Receiving(); ++u) d.EndUnit(r.signal, r.signal, c);
       EXPECT_EQ(c.ends, r.ends) << name;
       if (r.ends == 1) {
-        EXPECT_EQ(c.bytes, (std::vector<uint8_t>{'A', 'B'})) << name;
+        // Without a signal nothing was judged good: nothing is data.
+        EXPECT_EQ(c.bytes, r.signal ? (std::vector<uint8_t>{'A', 'B'}) : std::vector<uint8_t>{}) << name;
       } else {
         for (int u = 0; u < 4; ++u) d.EndUnit(true, true, c);
         d.Finish(c);
