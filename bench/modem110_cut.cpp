@@ -34,8 +34,10 @@
 // silence. A byte handed over is wrong when it differs from the one sent at
 // its place or lies past the message; it is of a partly received block
 // when its last bit lies in an interleaver block (a frame where there is
-// no interleaving) of which part of the data was not on the air; it is the pattern as
-// data when it lies past the message. Prints
+// no interleaving) of which part of the data was not on the air (in 4800S,
+// with neither code nor interleaving, a frame cut only in the sender's
+// flush after the whole pattern keeps its message bytes whole); it is the
+// pattern as data when it lies past the message. Prints
 // `modem110_cut_wrong_bytes: k of n` (bytes handed over at 20 dB, one path,
 // and on CCIR Poor those of the blocks the cut fell in or past the message:
 // a block received whole there may have the channel's errors; goal 0), `modem110_cut_partial_block_bytes: k of n` (at the
@@ -52,8 +54,11 @@
 // MODEM110_CUT_THREADS sets the threads (default 8); MODEM110_CUT_VERBOSE=1
 // prints each transmission; MODEM110_CUT_SEED_SHIFT=k runs the sweeps and
 // the cut-then-next pairs on another set of seeds; MODEM110_CUT_CASE=i runs
-// case i of the sweep alone, MODEM110_CUT_NEXT=i pair i of the
-// cut-then-next runs.
+// case i of the sweep alone (MODEM110_CUT_SHOW=1 prints the bytes handed
+// over around the message's end), MODEM110_CUT_NEXT=i pair i of the
+// cut-then-next runs (MODEM110_CUT_NEXT_FROM=s runs a fresh receiver from
+// s seconds before the second transmission instead), MODEM110_CUT_FIXED=i
+// cut i of the fixed points alone.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -62,6 +67,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -229,6 +235,7 @@ struct SweepResult {
   long partial = 0;  // of a block not wholly on the air
   long past = 0;     // past the message (the pattern as data)
   long wrongPartial = 0;  // wrong, and of a block not wholly on the air or past the message
+  std::vector<modem110::Reception> rx;
 };
 
 // The rate's first Table XVI row: its channel and SNR.
@@ -285,7 +292,14 @@ SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const 
   const double probeSamples = c.mode <= kModem75NL ? 0.0 : 4.0 * (c.mode <= kModem1200L ? 20 : 16);
   const double wholeUnits =
       std::floor((static_cast<double>(cut) + probeSamples - modem110::DataStartSample(c.mode)) / unitSamples);
+  // In 4800S data bit b is in data symbol (b mod 96) / 3 of frame b / 96
+  // (32 data and 16 known symbols a frame, four samples a symbol).
+  const double cutSymbol = (static_cast<double>(cut) - modem110::DataStartSample(c.mode)) / 4.0;
+  const long patternLastBit = 8L * static_cast<long>(msg.size()) + 31;
+  const double patternEndSymbol = 48.0 * static_cast<double>(patternLastBit / 96) +
+                                  static_cast<double>((patternLastBit % 96) / 3 + 1);
   SweepResult r;
+  if (std::getenv("MODEM110_CUT_SHOW")) r.rx = rx;
   for (const auto& got : rx) {
     for (size_t i = 0; i < got.bytes.size(); ++i) {
       ++r.handed;
@@ -296,7 +310,12 @@ SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const 
       } else if (got.bytes[i] != msg[i]) {
         ++r.wrong;
       }
-      const bool partial = i >= msg.size() || unit >= wholeUnits;
+      // Without interleaving or a code a bit is carried by its own symbol:
+      // a frame cut only past the pattern's last bit (in the sender's
+      // flush) lost none of the message or the pattern, and its message
+      // bytes were on the air whole.
+      const bool onAirWhole = c.mode == kModem4800S && i < msg.size() && cutSymbol >= patternEndSymbol;
+      const bool partial = i >= msg.size() || (unit >= wholeUnits && !onAirWhole);
       r.partial += partial;
       r.wrongPartial += partial && (i >= msg.size() || got.bytes[i] != msg[i]);
     }
@@ -313,6 +332,7 @@ struct NextCase {
 struct NextResult {
   bool whole = false;
   long wrong = 0;
+  std::vector<std::string> receptions;  // what each handed over
 };
 
 NextResult RunNext(const NextCase& c) {
@@ -330,13 +350,30 @@ NextResult RunNext(const NextCase& c) {
   p.snr_db = 20.0;
   p.seed = tag;
   const auto heard = modem110::OverTheAir(air, sentA, 4800 + tag % 1920, 9600 * 7, p);
-  const auto rx = modem110::DemodulateAudio(heard);
+  auto rx = modem110::DemodulateAudio(heard);
+  if (const char* from = std::getenv("MODEM110_CUT_NEXT_FROM")) {
+    const size_t startB = 4800 + tag % 1920 + cut + static_cast<size_t>(c.gapSeconds * 9600);
+    const size_t s0 = startB - static_cast<size_t>(std::atof(from) * 9600);
+    rx = modem110::DemodulateAudio(std::vector<float>(heard.begin() + static_cast<long>(s0), heard.end()));
+  }
   NextResult r;
   auto prefixOf = [](const std::vector<uint8_t>& got, const std::vector<uint8_t>& msg) {
     if (got.size() > msg.size()) return false;
     return std::equal(got.begin(), got.end(), msg.begin());
   };
   for (const auto& got : rx) {
+    {
+      std::string d = std::string(got.mode >= 0 ? ModemModeTable(got.mode).shortName : "?") + ": " +
+                      std::to_string(got.bytes.size()) + " bytes";
+      const auto& msg = got.mode == c.first ? msgA : msgB;
+      int shown = 0;
+      for (size_t k = 0; k < std::min(got.bytes.size(), msg.size()) && shown < 8; ++k)
+        if (got.bytes[k] != msg[k]) {
+          d += ", byte " + std::to_string(k) + " differs by " + std::to_string(got.bytes[k] ^ msg[k]);
+          ++shown;
+        }
+      r.receptions.push_back(d);
+    }
     if (got.bytes.empty()) continue;
     if (got.mode == c.second && got.bytes == msgB) {
       r.whole = true;
@@ -393,8 +430,17 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
     // One case of the sweep by its number (as the verbose lines give it).
     const size_t i = std::min(cases.size() - 1, static_cast<size_t>(std::atol(one)));
     const SweepResult r = RunSweep(cases[i], msgs[which[i]], sents[which[i]]);
-    std::printf("%ld handed, %ld wrong, %ld partial, %ld past (message %zu bytes)\n", r.handed, r.wrong, r.partial,
-                r.past, msgs[which[i]].size());
+    std::printf("%s %ld handed, %ld wrong, %ld partial, %ld past (message %zu bytes)\n", ModemModeTable(cases[i].mode).shortName,
+                r.handed, r.wrong, r.partial, r.past, msgs[which[i]].size());
+    if (std::getenv("MODEM110_CUT_SHOW")) {
+      const auto heardRx = r.rx;
+      for (const auto& g : heardRx) {
+        const size_t from = msgs[which[i]].size() > 4 ? msgs[which[i]].size() - 4 : 0;
+        std::printf("  reception %zu bytes, from %zu:", g.bytes.size(), from);
+        for (size_t k = from; k < std::min(g.bytes.size(), from + 40); ++k) std::printf(" %02X", g.bytes[k]);
+        std::printf("\n");
+      }
+    }
     return;
   }
   if (!std::getenv("MODEM110_CUT_NEXT"))
@@ -461,7 +507,10 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
     // One cut-then-next pair by its number (as the verbose lines give it).
     const size_t i = std::min(next.size() - 1, static_cast<size_t>(std::atol(one)));
     const NextResult r = RunNext(next[i]);
-    std::printf("%s, %ld wrong bytes\n", r.whole ? "whole" : "NOT whole", r.wrong);
+    std::printf("%s cut at %.3f, gap %.1f s, then %s: %s, %ld wrong bytes\n", ModemModeTable(next[i].first).shortName,
+                next[i].cutFraction, next[i].gapSeconds, ModemModeTable(next[i].second).shortName,
+                r.whole ? "whole" : "NOT whole", r.wrong);
+    for (const auto& d : r.receptions) std::printf("  %s\n", d.c_str());
     return;
   }
   RunAll(next.size(), workers, [&](size_t i) { nres[i] = RunNext(next[i]); });
@@ -510,6 +559,11 @@ int main() {
     for (double f : fractions)
       for (bool noise : {true, false})
         for (uint32_t s = 0; s < kSeeds; ++s) cuts.push_back({m, f, noise, s});
+  if (const char* one = std::getenv("MODEM110_CUT_FIXED")) {
+    const CutResult r = RunCut(cuts[static_cast<size_t>(std::atoi(one))]);
+    std::printf("fixed %s: wrong %ld prefix %ld whole %ld\n", ModemModeTable(cuts[static_cast<size_t>(std::atoi(one))].mode).shortName, r.o.wrong, r.o.prefix, r.whole);
+    return 0;
+  }
   std::vector<CutResult> cut(cuts.size());
   RunAll(cuts.size(), workers, [&](size_t j) { cut[j] = RunCut(cuts[j]); });
 

@@ -15,6 +15,14 @@ constexpr uint32_t kEndOfMessage = 0x4B65A5B2u;
 // few bits, followed by eight zero bytes but for a few bits.
 constexpr int kPatternErrors = 3;
 constexpr int kFlushOnes = 8;
+// The sender's whole flush (144 zero bits) after the pattern: a pattern
+// read with more errors (a fade over it) still ends the message when the
+// flush is there at the same share of ones. Data that look so by chance
+// (one in about 1e23 places) would need 26 of the pattern's 32 bits
+// followed by eighteen bytes all but zero.
+constexpr int kFlushBits = 144;
+constexpr int kLongFlushPatternErrors = 6;
+constexpr int kLongFlushOnes = 18;
 
 }  // namespace
 
@@ -27,6 +35,8 @@ int32_t ByteDelivery::BitsPerUnit(ModemMode m) {
 }
 
 void ByteDelivery::Configure(ModemMode m) {
+  mode = m;
+  flushEndUnit = -1;
   perUnit = BitsPerUnit(m);
   bitCount = 0;
   byte = 0;
@@ -39,9 +49,8 @@ void ByteDelivery::Configure(ModemMode m) {
   // The Viterbi decoder's first bits come before the message's; 4800 bps is
   // not coded.
   bitsToSkip = m == kModem4800S ? 0 : 143;
-  holdBits = m == kModem4800S ? 96 : 32;
+  holdBits = framesAreUnits ? 32 + kFlushBits : 32;
   eomShift = 0;
-  olderShift = 0;
   heldBits = 0;
 }
 
@@ -50,23 +59,63 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
     --bitsToSkip;
     return;
   }
+  if (flushEndUnit >= 0) return;  // the flush, waiting for its verdict
   if (heldBits == holdBits) AssembleBit(HeldBit(holdBits - 1), sink);
-  olderShift = (olderShift << 1) | ((eomShift >> 31) & 1);
   eomShift = (eomShift << 1) | (bit & 1);
+  ringHead = (ringHead + 1) % kMaxHold;
+  ring[ringHead] = static_cast<uint8_t>(bit & 1);
   heldBits = std::min(heldBits + 1, holdBits);
   if (!sink.Receiving()) return;
   if (heldBits >= 32 && eomShift == kEndOfMessage) {
-    // The bits held before the pattern are data.
-    for (int32_t age = heldBits - 1; age >= 32 && sink.Receiving(); --age) AssembleBit(HeldBit(age), sink);
+    EndWithPatternAt(31, sink);
+    return;
+  }
+  if (!framesAreUnits || heldBits < 96) return;
+  // The pattern starts after whole bytes: the bit of age a is bit
+  // decodedBits + heldBits - 1 - a of the data.
+  const int64_t atAge95 = decodedBits + heldBits - 96;
+  if (mode == kModem4800S && atAge95 % 8 == 0 &&
+      std::popcount(static_cast<uint32_t>(HeldBits(95, 64)) ^ kEndOfMessage) <= kPatternErrors &&
+      OnesHeld(63, 0) <= kFlushOnes) {
+    EndWithPatternAt(95, sink);
+    return;
+  }
+  if (heldBits == holdBits && decodedBits % 8 == 0 && DamagedPatternAt(holdBits - 1)) {
+    heldBits = 0;
+    eomShift = 0;
+    patternStartBit = decodedBits;
+    flushEndUnit = perUnit > 0 ? (patternStartBit + 32 + kFlushBits - 1) / perUnit : 0;
+    if (judged > flushEndUnit) EndAfterFlushVerdict(flushEndUnit < GoodUnits(), sink);
+  }
+}
+
+// The flush's last unit judged: a usable signal, the message ends at the
+// pattern; none, the reception ends there as after a cut (only the bytes
+// of units judged good before the pattern are data).
+void ByteDelivery::EndAfterFlushVerdict(bool usable, ByteSink& sink) {
+  flushEndUnit = -1;
+  if (usable) {
     EndAtPattern(sink);
     return;
   }
-  if (heldBits == 96 && decodedBits % 8 == 0) {
-    const uint32_t candidate = static_cast<uint32_t>(olderShift >> 32);
-    const uint64_t after = (olderShift << 32) | eomShift;
-    if (std::popcount(candidate ^ kEndOfMessage) <= kPatternErrors && std::popcount(after) <= kFlushOnes)
-      EndAtPattern(sink);
-  }
+  Release(sink, false);
+  held.clear();
+  noiseFromUnit = -1;
+  signalUnit = -1;
+  if (sink.Receiving()) sink.EndOfMessage();
+}
+
+bool ByteDelivery::DamagedPatternAt(int32_t age) const {
+  return age >= 31 + kFlushBits &&
+         std::popcount(static_cast<uint32_t>(HeldBits(age, age - 31)) ^ kEndOfMessage) <= kLongFlushPatternErrors &&
+         OnesHeld(age - 32, age - 32 - kFlushBits + 1) <= kLongFlushOnes;
+}
+
+// The pattern's first bit is held at age first: the bits held before it
+// are data.
+void ByteDelivery::EndWithPatternAt(int32_t first, ByteSink& sink) {
+  for (int32_t age = heldBits - 1; age > first && sink.Receiving(); --age) AssembleBit(HeldBit(age), sink);
+  EndAtPattern(sink);
 }
 
 // What follows the pattern is the sender's flush, not data. After a message
@@ -75,7 +124,6 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
 // start-stop decoder (a 0 there would be a start bit).
 void ByteDelivery::EndAtPattern(ByteSink& sink) {
   eomShift = 0;
-  olderShift = 0;
   heldBits = 0;
   // The units held before the pattern were a fade where the signal went on
   // after them; where it did not (the pattern decoded from what was
@@ -92,6 +140,15 @@ void ByteDelivery::EndAtPattern(ByteSink& sink) {
 }
 
 void ByteDelivery::Finish(ByteSink& sink) {
+  if (flushEndUnit >= 0) {
+    // Ended before the flush was judged: as after a cut.
+    flushEndUnit = -1;
+    Release(sink, false);
+    held.clear();
+    noiseFromUnit = -1;
+    signalUnit = -1;
+    return;
+  }
   const int32_t n = heldBits;
   heldBits = 0;
   for (int32_t age = n - 1; age >= 0 && sink.Receiving(); --age) AssembleBit(HeldBit(age), sink);
@@ -158,6 +215,7 @@ void ByteDelivery::EndUnit(bool usable, bool whole, ByteSink& sink) {
   if (!whole && noiseFromUnit < 0) noiseFromUnit = judged;
   ++judged;
   Release(sink, false);
+  if (flushEndUnit >= 0 && judged > flushEndUnit) EndAfterFlushVerdict(usable, sink);
 }
 
 // In order, those whose units allow it; at the pattern, all those before

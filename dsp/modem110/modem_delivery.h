@@ -2,9 +2,10 @@
 // first ones of a reception, the decoder's start-up, skipped); packs them
 // into bytes, most significant first, for a ByteSink. Holds back the newest
 // 32 bits until they cannot be the end-of-message pattern, so the sink gets
-// the message and nothing after it. At 4800 bps, where no code corrects
-// the pattern, 64 more: a pattern read with a few bit errors is known by
-// the run of the sender's zero flush bits after it. Every byte belongs to
+// the message and nothing after it. Without interleaving (4800 bps, where
+// no code corrects the pattern, and 2400 bps voice, where a fade over a
+// frame beats the code) 144 more: a pattern read with a few bit errors is
+// known by the run of the sender's zero flush bits after it. Every byte belongs to
 // the unit its last bit came in (an interleaver block; a frame of 32 data
 // symbols in the modes without interleaving), and each unit is judged
 // usable or not when it has been demodulated: a byte waits for its unit's
@@ -36,8 +37,8 @@ class ByteDelivery {
   // Data starts: nothing held back.
   void Restart() {
     eomShift = 0;
-    olderShift = 0;
     heldBits = 0;
+    flushEndUnit = -1;
   }
   void TakeBit(uint32_t bit, ByteSink& sink);
   // The reception ends without its end-of-message pattern: the bits held
@@ -56,6 +57,7 @@ class ByteDelivery {
   bool HoldingNoise() const { return noiseFromUnit >= 0; }
   // The reception is over with nothing more to hand over.
   void Drop() {
+    flushEndUnit = -1;
     held.clear();
     noiseFromUnit = -1;
     signalUnit = -1;
@@ -85,14 +87,38 @@ class ByteDelivery {
   int32_t bitsToSkip = 0;
   int32_t bitCount = 0;
   uint8_t byte = 0;
-  uint32_t eomShift = 0;    // the newest 32 decoded bits, held back
-  uint64_t olderShift = 0;  // without a code: the 64 before them, held too
-  int32_t heldBits = 0;     // how many of them (at most holdBits)
+  static constexpr int32_t kMaxHold = 256;
+  uint32_t eomShift = 0;  // the newest 32 decoded bits, held back
+  uint8_t ring[kMaxHold] = {};  // the newest bits held back, at ringHead the newest
+  int32_t ringHead = 0;
+  int32_t heldBits = 0;  // how many of them (at most holdBits)
   int32_t holdBits = 32;
   uint32_t HeldBit(int32_t age) const {  // 0: the newest
-    return age < 32 ? (eomShift >> age) & 1 : static_cast<uint32_t>(olderShift >> (age - 32)) & 1;
+    return ring[(ringHead - age + kMaxHold) % kMaxHold];
   }
+  // Bits from age first down to age last (inclusive) as a number, oldest first.
+  uint64_t HeldBits(int32_t first, int32_t last) const {
+    uint64_t v = 0;
+    for (int32_t a = first; a >= last; --a) v = (v << 1) | HeldBit(a);
+    return v;
+  }
+  int32_t OnesHeld(int32_t first, int32_t last) const {
+    int32_t ones = 0;
+    for (int32_t a = first; a >= last; --a) ones += static_cast<int32_t>(HeldBit(a));
+    return ones;
+  }
+  // The pattern read with a few bit errors, known by the flush after it.
+  bool DamagedPatternAt(int32_t age) const;
   void EndAtPattern(ByteSink& sink);
+  void EndWithPatternAt(int32_t first, ByteSink& sink);
+  // A damaged pattern seen before the whole flush: the message ends there
+  // once the unit of the flush's last bit is judged usable (the sender's
+  // signal went on through it; digital silence after a cut reads as zero
+  // bits too). -1: none.
+  int64_t flushEndUnit = -1;
+  int64_t patternStartBit = 0;
+  void EndAfterFlushVerdict(bool usable, ByteSink& sink);
+  ModemMode mode = 0;
   // Units judged since the lock, the first of the current run of unusable
   // ones (-1: none), data bits assembled, and the bytes waiting.
   int64_t judged = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "dsp/modem110/modem_delivery.h"
@@ -117,6 +118,67 @@ TEST(ByteDelivery, WithoutACodeAPatternWithBitErrorsBeforeTheFlushEndsTheMessage
   Bits(d, c, 0, 32);
   Bits(d, c, 0, 32);
   EXPECT_EQ(c.ends, 0);
+}
+
+// Without interleaving a fade over a frame can damage the pattern beyond
+// that (4800 bps, and 2400 bps voice, whose code cannot fill in a frame
+// lost in a fade): the sender's whole flush after it (144 zero bits) still
+// marks the end, read with as few ones as the short check allows. Before,
+// the flush after such a pattern was handed over as data, hundreds of
+// bytes past the message. Data after the same bits, or a pattern damaged
+// further, are data.
+TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessage) {
+  struct Row {
+    const char* name;
+    uint32_t pattern;
+    int flushOnes;  // spread over the 144 bits after the pattern
+    bool dataAfter;
+    int ends;
+    bool signal = true;  // false: digital silence after a cut, read as zeros
+  };
+  const Row rows[] = {
+      {"four bit errors, the flush", kEom ^ 0x80004101u, 0, false, 1},
+      {"six bit errors, the flush with eighteen ones", kEom ^ 0x81104101u, 18, false, 1},
+      {"seven bit errors, the flush", kEom ^ 0x81114101u, 0, false, 0},
+      {"four bit errors, the flush with nineteen ones", kEom ^ 0x80004101u, 19, false, 0},
+      {"four bit errors, then data", kEom ^ 0x80004101u, 0, true, 0},
+      {"four bit errors, then silence", kEom ^ 0x80004101u, 0, false, 1, false},
+  };
+  for (ModemMode mode : {ModemMode{13}, ModemMode{12}}) {  // 4800S, 2400V
+    for (const Row& r : rows) {
+      const std::string name = std::string(r.name) + (mode == 13 ? " (4800S)" : " (2400V)");
+      ByteDelivery d;
+      d.Configure(mode);
+      Collector c;
+      if (mode == 12)
+        for (int i = 0; i < 143; ++i) d.TakeBit(0, c);  // the decoder's start-up
+      if (r.signal) d.EndUnit(true, true, c);
+      const auto feed = [&](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0 && c.Receiving(); --i) d.TakeBit((v >> i) & 1, c);
+      };
+      feed('A', 8);
+      feed('B', 8);
+      feed(r.pattern, 32);
+      for (int i = 0; i < 144; ++i) {
+        // The flush's ones spread evenly over it.
+        const bool one = r.dataAfter ? (i % 3 == 0) : (i * r.flushOnes) % 144 < r.flushOnes;
+        feed(one ? 1 : 0, 1);
+      }
+      feed(0, 32);  // the flush goes on to the end of the frame
+      // The units' verdicts come after their bits.
+      for (int u = 0; u < 5 && c.Receiving(); ++u) d.EndUnit(r.signal, r.signal, c);
+      EXPECT_EQ(c.ends, r.ends) << name;
+      if (r.ends == 1) {
+        // Without a signal nothing was judged good: nothing is data.
+        EXPECT_EQ(c.bytes, r.signal ? (std::vector<uint8_t>{'A', 'B'}) : std::vector<uint8_t>{}) << name;
+      } else {
+        for (int u = 0; u < 4; ++u) d.EndUnit(true, true, c);
+        d.Finish(c);
+        ASSERT_GE(c.bytes.size(), 6u) << name;
+        EXPECT_EQ(c.bytes[2], r.pattern >> 24) << name;
+      }
+    }
+  }
 }
 
 // A byte waits for the verdict on the unit its last bit came in; the bytes
