@@ -31,6 +31,15 @@ class RxParser : public FramesTest {
     r.golay_errors = golay;
     ParseRxWord(r);
   }
+  // A good word as the acquisition posts it, with its frame mark.
+  static RxWordRecord GoodWord(uint32_t w, int mark) {
+    RxWordRecord r{};
+    r.word = w;
+    r.quality = 10.0;
+    r.disagreements = 4;
+    r.mark = mark;
+    return r;
+  }
 };
 
 TEST_F(RxParser, AddressRunsAcrossDataAndRep) {
@@ -898,14 +907,6 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
 // transmission. So may a frame whose slot before it held a call's word from
 // a signal, too unsure to be taken (a word of noise there shows nothing).
 TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
-  auto word = [](uint32_t w, int mark) {
-    RxWordRecord r{};
-    r.word = w;
-    r.quality = 10.0;
-    r.disagreements = 4;
-    r.mark = mark;
-    return r;
-  };
   const Words tail = {W(kPreambleTis, "QRS"), W(kPreambleData, "TUV"), W(kPreambleRep, "W@@")};
   struct Case {
     const char* name;
@@ -927,7 +928,7 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
     const int before = front_.CountContaining("QRSTUVW");
     if (c.call_before) {
       for (uint32_t w : {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM")}) {
-        RxWordRecord r = word(w, w == W(kPreambleTo, "HIJ") ? kRxMarkFrameStart : 0);
+        RxWordRecord r = GoodWord(w, w == W(kPreambleTo, "HIJ") ? kRxMarkFrameStart : 0);
         OnAleWord(&r);
       }
     }
@@ -939,7 +940,7 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
       ASSERT_EQ(GetRxParserState(), kRxIdle);
     }
     for (size_t i = 0; i < tail.size(); ++i) {
-      RxWordRecord r = word(tail[i], i == 0 ? kRxMarkFrameStart : 0);
+      RxWordRecord r = GoodWord(tail[i], i == 0 ? kRxMarkFrameStart : 0);
       r.off_last_timing = i == 0 && c.off_timing ? 1 : 0;
       if (i == 0 && c.before_votes > 0) {
         r.unsure_word_before = MakeWord(kPreambleCmd, 'a', '?', 0x7F);
@@ -947,7 +948,7 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
       }
       OnAleWord(&r);
     }
-    RxWordRecord end = word(MakeWord(kPreambleThru, '.', 'K', '"'), 0);
+    RxWordRecord end = GoodWord(MakeWord(kPreambleThru, '.', 'K', '"'), 0);
     end.bad = 1;
     end.disagreements = kNoiseDisagreements;
     OnAleWord(&end);
@@ -963,18 +964,10 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
 // call to end, and none is shown that was not on the air (the clear's
 // ending address as a sounding). The next frame acquired is received whole.
 TEST_F(RxParser, WordsQueuedBeforeARestartOpenNoFrame) {
-  auto word = [](uint32_t w, int mark) {
-    RxWordRecord r{};
-    r.word = w;
-    r.quality = 10.0;
-    r.disagreements = 4;
-    r.mark = mark;
-    return r;
-  };
   g_rx_events.clear();
   const int named = front_.CountContaining("XYZ");
   for (uint32_t w : {W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF")}) {
-    RxWordRecord r = word(w, w == W(kPreambleTo, "DEF") && GetRxParserState() == kRxIdle ? kRxMarkFrameStart : 0);
+    RxWordRecord r = GoodWord(w, w == W(kPreambleTo, "DEF") && GetRxParserState() == kRxIdle ? kRxMarkFrameStart : 0);
     OnAleWord(&r);
   }
   ASSERT_NE(GetRxParserState(), kRxIdle);
@@ -982,7 +975,7 @@ TEST_F(RxParser, WordsQueuedBeforeARestartOpenNoFrame) {
   // Still queued: the clear's ending address, then the acquisition's report
   // that it lost the frame (it was restarted too).
   for (uint32_t w : {W(kPreambleTwas, "XYZ"), W(kPreambleTwas, "XYZ")}) {
-    RxWordRecord r = word(w, 0);
+    RxWordRecord r = GoodWord(w, 0);
     OnAleWord(&r);
     EXPECT_EQ(GetRxParserState(), kRxIdle);
   }
@@ -996,7 +989,7 @@ TEST_F(RxParser, WordsQueuedBeforeARestartOpenNoFrame) {
   // The next call, acquired after the restart.
   const Words call = {W(kPreambleTo, "HIJ"), W(kPreambleTo, "HIJ"), W(kPreambleTis, "QRS")};
   for (size_t i = 0; i < call.size(); ++i) {
-    RxWordRecord r = word(call[i], i == 0 ? kRxMarkFrameStart : 0);
+    RxWordRecord r = GoodWord(call[i], i == 0 ? kRxMarkFrameStart : 0);
     OnAleWord(&r);
   }
   OnAleWord(&lost);
