@@ -19,11 +19,11 @@ add_test(NAME scripts_test_stages
                  ${CMAKE_SOURCE_DIR}/scripts)
 set_tests_properties(scripts_test_stages PROPERTIES TIMEOUT 60 LABELS "${d}")
 # The README's walk-through of two stations on the simulator, its blocks
-# taken from README.md and run as written; real time, so alone.
+# taken from README.md and run as written; real time, so on a share of the cores.
 add_test(NAME readme_two_stations_e2e
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/readme/readme_two_stations_e2e.py
                  ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR})
-set_tests_properties(readme_two_stations_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" RUN_SERIAL TRUE COST 100)
+set_tests_properties(readme_two_stations_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" ${ALE_REALTIME} COST 100)
 # scripts/station's build output, on stand-ins for the set-up and the build.
 add_test(NAME scripts_station_build
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${d}/scripts/station_build_test.sh

@@ -3,5 +3,5 @@ add_dependencies(${ALE_TEST_TARGET} ale-station hfchannel)
 target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
   ALE_STATION_EXE="$<TARGET_FILE:ale-station>"
   HFCHANNEL_EXE="$<TARGET_FILE:hfchannel>")
-# Real-time audio: run alone, so a loaded machine does not starve the stations.
-set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+# Real-time audio: a share of the cores, so that the stations are not starved.
+set(ALE_TEST_PROPERTIES ${ALE_REALTIME} TIMEOUT 300)

@@ -3,9 +3,9 @@
 add_test(NAME koral_e2e
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/koral_e2e.py
                  $<TARGET_FILE:ale-station> $<TARGET_FILE:hfchannel>)
-set_tests_properties(koral_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" RUN_SERIAL TRUE COST 100)
+set_tests_properties(koral_e2e PROPERTIES TIMEOUT 240 LABELS "${d}" ${ALE_REALTIME} COST 100)
 add_dependencies(${ALE_TEST_TARGET} ale-station hfchannel)
-set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE)
+set(ALE_TEST_PROPERTIES ${ALE_REALTIME})
 # Python KORAL, SMTP and POP3 clients on a running station: no raw control
 # byte reaches its terminal or log, and a self-loading command file stops
 # at its bound.

@@ -3,4 +3,4 @@ add_dependencies(${ALE_TEST_TARGET} ale-station hfchannel)
 target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
   ALE_STATION_EXE="$<TARGET_FILE:ale-station>"
   HFCHANNEL_EXE="$<TARGET_FILE:hfchannel>")
-set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
+set(ALE_TEST_PROPERTIES ${ALE_REALTIME} TIMEOUT 400)

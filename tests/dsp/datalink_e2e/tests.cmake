@@ -10,7 +10,7 @@ target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
   ALE_STATION_EXE="$<TARGET_FILE:ale-station>"
   HFCHANNEL_EXE="$<TARGET_FILE:hfchannel>"
   MODEM_MESSAGE_STATION_EXE="$<TARGET_FILE:modem-message-station>")
-# Real-time audio: run alone, so a loaded machine does not starve the stations.
+# Real-time audio: a share of the cores, so that the stations are not starved.
 # A test takes about a minute; with every wait run out it ends itself within
 # about four to print the consoles.
-set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
+set(ALE_TEST_PROPERTIES ${ALE_REALTIME} TIMEOUT 400)

@@ -2,6 +2,6 @@
 add_test(NAME sound_sim_words_e2e
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${d}/sim_words_e2e.sh
                  $<TARGET_FILE:hfchannel> $<TARGET_FILE:simword>)
-# Real-time audio: run alone, so a loaded machine does not starve the stations.
-set_tests_properties(sound_sim_words_e2e PROPERTIES TIMEOUT 180 LABELS "${d}" RUN_SERIAL TRUE COST 100)
+# Real-time audio: a share of the cores, so that the stations are not starved.
+set_tests_properties(sound_sim_words_e2e PROPERTIES TIMEOUT 180 LABELS "${d}" ${ALE_REALTIME} COST 100)
 add_dependencies(${ALE_TEST_TARGET} hfchannel simword)

@@ -5,4 +5,4 @@ add_dependencies(${ALE_TEST_TARGET} ale-station)
 target_compile_definitions(${ALE_TEST_TARGET} PRIVATE ALE_STATION_EXE="$<TARGET_FILE:ale-station>")
 set_target_properties(${ALE_TEST_TARGET} PROPERTIES
   CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb)
-set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+set(ALE_TEST_PROPERTIES ${ALE_WINDOW} TIMEOUT 120)

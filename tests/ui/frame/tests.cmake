@@ -1,5 +1,5 @@
 # The window under a virtual X server: every run (test listing included) goes
-# through the wrapper, one at a time.
+# through the wrapper.
 # The tool bar's test reads the buttons' places from the toolkit itself.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
@@ -8,7 +8,7 @@ target_link_libraries(${ALE_TEST_TARGET} PRIVATE ui PkgConfig::GTK3)
 # what fits there.
 set_target_properties(${ALE_TEST_TARGET} PROPERTIES
   CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb;--screen;1000x700")
-set(ALE_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+set(ALE_TEST_PROPERTIES ${ALE_WINDOW} TIMEOUT 120)
 # The file chooser test reads the X server's own idea of its windows.
 find_package(X11 REQUIRED)
 target_link_libraries(${ALE_TEST_TARGET} PRIVATE X11::X11)
@@ -20,5 +20,5 @@ if(ALE_OPENBOX)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb --screen 1000x700 --wm $<TARGET_FILE:${ALE_TEST_TARGET}>
                    --gtest_shuffle
                    --gtest_filter=*EngineBoxOverAFileChooserIsAnswered:*EngineMessageBoxesNeverWait:*MenuStatesFollowTheStation:*HelpWithoutAUserGuideSaysWhereTheHelpIs)
-  set_tests_properties(WindowUnderOpenbox.BoxesAndCommandStates PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 LABELS ui/frame)
+  set_tests_properties(WindowUnderOpenbox.BoxesAndCommandStates PROPERTIES ${ALE_WINDOW} TIMEOUT 180 LABELS ui/frame)
 endif()
