@@ -6,13 +6,20 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "core/database/ale_database.h"
 #include "core/event_queue.h"
 #include "core/mmi/command_path.h"
 
 inline void SetUpFuzzStation() {
-  char dir[] = "/tmp/ale_fuzz_XXXXXX";
+  // The folder goes when the run ends, so that runs do not pile up in /tmp.
+  static char dir[] = "/tmp/ale_fuzz_XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) abort();
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
   setenv("ALE_AUDIO", "file:", 1);
   SetExitRequestHandler([] {});
   SetAleDatabasePath("ALE.DAT");

@@ -11,6 +11,7 @@ usage: boundaries_e2e.py ALE_STATION
 """
 import glob
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -57,6 +58,7 @@ def raw_controls(data):
     return [b for b in data if (b < 0x20 and b not in (9, 10, 13)) or 0x7F <= b <= 0x9F]
 
 
+passed = False
 try:
     # A first run makes ALE.DAT; e-mail is switched on in it (the setting
     # the window's Email Configuration writes) and its CRC sealed again.
@@ -149,8 +151,12 @@ try:
         fail("the self-loading file gave %d bound lines and %d nesting lines" % (bound, nested))
     print("boundaries e2e: LOAD of the self-loading file %.1f s, %d nesting lines, 1 bound line; "
           "no raw control byte in %d bytes of output; 1 passed, 0 failed" % (took, nested, len(shown)))
+    passed = True
 finally:
     for p in procs:
         if p.poll() is None:
             p.kill()
             p.wait()
+    # A failed run keeps its folder for the consoles and logs in it.
+    if passed:
+        shutil.rmtree(work, ignore_errors=True)

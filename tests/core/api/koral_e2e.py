@@ -9,6 +9,7 @@ after the first has gone is served.
 usage: koral_e2e.py ALE_STATION HFCHANNEL
 """
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -52,6 +53,7 @@ def fail(why):
     sys.exit(1)
 
 
+passed = False
 try:
     channel = subprocess.Popen([hfchannel_exe, "--socket", sock_path, "--snr", "20", "--channel", "awgn",
                                 "--seed", "8"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -139,8 +141,12 @@ try:
         if p.wait(timeout=30) != 0:
             fail("station did not shut down cleanly")
     print("koral e2e: 1 passed, 0 failed")
+    passed = True
 finally:
     for p in procs:
         if p.poll() is None:
             p.kill()
             p.wait()
+    # A failed run keeps its folder for the consoles and logs in it.
+    if passed:
+        shutil.rmtree(work, ignore_errors=True)
