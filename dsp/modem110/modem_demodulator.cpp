@@ -71,7 +71,9 @@ void SerialToneModem::DemodDataBlock(int32_t offset) {
         // quality well inside the usable range.
         const bool usable = blockEq.FrameQuality(f) <= kFrameWholeQuality;
         JudgePendingUnit(usable);
-        pendingUnit = {true, usable, usable, blockEq.FrameClear(f)};
+        // Whole without the next frame only when the signal was there to
+        // its end, its own known symbols' last ones too.
+        pendingUnit = {true, usable, usable, blockEq.FrameClear(f) && blockEq.FrameKnownClear(f)};
       }
     }
     if (blockEq.UsableFrames() * 2 > frames) delivery.SignalGoesOn();
