@@ -499,6 +499,7 @@ void BlockEqualizer::DemodBlock(int32_t offset, const SoftDemapper& demapper, In
     frameUsable[f] = usable;
     frameQuality[f] = std::isfinite(quality) ? quality : 1e6f;
     usableFrames += usable;
+    OwnKnownFit(offset, a + data, a + frameLength, next, power, f);
     // 3. Final decisions on the interpolated channel.
     for (int32_t n = a; n < a + data && sink.Receiving(); ++n) {
       if ((n - a) % kFinalDesign == 0) {
@@ -567,6 +568,35 @@ void BlockEqualizer::DemodBlock(int32_t offset, const SoftDemapper& demapper, In
   blkPrevCentre -= static_cast<float>(length);
   blkPrev2Centre -= static_cast<float>(length);
   scramblerIndex = (scramblerIndex + length) % 160;
+}
+
+// How well the known symbols [first, end) of frame f fit the estimate h
+// (of channel power `power`): the mean residual over the samples made of
+// them alone, or at least the last kMinSamples ones (a channel longer than
+// the known symbols: the rest of those samples is the frame's decided
+// data), and over the last quarter of those samples, each over the power.
+void BlockEqualizer::OwnKnownFit(int32_t offset, int32_t first, int32_t end, const Cpx* h, float power, int32_t f) {
+  constexpr int32_t kMinSamples = 8;
+  int lo, hi;
+  float centre;
+  ActiveSpan(&lo, &hi, &centre);
+  const int32_t tEnd = offset + 2 * end + lo;
+  const int32_t tStart = std::min(offset + 2 * first + hi, tEnd - kMinSamples);
+  const int32_t tailStart = tEnd - std::max<int32_t>((tEnd - tStart) / 4, 1);
+  float residual = 0.0f, tail = 0.0f;
+  for (int32_t t = tStart; t < tEnd; ++t) {
+    Cpx predicted;
+    // Tap i multiplies symbol (t - offset - kBlkLo - i) / 2 where that is whole.
+    for (int i = (t - offset - kBlkLo) & 1; i < kBlkTaps; i += 2) predicted += h[i] * Symbol((t - offset - kBlkLo - i) / 2);
+    const float r = Norm(baseband[t] - predicted);
+    residual += r;
+    if (t >= tailStart) tail += r;
+  }
+  const bool ok = power > 0.0f && tEnd > tStart;
+  const float mean = ok ? residual / static_cast<float>(tEnd - tStart) / power : 1e6f;
+  const float tailMean = ok ? tail / static_cast<float>(tEnd - tailStart) / power : 1e6f;
+  ownKnownQuality[f] = std::isfinite(mean) ? mean : 1e6f;
+  ownKnownTailQuality[f] = std::isfinite(tailMean) ? tailMean : 1e6f;
 }
 
 // How far the channel's paths have moved since the timing reference was

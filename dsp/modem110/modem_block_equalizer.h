@@ -66,6 +66,17 @@ class BlockEqualizer {
   // the signal left part way measures 0.2 or more).
   static constexpr float kClearQuality = 0.1f;
   bool FrameClear(int32_t f) const { return frameQuality[f] <= kClearQuality; }  // f < Frames()
+  // The frame's own known symbols, their last ones too, fit its estimate
+  // within 13 dB (the last quarter within 10 dB): the signal was there to
+  // the frame's end. A cut among them leaves the estimate, which takes in
+  // the samples after the cut, bent, and the frame's last data decided on
+  // it; the quality above, over the frame's data decisions (which follow
+  // the bent estimate) and the known symbols before them too, still reads
+  // clear.
+  static constexpr float kOwnKnownQuality = 0.05f;
+  bool FrameKnownClear(int32_t f) const {  // f < Frames()
+    return ownKnownQuality[f] <= kOwnKnownQuality && ownKnownTailQuality[f] <= kClearQuality;
+  }
   float FrameQuality(int32_t f) const { return frameQuality[f]; }                // f < Frames()
   float QualitySum() const { return qualitySum; }  // known-symbol noise over channel power, summed over frames
   int32_t QualityCount() const { return qualityCount; }
@@ -86,6 +97,7 @@ class BlockEqualizer {
   float Design(const Cpx* h, Cpx* ff, Cpx* fb) const;
   Cpx Equalize(int32_t offset, int32_t n, const Cpx* ff, const Cpx* fb);
   void Interpolate(const Cpx* a, float ca, const Cpx* b, float cb, float t, Cpx* out);
+  void OwnKnownFit(int32_t offset, int32_t first, int32_t end, const Cpx* h, float power, int32_t f);
 
   const Cpx* baseband;
   ModemMode mode = 0;
@@ -110,4 +122,5 @@ class BlockEqualizer {
   int32_t frames = 0, usableFrames = 0;
   bool frameUsable[12] = {};
   float frameQuality[12] = {};
+  float ownKnownQuality[12] = {}, ownKnownTailQuality[12] = {};
 };

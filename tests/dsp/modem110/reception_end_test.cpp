@@ -232,3 +232,39 @@ TEST(CutOff, TheNextTransmissionIsHeardWhole) {
         << name;
   }
 }
+
+// 4800 bps, cut among a frame's closing known symbols: the frame's channel
+// estimate takes in what came after the cut, the frame's last data are
+// decided on that bent channel, and no frame follows to vouch for it: the
+// frame is not handed over. Cut just past them, the frame is whole and is.
+// Before, the frame's quality, measured over its data decisions (which
+// follow the bent estimate) and the known symbols before them too, read
+// clear, and the frame was handed over with wrong bytes; on CCIR Poor in a
+// fade, the end pattern's first bytes as data.
+TEST(CutOff, At4800NothingFromAFrameCutAmongItsKnownSymbols) {
+  const auto msg = modem110::RandomMessage(300, 4811);
+  const auto sent = modem110::ModulateMessage(kModem4800S, msg);
+  // The last known symbol of frame k is centred at this sample (the pulse
+  // is centred 6 symbols into its 13).
+  const auto frameEnd = [](int k) { return modem110::DataStartSample(kModem4800S) + 4.0 * (48.0 * (k + 1) - 1 + 6); };
+  for (int frame : {6, 12, 15, 21})
+    for (bool noiseAfter : {false, true}) {
+      // 1 to 12 symbols before the last known symbol's centre (of 16 known
+      // symbols), then 3 symbols after it.
+      for (int before = 1; before <= 13; ++before) {
+        const bool among = before <= 12;
+        const size_t cut = static_cast<size_t>(frameEnd(frame) - 4.0 * (among ? before : -3));
+        const std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+        const auto rx = modem110::DemodulateAudio(
+            OnePath(part, sent, 5200 + 37 * frame, noiseAfter ? 9600 * 7 : 0, 20.0, 4800 + 7 * frame + before));
+        const std::string name = "frame " + std::to_string(frame) + (among ? " cut " + std::to_string(before) + " symbols before its end" : " cut past its end") +
+                                 (noiseAfter ? ", noise after" : ", silence after");
+        ASSERT_EQ(rx.size(), 1u) << name;
+        const auto& got = rx.front().bytes;
+        EXPECT_TRUE(StartsWith(got, msg, got.size())) << name << ": " << got.size() << " bytes";
+        // Twelve bytes a frame; the frames before it are whole.
+        const size_t whole = 12 * static_cast<size_t>(frame + (among ? 0 : 1));
+        EXPECT_GE(got.size(), whole) << name;
+      }
+    }
+}
