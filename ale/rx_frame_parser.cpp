@@ -108,6 +108,16 @@ bool cut_into_open_frame = false;
 // The last frame lost its word sync short of its ending (a call whose tail
 // a fade took): a frame acquired next on its word timing may be that tail.
 bool lost_short_of_ending = false;
+// The frame began with its TIS address (no call part was heard), and the
+// TIS copy whose own words showed it complete that ended the frame before
+// when that frame began so too: a TIS sounding split by a lost word comes
+// as such frames one after another on one word timing ("" for none).
+bool frame_began_with_tis = false;
+char lone_tis_copy[16] = "";
+char copy_before_frame[16] = "";
+// The words of the address being collected that needed Golay corrections or
+// lay near the loose limits (bit k: its word k).
+unsigned address_corrected_words = 0;
 bool message_is_qamd = false;
 // A word of the QAMD codes being collected was lost or doubtful: codes have
 // no gap to show, so the text is not raised.
@@ -266,6 +276,8 @@ void AppendAddressWord() {
     address_has_clean_word = true;
   else if (address_words <= 5)
     address_marginal_words |= 1u << (address_words - 1);
+  if ((current.golay_errors > 0 || IsMarginal(current)) && address_words <= 5)
+    address_corrected_words |= 1u << (address_words - 1);
   const bool to_address = state == kRxToAddress || state == kRxToAfterData || state == kRxToAfterRep;
   if (to_address && address_words == 2 && !address_tainted) {
     char first[4] = {text[0], text[1], text[2], '\0'};
@@ -288,6 +300,7 @@ void StartAddress() {
   ending_went_on = false;
   address_has_clean_word = false;
   address_marginal_words = 0;
+  address_corrected_words = 0;
   address_after_doubtful_word = p == kPreambleRep && previous_word_marginal;
   word_before_address = previous_word;
   first_address_word = current.word & 0xFFFFFF;
@@ -335,11 +348,25 @@ void EndFrom() {
 // own words show it (fill, 15 characters), unless a call's command or address
 // word came just before it (the tail of a call whose call part was lost); or
 // the word before it, an earlier repetition's last word, is its own last.
-void JudgeEndingWhole() {
+// A TIS copy is not shown whole by its own words alone: every call ends with
+// one such copy, and a call's tail heard without its call part is no
+// sounding. It is when the frame before, on the same word timing, was such
+// a copy of the same address (a TIS sounding split by a lost word). (A TWAS
+// copy alone is the long address's one copy of a TWS sounding.)
+bool FollowsALoneCopyOfItself() {
+  if (!frame_began_with_tis || copy_before_frame[0] == '\0') return false;
+  char name[16];
+  snprintf(name, sizeof name, "%.15s", text);
+  if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
+  return strcmp(name, copy_before_frame) == 0;
+}
+
+void JudgeEndingWhole(bool tis) {
   const uint32_t before = AlePreamble(word_before_address);
   const bool after_call_word = word_before_address != 0 && (before == kPreambleCmd || before == kPreambleTo ||
                                                              before == kPreambleThru || before == kPreambleFrom);
-  ending_whole = ended_by_next || (IsCompleteByStructure() && !after_call_word && !cut_into_open_frame) ||
+  const bool by_structure = IsCompleteByStructure() && !after_call_word && !cut_into_open_frame;
+  ending_whole = ended_by_next || (by_structure && (!tis || FollowsALoneCopyOfItself())) ||
                  (word_before_address != 0 && word_before_address == last_address_word) ||
                  (copy_words > 0 && address_words == copy_words && !address_slot_lost);
   ended_by_next = false;
@@ -352,6 +379,31 @@ constexpr int kStrongFrameVotes = 12;
 bool FrameCameStrong() { return worst_votes <= kStrongFrameVotes && worst_golay <= 1; }
 
 bool MayBeCutFromAKnownStation(const char* address);
+unsigned DifferingWords(const char* a, const char* b);
+
+// Some station the database holds has as many words as the address and
+// differs from it only in the given words (bit k: word k).
+bool DiffersFromAKnownStationOnlyIn(const char* address, unsigned words) {
+  for (int i = 0; i < kOtherAddressSlots; ++i) {
+    const OtherAddressRecord* r = GetOtherAddressRecord(i);
+    if (r == nullptr || !r->used) continue;
+    char name[16];
+    snprintf(name, sizeof name, "%.15s", r->name);
+    const unsigned differ = DifferingWords(name, address);
+    if (differ != 0 && differ != ~0u && (differ & ~words) == 0) return true;
+  }
+  return false;
+}
+
+// The address was heard as a called address of this frame (or held to be
+// heard again).
+bool IsCalledInFrame(const char* name) {
+  for (int i = 0; i < kHeardAddressSlots; ++i)
+    if (heard[i][0] != '\0' && strcmp(heard[i], name) == 0) return true;
+  for (int i = 0; i < once_count; ++i)
+    if (strcmp(once[i], name) == 0) return true;
+  return false;
+}
 
 // A station the database holds (called, heard or sounded before).
 bool IsKnownStation(const char* name) {
@@ -381,6 +433,13 @@ bool EndingIsUnsure() {
   snprintf(name, sizeof name, "%.15s", text);
   if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
   if (address_marginal_words != 0 && !IsKnownStation(name)) return true;
+  // Nor does a station never heard that differs from a known one only in
+  // words that needed Golay corrections (SHAEGDQ2 for SHAEENQ2): such a word
+  // was miscorrected far more often than a new station came on the air.
+  if (!IsKnownStation(name) && DiffersFromAKnownStationOnlyIn(name, address_corrected_words)) return true;
+  // Nor does a word near the loose limits make the frame's called address
+  // its caller (a TO word miscorrected into TWAS): no station calls itself.
+  if (address_marginal_words != 0 && IsCalledInFrame(name)) return true;
   // Nor do a known station's first words that the frame did not show whole
   // (SHAEEN of SHAEENQ2, CRO of CRONPR) name a caller never heard: a fade
   // that took the last word leaves noise in the slot after it.
@@ -389,14 +448,19 @@ bool EndingIsUnsure() {
 }
 
 void EndTis() {
-  JudgeEndingWhole();
+  JudgeEndingWhole(true);
+  const bool complete = IsCompleteByStructure();
   if (EndingIsUnsure() || !FinishAddress()) return;
+  if (frame_began_with_tis && complete) {
+    snprintf(lone_tis_copy, sizeof lone_tis_copy, "%.15s", text);
+    if (char* fill = strchr(lone_tis_copy, '@'); fill != nullptr && lone_tis_copy[0] != '@') *fill = '\0';
+  }
   TraceRxAddress(kPreambleTis, text);
   Raise(EV_RX_THIS_IS);
 }
 
 void EndTwas() {
-  JudgeEndingWhole();
+  JudgeEndingWhole(false);
   if (EndingIsUnsure() || !FinishAddress()) return;
   TraceRxAddress(kPreambleTwas, text);
   Raise(EV_RX_THIS_WAS);
@@ -464,10 +528,14 @@ bool HoldEnding() {
 // into (only reached where the word fits, FitsFrame).
 void StepEnding(int p, bool tis, int data_next, int rep_next) {
   auto end = [tis] { tis ? EndTis() : EndTwas(); };
+  // The next ending address begins: this one came whole, when that word is
+  // sure of its preamble. One near the loose limits (a miscorrected word of
+  // this address, most often: TIS R2@ for REP Q2@) shows it only when it
+  // begins this address again, as the sounding's next copy does.
+  const bool next_is_sure = !IsMarginal(current) || (current.word & 0xFFFFFF) == first_address_word;
   switch (p) {
-    // The next ending address begins: this one came whole.
-    case kPreambleTwas: ended_by_next = true; end(); StartAddress(); Go(kRxTwasAddress); break;
-    case kPreambleTis: ended_by_next = true; end(); StartAddress(); Go(kRxTisAddress); break;
+    case kPreambleTwas: ended_by_next = next_is_sure; end(); StartAddress(); Go(kRxTwasAddress); break;
+    case kPreambleTis: ended_by_next = next_is_sure; end(); StartAddress(); Go(kRxTisAddress); break;
     case kPreambleData:
     case kPreambleRep: {
       const int next = p == kPreambleData ? data_next : rep_next;
@@ -654,6 +722,9 @@ bool ShowsTheAddressWentOn(const RxWordRecord& r) {
   // continuing preamble two spreads below (one time in 250).
   const bool known_prefix = MayBeCutFromAKnownStation(text);
   if (known_prefix && !FrameCameStrong() && r.disagreements <= kUnclearNoiseDisagreements) return true;
+  // In any frame, a word from a signal of whatever preamble (a word of the
+  // address miscorrected into FROM): the transmission went on.
+  if (known_prefix && CameFromASignal(r)) return true;
   if (AlePreamble(r.word) != continuing) return false;
   const int bad_votes =
       known_prefix ? kKnownPrefixSignalDisagreements : kSignalDisagreements;
@@ -873,6 +944,9 @@ void ParseRxWord(const RxWordRecord& record) {
     if (!record.bad && (!IsMarginal(record) || CameFromASignal(record)) && (p == kPreambleData || p == kPreambleRep) &&
         HasAddressChars(record.word))
       address_tainted = true;
+    // So does a word that ends in '@@' fill, bad or of another preamble (a
+    // noise word does one time in 16000): an address's last word.
+    if (((record.word >> 7) & 0x7F) == '@' && (record.word & 0x7F) == '@') address_tainted = true;
     StepRxParser(kBadWordPreamble);
     ending_held = false;
     Crc16Unit24(record.word & 0xFFFFFF, word_crc);
@@ -928,6 +1002,15 @@ void StepRxParser(int p) {
         case kPreambleTis: ResetFrameStats(); StartAddress(); Go(kRxTisAddress); break;
         case kBadWordPreamble: EndRxFrame(); break;
         default: ResetFrameStats(); break;
+      }
+      if (state != kRxIdle) {
+        // A frame begins: the lone TIS copy before it counts only for a frame
+        // that begins with its TIS address too, on the same word timing.
+        frame_began_with_tis = state == kRxTisAddress;
+        const bool on_timing = current.off_last_timing == 0;
+        snprintf(copy_before_frame, sizeof copy_before_frame, "%s",
+                 frame_began_with_tis && on_timing ? lone_tis_copy : "");
+        lone_tis_copy[0] = '\0';
       }
       break;
     case kRxThruAddress:
@@ -1073,6 +1156,7 @@ void ResetRxParser() {
 
 void RestartRxParser() {
   ResetRxParser();
+  lone_tis_copy[0] = '\0';
   drop_until_frame_start = true;
 }
 

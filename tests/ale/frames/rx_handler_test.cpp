@@ -157,7 +157,11 @@ TEST_F(RxHandler, SoundingNamesTheAddressOfAWholeRepetition) {
 // One copy of a sounding (the others lost to the acquisition or split off by
 // a bad word) is shown when it shows itself whole: its fill or full length,
 // or the word before it, the last word of an earlier repetition, is its own
-// last. A copy nothing confirms, or a call's tail, shows no sounding.
+// last. A copy nothing confirms, or a call's tail, shows no sounding. A TIS
+// copy alone is what every call's tail is (bench/rx_report_lines showed
+// ABCDEFG and SHAEENQ2 soundings from calls whose call part was lost): it
+// shows a sounding only after a frame that was a lone copy of it, on the
+// same word timing (a TIS sounding split by a bad word).
 TEST_F(RxHandler, SingleCopySoundingIsShownWhenItShowsItselfWhole) {
   GetConfig()->display_sounds = 1;
   SetRxAutoFill(0);
@@ -173,7 +177,18 @@ TEST_F(RxHandler, SingleCopySoundingIsShownWhenItShowsItselfWhole) {
        "[SND][               ][TWS][CRONPR         ]", 1},
       {"four-fold TIS split into two frames by a bad word",
        {{W(kPreambleTis, "KWX"), W(kPreambleData, "57@")}, {W(kPreambleTis, "KWX"), W(kPreambleData, "57@")}},
-       "[SND][               ][TIS][KWX57          ]", 2},
+       "[SND][               ][TIS][KWX57          ]", 1},
+      {"a call's tail: one TIS copy alone",
+       {{W(kPreambleTis, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")}}, nullptr, 0},
+      {"two calls' tails of two callers",
+       {{W(kPreambleTis, "ABC"), W(kPreambleData, "DEF"), W(kPreambleRep, "G@@")},
+        {W(kPreambleTis, "SHA"), W(kPreambleData, "EEN"), W(kPreambleRep, "Q2@")}},
+       nullptr, 0},
+      {"a call's tail after the whole call from the same caller",
+       {{W(kPreambleTo, "XYZ"), W(kPreambleTo, "XYZ"), W(kPreambleTis, "ABC"), W(kPreambleData, "DEF"),
+         W(kPreambleRep, "G@@")},
+        {W(kPreambleTis, "ABC"), W(kPreambleData, "DEF"), W(kPreambleRep, "G@@")}},
+       nullptr, 0},
       {"fifteen characters once",
        {{W(kPreambleTwas, "313"), W(kPreambleData, "03B"), W(kPreambleRep, "URG"), W(kPreambleData, "DOR"),
          W(kPreambleRep, "FDL")}},
