@@ -854,6 +854,7 @@ enum class WordVerdict {
 // address, which ends as it stood, or, for another station's frame, as one
 // that may miss a word.
 constexpr int kSureGolay = 2;
+constexpr int kSureCommandVotes = kStrongFrameVotes;
 bool SureAsTheFrame(const RxWordRecord& r) {
   return r.disagreements <= std::max(worst_votes, kSignalDisagreements) ||
          r.golay_errors <= std::max(worst_golay, kSureGolay);
@@ -881,14 +882,19 @@ WordVerdict Judge(const RxWordRecord& record) {
   // opens no message this station knows was miscorrected from an address
   // word: taken, it would end the addresses, and the next address word,
   // a parser error, the frame.
+  // A word with one correction whose copies mostly agreed (no more
+  // disagreements than a strong frame's words) is none: a miscorrection with
+  // one correction needs seven of a half's bits wrong after the vote, which
+  // leaves the copies disagreeing in most of those bits and more.
+  const bool sure_command = record.golay_errors <= 1 && record.disagreements <= kSureCommandVotes;
   if (state < kRxCommand && record.golay_errors > 0 && AlePreamble(record.word) == kPreambleCmd &&
-      !IsKnownCommandWord(record.word))
+      !IsKnownCommandWord(record.word) && !sure_command)
     return WordVerdict::kSkipped;
   // So is one that would open a text there and needed corrections or lies
   // near the loose limits: the address words after it would be shown as a
   // message that was never sent.
   if (state < kRxCommand && AlePreamble(record.word) == kPreambleCmd && OpensText(record.word) &&
-      (record.golay_errors > 0 || IsMarginal(record)))
+      ((record.golay_errors > 0 && !sure_command) || IsMarginal(record)))
     return WordVerdict::kSkipped;
   // A word that needed Golay corrections and does not fit where the frame
   // stands is most likely a miscorrected one, as a fade leaves them.
@@ -973,8 +979,15 @@ void ParseRxWord(const RxWordRecord& record) {
     ending_went_on = true;
   const bool slot_lost = verdict == WordVerdict::kBadFits || verdict == WordVerdict::kSkipped;
   if (verdict == WordVerdict::kSkipped && p == -1) SkipTextWord();
-  if (slot_lost) address_slot_lost = true;
-  if (slot_lost && (record.bad || AlePreamble(record.word) == kPreambleData || AlePreamble(record.word) == kPreambleRep))
+  // A bad TO word that decoded to the TO address's own first word is its
+  // next copy (noise decodes to that word one time in two million): the
+  // address it ends lost no word to it.
+  const bool next_copy = verdict == WordVerdict::kBadFits && AlePreamble(record.word) == kPreambleTo &&
+                         (state == kRxToAddress || state == kRxToAfterData || state == kRxToAfterRep) &&
+                         (record.word & 0xFFFFFF) == first_address_word;
+  if (slot_lost && !next_copy) address_slot_lost = true;
+  if (slot_lost && !next_copy &&
+      (record.bad || AlePreamble(record.word) == kPreambleData || AlePreamble(record.word) == kPreambleRep))
     address_lost_a_word = true;
   if (p == kBadWordPreamble) {
     StepRxParser(kBadWordPreamble);

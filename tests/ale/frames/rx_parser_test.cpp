@@ -1172,3 +1172,52 @@ TEST_F(RxParser, SyncLostAfterAnEndingAddressEndsTheFrameAtOnce) {
 }
 
 }  // namespace
+namespace {
+
+// A third station hears an in-link AMD call, AAA <- BBB "MSG THE QUICK BROWN
+// FOX", at CCIR Poor (bench/rx_report_lines, its listener rows): the call
+// line shows AAA called where the words show it. A bad word that decoded to
+// the TO address's own first word is its next copy, not a lost word of it;
+// a command word with one Golay correction whose copies mostly agreed opens
+// the text. (A miscorrected one, with more corrections or disagreements,
+// opens none: NamesNeverSentAreNotShown.)
+TEST_F(RxParser, AThirdStationShowsTheCalledAddressOfAnInLinkCall) {
+  AddOtherAddress("AAA", 0, 2048, 1045);
+  AddOtherAddress("BBB", 0, 2048, 1045);
+  struct Word {
+    uint32_t word;
+    int bad, votes, golay;
+  };
+  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
+  const Word noise = {MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4};
+  auto call = [&](Word second_to, Word cmd) {
+    std::vector<Word> out = {clean(W(kPreambleTo, "AAA")), second_to, cmd};
+    for (const char* t : {" TH", "E Q", "UIC", "K B", "ROW", "N F", "OX "})
+      out.push_back(clean(W(out.size() % 2 == 1 ? kPreambleData : kPreambleRep, t)));
+    out.push_back(clean(W(kPreambleTis, "BBB")));
+    out.push_back(noise);
+    out.push_back(noise);
+    return out;
+  };
+  const Word msg = clean(W(kPreambleCmd, "MSG"));
+  struct Case {
+    const char* name;
+    std::vector<Word> words;
+  } cases[] = {
+      {"115004: the second TO word bad", call({W(kPreambleTo, "AAA"), 1, 23, 4}, msg)},
+      {"15050: the command word with one correction", call(clean(W(kPreambleTo, "AAA")), {W(kPreambleCmd, "MSG"), 0, 2, 1})},
+      {"115078: the same with a few more disagreements",
+       call(clean(W(kPreambleTo, "AAA")), {W(kPreambleCmd, "MSG"), 0, 11, 1})},
+  };
+  const char* line = "[TO ][AAA            ][TIS][BBB ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = front_.CountContaining(line);
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    EXPECT_EQ(front_.CountContaining(line) - before, 1);
+  }
+}
+
+}  // namespace
