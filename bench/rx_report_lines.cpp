@@ -32,7 +32,9 @@
 // no line shows, over the same rows and sets; the longest time from a
 // frame's end to its line; the last lines are the headline figures.
 // -v prints each wrong line, -d also the word trace of each stream with a
-// wrong or missing line, -l every line shown (to compare two builds), -t SEED
+// wrong or missing line (a frame's first word marked o when off the last
+// frame's word timing, l when it began in that frame's last slot, u when an
+// unsure word lay before it), -l every line shown (to compare two builds), -t SEED
 // the word trace of that one stream, -a every stream's trace (with -l, to
 // tell the streams a change acted in from those whose words moved), -n N runs
 // N streams instead of 240, -s N shifts every stream's seed by N (another
