@@ -953,6 +953,12 @@ void ParseRxWord(const RxWordRecord& record) {
     // So does a word that ends in '@@' fill, bad or of another preamble (a
     // noise word does one time in 16000): an address's last word.
     if (((record.word >> 7) & 0x7F) == '@' && (record.word & 0x7F) == '@') address_tainted = true;
+    // A known station's first words take less, as in the slot before: a word
+    // ending in one '@' with fewer disagreements than noise mostly has (one
+    // noise word in 800 is such).
+    if ((record.word & 0x7F) == '@' && record.disagreements <= kUnclearNoiseDisagreements &&
+        MayBeCutFromAKnownStation(text))
+      address_tainted = true;
     StepRxParser(kBadWordPreamble);
     ending_held = false;
     Crc16Unit24(record.word & 0xFFFFFF, word_crc);
