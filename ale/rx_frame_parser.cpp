@@ -113,6 +113,10 @@ bool lost_short_of_ending = false;
 // when that frame began so too: a TIS sounding split by a lost word comes
 // as such frames one after another on one word timing ("" for none).
 bool frame_began_with_tis = false;
+// That TIS address began the transmission: the acquisition heard no signal
+// in the word slots before it, as before a sounding, where a call's tail
+// follows the call's words on the air.
+bool frame_began_on_air = false;
 char lone_tis_copy[16] = "";
 char copy_before_frame[16] = "";
 // The words of the address being collected that needed Golay corrections or
@@ -351,8 +355,10 @@ void EndFrom() {
 // A TIS copy is not shown whole by its own words alone: every call ends with
 // one such copy, and a call's tail heard without its call part is no
 // sounding. It is when the frame before, on the same word timing, was such
-// a copy of the same address (a TIS sounding split by a lost word). (A TWAS
-// copy alone is the long address's one copy of a TWS sounding.)
+// a copy of the same address (a TIS sounding split by a lost word), or when
+// the copy began the transmission (a sounding of one copy: a long address on
+// a short scan list). (A TWAS copy alone is the long address's one copy of a
+// TWS sounding.)
 bool FollowsALoneCopyOfItself() {
   if (!frame_began_with_tis || copy_before_frame[0] == '\0') return false;
   char name[16];
@@ -366,7 +372,7 @@ void JudgeEndingWhole(bool tis) {
   const bool after_call_word = word_before_address != 0 && (before == kPreambleCmd || before == kPreambleTo ||
                                                              before == kPreambleThru || before == kPreambleFrom);
   const bool by_structure = IsCompleteByStructure() && !after_call_word && !cut_into_open_frame;
-  ending_whole = ended_by_next || (by_structure && (!tis || FollowsALoneCopyOfItself())) ||
+  ending_whole = ended_by_next || (by_structure && (!tis || frame_began_on_air || FollowsALoneCopyOfItself())) ||
                  (word_before_address != 0 && word_before_address == last_address_word) ||
                  (copy_words > 0 && address_words == copy_words && !address_slot_lost);
   ended_by_next = false;
@@ -1026,6 +1032,8 @@ void StepRxParser(int p) {
         // A frame begins: the lone TIS copy before it counts only for a frame
         // that begins with its TIS address too, on the same word timing.
         frame_began_with_tis = state == kRxTisAddress;
+        frame_began_on_air = frame_began_with_tis && current.mark == kRxMarkFrameStart &&
+                             current.no_signal_before != 0 && previous_word == 0;
         const bool on_timing = current.off_last_timing == 0;
         snprintf(copy_before_frame, sizeof copy_before_frame, "%s",
                  frame_began_with_tis && on_timing ? lone_tis_copy : "");

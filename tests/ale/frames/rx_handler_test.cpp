@@ -214,6 +214,62 @@ TEST_F(RxHandler, SingleCopySoundingIsShownWhenItShowsItselfWhole) {
   }
 }
 
+// A TIS sounding of one copy (a long address on a short scan list) is the
+// same three words as a call's tail; it begins the transmission, where the
+// tail follows the call's words. The copy is shown when the acquisition
+// heard no signal in the slots before its first word, and no call word from
+// a signal came just before it.
+TEST_F(RxHandler, OneCopyTisSoundingIsShownWhenItBeganTheTransmission) {
+  GetConfig()->display_sounds = 1;
+  SetRxAutoFill(0);
+  struct Case {
+    const char* name;
+    int no_signal_before;
+    int unsure_before_votes;  // 0: no unsure word before
+    int mark;
+    int lines;
+  } cases[] = {
+      {"no signal before its first word", 1, 0, kRxMarkFrameStart, 1},
+      {"a signal before it: a call's tail", 0, 0, kRxMarkFrameStart, 0},
+      {"a call word from a signal just before it", 1, 20, kRxMarkFrameStart, 0},
+      {"not where the acquisition found a frame's start", 1, 0, 0, 0},
+  };
+  const std::vector<uint32_t> copy = {W(kPreambleTis, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestartRxParser();  // nothing of the case before is remembered
+    g_rx_events.clear();
+    const int shown = front_.CountContaining("[SND][               ][TIS][HIJKLMNO       ]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (size_t i = 0; i < copy.size(); ++i) {
+      RxWordRecord r{};
+      r.word = copy[i];
+      r.quality = 10.0;
+      r.disagreements = 2;
+      r.mark = i == 0 ? kRxMarkFrameStart : 0;
+      if (i == 0) {
+        r.no_signal_before = c.no_signal_before;
+        r.unsure_word_before = c.unsure_before_votes > 0 ? W(kPreambleCmd, "a?z") : 0;
+        r.unsure_before_disagreements = c.unsure_before_votes;
+      }
+      // A frame the parser opened on a word the acquisition did not mark.
+      if (i == 0 && c.mark == 0) {
+        RxWordRecord start = r;
+        start.word = W(kPreambleData, "XYZ");
+        start.no_signal_before = 0;
+        OnAleWord(&start);
+        r.mark = 0;
+      }
+      OnAleWord(&r);
+    }
+    EndFrame();
+    int sounds = 0;
+    for (EventId e : Posted()) sounds += e == EV_RX_THIS_IS_SOUND ? 1 : 0;
+    EXPECT_EQ(sounds, c.lines);
+    EXPECT_EQ(front_.CountContaining("[SND][               ][TIS][HIJKLMNO       ]") - shown, c.lines);
+  }
+}
+
 // A TWS sounding heard while scanning a list of several channels is shown
 // at its second address, so that the scanner moves on at once; should it
 // stay (following other stations' link), the frame's end shows it no second
