@@ -108,6 +108,20 @@ bool cut_into_open_frame = false;
 // The last frame lost its word sync short of its ending (a call whose tail
 // a fade took): a frame acquired next on its word timing may be that tail.
 bool lost_short_of_ending = false;
+// The frame began with its TIS address (no call part was heard), and the
+// TIS copy whose own words showed it complete that ended the frame before
+// when that frame began so too: a TIS sounding split by a lost word comes
+// as such frames one after another on one word timing ("" for none).
+bool frame_began_with_tis = false;
+// That TIS address began the transmission: the acquisition heard no signal
+// in the word slots before it, as before a sounding, where a call's tail
+// follows the call's words on the air.
+bool frame_began_on_air = false;
+char lone_tis_copy[16] = "";
+char copy_before_frame[16] = "";
+// The words of the address being collected that needed Golay corrections or
+// lay near the loose limits (bit k: its word k).
+unsigned address_corrected_words = 0;
 bool message_is_qamd = false;
 // A word of the QAMD codes being collected was lost or doubtful: codes have
 // no gap to show, so the text is not raised.
@@ -266,6 +280,8 @@ void AppendAddressWord() {
     address_has_clean_word = true;
   else if (address_words <= 5)
     address_marginal_words |= 1u << (address_words - 1);
+  if ((current.golay_errors > 0 || IsMarginal(current)) && address_words <= 5)
+    address_corrected_words |= 1u << (address_words - 1);
   const bool to_address = state == kRxToAddress || state == kRxToAfterData || state == kRxToAfterRep;
   if (to_address && address_words == 2 && !address_tainted) {
     char first[4] = {text[0], text[1], text[2], '\0'};
@@ -288,6 +304,7 @@ void StartAddress() {
   ending_went_on = false;
   address_has_clean_word = false;
   address_marginal_words = 0;
+  address_corrected_words = 0;
   address_after_doubtful_word = p == kPreambleRep && previous_word_marginal;
   word_before_address = previous_word;
   first_address_word = current.word & 0xFFFFFF;
@@ -335,11 +352,27 @@ void EndFrom() {
 // own words show it (fill, 15 characters), unless a call's command or address
 // word came just before it (the tail of a call whose call part was lost); or
 // the word before it, an earlier repetition's last word, is its own last.
-void JudgeEndingWhole() {
+// A TIS copy is not shown whole by its own words alone: every call ends with
+// one such copy, and a call's tail heard without its call part is no
+// sounding. It is when the frame before, on the same word timing, was such
+// a copy of the same address (a TIS sounding split by a lost word), or when
+// the copy began the transmission (a sounding of one copy: a long address on
+// a short scan list). (A TWAS copy alone is the long address's one copy of a
+// TWS sounding.)
+bool FollowsALoneCopyOfItself() {
+  if (!frame_began_with_tis || copy_before_frame[0] == '\0') return false;
+  char name[16];
+  snprintf(name, sizeof name, "%.15s", text);
+  if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
+  return strcmp(name, copy_before_frame) == 0;
+}
+
+void JudgeEndingWhole(bool tis) {
   const uint32_t before = AlePreamble(word_before_address);
   const bool after_call_word = word_before_address != 0 && (before == kPreambleCmd || before == kPreambleTo ||
                                                              before == kPreambleThru || before == kPreambleFrom);
-  ending_whole = ended_by_next || (IsCompleteByStructure() && !after_call_word && !cut_into_open_frame) ||
+  const bool by_structure = IsCompleteByStructure() && !after_call_word && !cut_into_open_frame;
+  ending_whole = ended_by_next || (by_structure && (!tis || frame_began_on_air || FollowsALoneCopyOfItself())) ||
                  (word_before_address != 0 && word_before_address == last_address_word) ||
                  (copy_words > 0 && address_words == copy_words && !address_slot_lost);
   ended_by_next = false;
@@ -352,6 +385,31 @@ constexpr int kStrongFrameVotes = 12;
 bool FrameCameStrong() { return worst_votes <= kStrongFrameVotes && worst_golay <= 1; }
 
 bool MayBeCutFromAKnownStation(const char* address);
+unsigned DifferingWords(const char* a, const char* b);
+
+// Some station the database holds has as many words as the address and
+// differs from it only in the given words (bit k: word k).
+bool DiffersFromAKnownStationOnlyIn(const char* address, unsigned words) {
+  for (int i = 0; i < kOtherAddressSlots; ++i) {
+    const OtherAddressRecord* r = GetOtherAddressRecord(i);
+    if (r == nullptr || !r->used) continue;
+    char name[16];
+    snprintf(name, sizeof name, "%.15s", r->name);
+    const unsigned differ = DifferingWords(name, address);
+    if (differ != 0 && differ != ~0u && (differ & ~words) == 0) return true;
+  }
+  return false;
+}
+
+// The address was heard as a called address of this frame (or held to be
+// heard again).
+bool IsCalledInFrame(const char* name) {
+  for (int i = 0; i < kHeardAddressSlots; ++i)
+    if (heard[i][0] != '\0' && strcmp(heard[i], name) == 0) return true;
+  for (int i = 0; i < once_count; ++i)
+    if (strcmp(once[i], name) == 0) return true;
+  return false;
+}
 
 // A station the database holds (called, heard or sounded before).
 bool IsKnownStation(const char* name) {
@@ -381,6 +439,13 @@ bool EndingIsUnsure() {
   snprintf(name, sizeof name, "%.15s", text);
   if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
   if (address_marginal_words != 0 && !IsKnownStation(name)) return true;
+  // Nor does a station never heard that differs from a known one only in
+  // words that needed Golay corrections (SHAEGDQ2 for SHAEENQ2): such a word
+  // was miscorrected far more often than a new station came on the air.
+  if (!IsKnownStation(name) && DiffersFromAKnownStationOnlyIn(name, address_corrected_words)) return true;
+  // Nor does a word near the loose limits make the frame's called address
+  // its caller (a TO word miscorrected into TWAS): no station calls itself.
+  if (address_marginal_words != 0 && IsCalledInFrame(name)) return true;
   // Nor do a known station's first words that the frame did not show whole
   // (SHAEEN of SHAEENQ2, CRO of CRONPR) name a caller never heard: a fade
   // that took the last word leaves noise in the slot after it.
@@ -389,14 +454,19 @@ bool EndingIsUnsure() {
 }
 
 void EndTis() {
-  JudgeEndingWhole();
+  JudgeEndingWhole(true);
+  const bool complete = IsCompleteByStructure();
   if (EndingIsUnsure() || !FinishAddress()) return;
+  if (frame_began_with_tis && complete) {
+    snprintf(lone_tis_copy, sizeof lone_tis_copy, "%.15s", text);
+    if (char* fill = strchr(lone_tis_copy, '@'); fill != nullptr && lone_tis_copy[0] != '@') *fill = '\0';
+  }
   TraceRxAddress(kPreambleTis, text);
   Raise(EV_RX_THIS_IS);
 }
 
 void EndTwas() {
-  JudgeEndingWhole();
+  JudgeEndingWhole(false);
   if (EndingIsUnsure() || !FinishAddress()) return;
   TraceRxAddress(kPreambleTwas, text);
   Raise(EV_RX_THIS_WAS);
@@ -464,10 +534,14 @@ bool HoldEnding() {
 // into (only reached where the word fits, FitsFrame).
 void StepEnding(int p, bool tis, int data_next, int rep_next) {
   auto end = [tis] { tis ? EndTis() : EndTwas(); };
+  // The next ending address begins: this one came whole, when that word is
+  // sure of its preamble. One near the loose limits (a miscorrected word of
+  // this address, most often: TIS R2@ for REP Q2@) shows it only when it
+  // begins this address again, as the sounding's next copy does.
+  const bool next_is_sure = !IsMarginal(current) || (current.word & 0xFFFFFF) == first_address_word;
   switch (p) {
-    // The next ending address begins: this one came whole.
-    case kPreambleTwas: ended_by_next = true; end(); StartAddress(); Go(kRxTwasAddress); break;
-    case kPreambleTis: ended_by_next = true; end(); StartAddress(); Go(kRxTisAddress); break;
+    case kPreambleTwas: ended_by_next = next_is_sure; end(); StartAddress(); Go(kRxTwasAddress); break;
+    case kPreambleTis: ended_by_next = next_is_sure; end(); StartAddress(); Go(kRxTisAddress); break;
     case kPreambleData:
     case kPreambleRep: {
       const int next = p == kPreambleData ? data_next : rep_next;
@@ -654,6 +728,9 @@ bool ShowsTheAddressWentOn(const RxWordRecord& r) {
   // continuing preamble two spreads below (one time in 250).
   const bool known_prefix = MayBeCutFromAKnownStation(text);
   if (known_prefix && !FrameCameStrong() && r.disagreements <= kUnclearNoiseDisagreements) return true;
+  // In any frame, a word from a signal of whatever preamble (a word of the
+  // address miscorrected into FROM): the transmission went on.
+  if (known_prefix && CameFromASignal(r)) return true;
   if (AlePreamble(r.word) != continuing) return false;
   const int bad_votes =
       known_prefix ? kKnownPrefixSignalDisagreements : kSignalDisagreements;
@@ -783,6 +860,7 @@ enum class WordVerdict {
 // address, which ends as it stood, or, for another station's frame, as one
 // that may miss a word.
 constexpr int kSureGolay = 2;
+constexpr int kSureCommandVotes = kStrongFrameVotes;
 bool SureAsTheFrame(const RxWordRecord& r) {
   return r.disagreements <= std::max(worst_votes, kSignalDisagreements) ||
          r.golay_errors <= std::max(worst_golay, kSureGolay);
@@ -810,14 +888,19 @@ WordVerdict Judge(const RxWordRecord& record) {
   // opens no message this station knows was miscorrected from an address
   // word: taken, it would end the addresses, and the next address word,
   // a parser error, the frame.
+  // A word with one correction whose copies mostly agreed (no more
+  // disagreements than a strong frame's words) is none: a miscorrection with
+  // one correction needs seven of a half's bits wrong after the vote, which
+  // leaves the copies disagreeing in most of those bits and more.
+  const bool sure_command = record.golay_errors <= 1 && record.disagreements <= kSureCommandVotes;
   if (state < kRxCommand && record.golay_errors > 0 && AlePreamble(record.word) == kPreambleCmd &&
-      !IsKnownCommandWord(record.word))
+      !IsKnownCommandWord(record.word) && !sure_command)
     return WordVerdict::kSkipped;
   // So is one that would open a text there and needed corrections or lies
   // near the loose limits: the address words after it would be shown as a
   // message that was never sent.
   if (state < kRxCommand && AlePreamble(record.word) == kPreambleCmd && OpensText(record.word) &&
-      (record.golay_errors > 0 || IsMarginal(record)))
+      ((record.golay_errors > 0 && !sure_command) || IsMarginal(record)))
     return WordVerdict::kSkipped;
   // A word that needed Golay corrections and does not fit where the frame
   // stands is most likely a miscorrected one, as a fade leaves them.
@@ -873,6 +956,15 @@ void ParseRxWord(const RxWordRecord& record) {
     if (!record.bad && (!IsMarginal(record) || CameFromASignal(record)) && (p == kPreambleData || p == kPreambleRep) &&
         HasAddressChars(record.word))
       address_tainted = true;
+    // So does a word that ends in '@@' fill, bad or of another preamble (a
+    // noise word does one time in 16000): an address's last word.
+    if (((record.word >> 7) & 0x7F) == '@' && (record.word & 0x7F) == '@') address_tainted = true;
+    // A known station's first words take less, as in the slot before: a word
+    // ending in one '@' with fewer disagreements than noise mostly has (one
+    // noise word in 800 is such).
+    if ((record.word & 0x7F) == '@' && record.disagreements <= kUnclearNoiseDisagreements &&
+        MayBeCutFromAKnownStation(text))
+      address_tainted = true;
     StepRxParser(kBadWordPreamble);
     ending_held = false;
     Crc16Unit24(record.word & 0xFFFFFF, word_crc);
@@ -899,8 +991,15 @@ void ParseRxWord(const RxWordRecord& record) {
     ending_went_on = true;
   const bool slot_lost = verdict == WordVerdict::kBadFits || verdict == WordVerdict::kSkipped;
   if (verdict == WordVerdict::kSkipped && p == -1) SkipTextWord();
-  if (slot_lost) address_slot_lost = true;
-  if (slot_lost && (record.bad || AlePreamble(record.word) == kPreambleData || AlePreamble(record.word) == kPreambleRep))
+  // A bad TO word that decoded to the TO address's own first word is its
+  // next copy (noise decodes to that word one time in two million): the
+  // address it ends lost no word to it.
+  const bool next_copy = verdict == WordVerdict::kBadFits && AlePreamble(record.word) == kPreambleTo &&
+                         (state == kRxToAddress || state == kRxToAfterData || state == kRxToAfterRep) &&
+                         (record.word & 0xFFFFFF) == first_address_word;
+  if (slot_lost && !next_copy) address_slot_lost = true;
+  if (slot_lost && !next_copy &&
+      (record.bad || AlePreamble(record.word) == kPreambleData || AlePreamble(record.word) == kPreambleRep))
     address_lost_a_word = true;
   if (p == kBadWordPreamble) {
     StepRxParser(kBadWordPreamble);
@@ -928,6 +1027,17 @@ void StepRxParser(int p) {
         case kPreambleTis: ResetFrameStats(); StartAddress(); Go(kRxTisAddress); break;
         case kBadWordPreamble: EndRxFrame(); break;
         default: ResetFrameStats(); break;
+      }
+      if (state != kRxIdle) {
+        // A frame begins: the lone TIS copy before it counts only for a frame
+        // that begins with its TIS address too, on the same word timing.
+        frame_began_with_tis = state == kRxTisAddress;
+        frame_began_on_air = frame_began_with_tis && current.mark == kRxMarkFrameStart &&
+                             current.no_signal_before != 0 && previous_word == 0;
+        const bool on_timing = current.off_last_timing == 0;
+        snprintf(copy_before_frame, sizeof copy_before_frame, "%s",
+                 frame_began_with_tis && on_timing ? lone_tis_copy : "");
+        lone_tis_copy[0] = '\0';
       }
       break;
     case kRxThruAddress:
@@ -1073,6 +1183,7 @@ void ResetRxParser() {
 
 void RestartRxParser() {
   ResetRxParser();
+  lone_tis_copy[0] = '\0';
   drop_until_frame_start = true;
 }
 

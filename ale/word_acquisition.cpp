@@ -365,6 +365,7 @@ void WordAcquisition::Acquire(SymbolStream& detector, const Candidate& c, int32_
     if (k == n_before - 1) {
       before[k].unsure_word_before = unsure.unsure_word_before;
       before[k].unsure_before_disagreements = unsure.unsure_before_disagreements;
+      before[k].no_signal_before = unsure.no_signal_before;
     }
     Post(before[k], Unit(c.symbol - int64_t{kSymbolsPerWord} * (k + 1), c.phase));
   }
@@ -374,6 +375,7 @@ void WordAcquisition::Acquire(SymbolStream& detector, const Candidate& c, int32_
   if (n_before == 0) {
     record.unsure_word_before = unsure.unsure_word_before;
     record.unsure_before_disagreements = unsure.unsure_before_disagreements;
+    record.no_signal_before = unsure.no_signal_before;
   }
   Post(record, Unit(c.symbol, c.phase));
   last_word_ = record.word;
@@ -382,6 +384,33 @@ void WordAcquisition::Acquire(SymbolStream& detector, const Candidate& c, int32_
   realigned_ = false;
   next_end_ = Unit(c.symbol + kSymbolsPerWord, c.phase);
   detector.SetSymbolTimingOffset(phase_offset_[c.phase]);
+}
+
+bool WordAcquisition::NoSignalBefore(const Candidate& c, int k) const {
+  int sum = 0;
+  for (int j = k; j <= k + 1; ++j) {
+    const int64_t last = c.symbol - int64_t{kSymbolsPerWord} * j;
+    const int64_t end = Unit(last, c.phase);
+    if (!AfterLastFrame(end) || end - kWordUnits < posted_end_) return false;
+    const int64_t first = last - kSymbolsPerWord + 1;
+    if (first < history_from_ || last > symbols_ || symbols_ - first >= kHistory) return false;
+    int no_tone = 0;
+    bool steady = true;
+    for (int s = 0; s < kSymbolsPerWord; ++s) {
+      const uint8_t sym = history_[c.phase][(first + s) & (kHistory - 1)];
+      no_tone += sym > 7 ? 1 : 0;
+      steady = steady && sym == history_[c.phase][first & (kHistory - 1)];
+    }
+    WordDetector d;
+    // Mostly no tone (digital silence) or one steady tone (a tune tone): no
+    // word; either counts as noise's usual disagreements.
+    const bool silent = no_tone * 2 > kSymbolsPerWord || (no_tone == 0 && steady);
+    if (!silent && !DecodeSlot(c.phase, last, d)) return false;
+    const int votes = silent ? kNoiseVotes : d.WordGetDisagreements();
+    if (votes <= kNoSignalVotes) return false;
+    sum += votes;
+  }
+  return sum > kNoSignalPairVotes;
 }
 
 bool WordAcquisition::DecodeSlot(int phase, int64_t last_symbol, WordDetector& d) const {
@@ -435,7 +464,8 @@ int WordAcquisition::LookBack(const Candidate& c, const AcquisitionThresholds& t
   if (!host_->CanLookBack() || host_->IsAqcMode()) return 0;
   int n = 0;
   // One slot more than may join the frame: it may still be an unsure one.
-  for (int k = 1; k <= kLookBackWords + 1; ++k) {
+  int k = 1;
+  for (; k <= kLookBackWords + 1; ++k) {
     const int64_t last = c.symbol - int64_t{kSymbolsPerWord} * k;
     const int64_t end = Unit(last, c.phase);
     if (!AfterLastFrame(end)) break;
@@ -464,6 +494,7 @@ int WordAcquisition::LookBack(const Candidate& c, const AcquisitionThresholds& t
     r.bad = 0;
     d.WordCopyBits(r.raw_bits);
   }
+  first->no_signal_before = NoSignalBefore(c, k) ? 1 : 0;
   // The acceptance test also picks the receive mode: the acquiring word's.
   if (n > 0) host_->IsValidWord(c.clear_word);
   if (host_->IsAqcMode()) return 0;

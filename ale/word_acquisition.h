@@ -129,6 +129,15 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // Most disagreements of such a slot: noise agrees in 12 of 48 positions
   // on average, so 28 agreeing is far beyond it (about 1 in 10^7).
   static constexpr int kLookBackVotes = 20;
+  // Noise disagrees in about 35 of the 48 positions (spread 3): a slot with
+  // no signal has more than kNoSignalVotes, and two such slots together more
+  // than kNoSignalPairVotes (noise through the channel model passed 598 of
+  // 600 times, at +10 and -5 dB). A word on the air, even one Golay fails
+  // on, has far fewer. A slot of digital silence or of one steady tone (a
+  // tune tone) holds no word either.
+  static constexpr int kNoSignalVotes = 24;
+  static constexpr int kNoSignalPairVotes = 58;
+  static constexpr int kNoiseVotes = 36;
 
   // Two word slots in a row at one phase, each with at most this many
   // disagreements and no Golay correction (and a valid word), acquire like
@@ -231,6 +240,10 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // not as surely as a posted word, goes into the unsure fields of *first.
   int LookBack(const Candidate& c, const AcquisitionThresholds& t, double quality,
                RxWordRecord out[kLookBackWords], RxWordRecord* first);
+  // Whether the two word slots before slot k (counted back from the
+  // candidate's) held no signal, by their disagreements; slots that cannot
+  // be heard whole, or that reach into the frame before, count as signal.
+  bool NoSignalBefore(const Candidate& c, int k) const;
   // Decodes into d the word slot at a phase that ends with the given
   // symbol, from the history; false if not all heard or a symbol had no tone.
   bool DecodeSlot(int phase, int64_t last_symbol, WordDetector& d) const;
@@ -268,7 +281,7 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   int64_t posted_end_ = INT64_MIN / 2;
   // Every phase's symbols, for the look-back and the pair test; heard from
   // symbol history_from_ on.
-  static constexpr int kHistory = 256;  // > (kLookBackWords + 2) x 49 + 1
+  static constexpr int kHistory = 256;  // > (kLookBackWords + 3) x 49 + 1: the slots before a frame
   uint8_t history_[kPhases][kHistory] = {};
   int64_t symbols_ = 0;  // symbols taken; history_ holds the newest
   int64_t history_from_ = 1;

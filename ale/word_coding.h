@@ -111,6 +111,11 @@ struct RxWordRecord {
   // air there.
   uint32_t unsure_word_before = 0;
   int32_t unsure_before_disagreements = 0;
+  // A frame's first word: 1 when the two word slots before it at its phase
+  // held no signal (noise, digital silence or one steady tone), so that the
+  // frame began the transmission; 0 when a signal was there or the slots
+  // could not be heard (the frame before, a receiver just started).
+  int32_t no_signal_before = 0;
 };
 // The first word of an acquisition: whatever frame the parser still holds
 // open was lost with the word sync before it.

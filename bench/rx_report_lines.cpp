@@ -32,7 +32,9 @@
 // no line shows, over the same rows and sets; the longest time from a
 // frame's end to its line; the last lines are the headline figures.
 // -v prints each wrong line, -d also the word trace of each stream with a
-// wrong or missing line, -l every line shown (to compare two builds), -t SEED
+// wrong or missing line (a frame's first word marked o when off the last
+// frame's word timing, l when it began in that frame's last slot, u when an
+// unsure word lay before it), -l every line shown (to compare two builds), -t SEED
 // the word trace of that one stream, -a every stream's trace (with -l, to
 // tell the streams a change acted in from those whose words moved), -n N runs
 // N streams instead of 240, -s N shifts every stream's seed by N (another
@@ -165,9 +167,15 @@ void PrintTrace(const std::vector<const ComposedFrame*>& frames, const std::vect
     char c[4] = {static_cast<char>((w >> 14) & 0x7F), static_cast<char>((w >> 7) & 0x7F), static_cast<char>(w & 0x7F), 0};
     for (char& ch : c)
       if (ch != 0 && (ch < 0x20 || ch > 0x7E)) ch = '.';
+    // A frame's first word: o when off the timing of the frame before, l when
+    // it began in that frame's last slot, u with the unsure word before it.
+    char start[32] = "";
+    if (t.record.mark == kRxMarkFrameStart)
+      std::snprintf(start, sizeof start, "%s%s%s", t.record.off_last_timing ? "o" : "", t.record.began_in_last_slot ? "l" : "",
+                    t.record.unsure_word_before != 0 ? "u" : "");
     std::printf("    %s %s %-3s %s d%2d g%d q%5.1f %s%s\n", t.record.mark == kRxMarkFrameStart ? ">" : t.record.mark == kRxMarkSyncLost ? "x" : " ",
                 kPreambleNames[(w >> 21) & 7], c, t.record.bad ? "bad " : (t.taken ? "take" : "skip"), t.record.disagreements,
-                t.record.golay_errors, t.record.quality, t.events.c_str(), "");
+                t.record.golay_errors, t.record.quality, t.events.c_str(), start);
   }
 }
 

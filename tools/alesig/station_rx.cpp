@@ -105,7 +105,7 @@ RxRun ReceiveAudio(const std::vector<int16_t>& pcm, const std::set<uint32_t>& se
   ResetWordAcquisition();
   while (PopModemEvent() != nullptr) {
   }
-  ResetRxParser();
+  RestartRxParser();  // nothing of an earlier run's frames is remembered
   RxRun run;
   g_run = &run;
   g_hooks = hooks;

@@ -157,7 +157,11 @@ TEST_F(RxHandler, SoundingNamesTheAddressOfAWholeRepetition) {
 // One copy of a sounding (the others lost to the acquisition or split off by
 // a bad word) is shown when it shows itself whole: its fill or full length,
 // or the word before it, the last word of an earlier repetition, is its own
-// last. A copy nothing confirms, or a call's tail, shows no sounding.
+// last. A copy nothing confirms, or a call's tail, shows no sounding. A TIS
+// copy alone is what every call's tail is (bench/rx_report_lines showed
+// ABCDEFG and SHAEENQ2 soundings from calls whose call part was lost): it
+// shows a sounding only after a frame that was a lone copy of it, on the
+// same word timing (a TIS sounding split by a bad word).
 TEST_F(RxHandler, SingleCopySoundingIsShownWhenItShowsItselfWhole) {
   GetConfig()->display_sounds = 1;
   SetRxAutoFill(0);
@@ -173,7 +177,18 @@ TEST_F(RxHandler, SingleCopySoundingIsShownWhenItShowsItselfWhole) {
        "[SND][               ][TWS][CRONPR         ]", 1},
       {"four-fold TIS split into two frames by a bad word",
        {{W(kPreambleTis, "KWX"), W(kPreambleData, "57@")}, {W(kPreambleTis, "KWX"), W(kPreambleData, "57@")}},
-       "[SND][               ][TIS][KWX57          ]", 2},
+       "[SND][               ][TIS][KWX57          ]", 1},
+      {"a call's tail: one TIS copy alone",
+       {{W(kPreambleTis, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")}}, nullptr, 0},
+      {"two calls' tails of two callers",
+       {{W(kPreambleTis, "ABC"), W(kPreambleData, "DEF"), W(kPreambleRep, "G@@")},
+        {W(kPreambleTis, "SHA"), W(kPreambleData, "EEN"), W(kPreambleRep, "Q2@")}},
+       nullptr, 0},
+      {"a call's tail after the whole call from the same caller",
+       {{W(kPreambleTo, "XYZ"), W(kPreambleTo, "XYZ"), W(kPreambleTis, "ABC"), W(kPreambleData, "DEF"),
+         W(kPreambleRep, "G@@")},
+        {W(kPreambleTis, "ABC"), W(kPreambleData, "DEF"), W(kPreambleRep, "G@@")}},
+       nullptr, 0},
       {"fifteen characters once",
        {{W(kPreambleTwas, "313"), W(kPreambleData, "03B"), W(kPreambleRep, "URG"), W(kPreambleData, "DOR"),
          W(kPreambleRep, "FDL")}},
@@ -196,6 +211,62 @@ TEST_F(RxHandler, SingleCopySoundingIsShownWhenItShowsItselfWhole) {
     if (c.line != nullptr) {
       EXPECT_EQ(front_.CountContaining(c.line) - shown_line, c.lines);
     }
+  }
+}
+
+// A TIS sounding of one copy (a long address on a short scan list) is the
+// same three words as a call's tail; it begins the transmission, where the
+// tail follows the call's words. The copy is shown when the acquisition
+// heard no signal in the slots before its first word, and no call word from
+// a signal came just before it.
+TEST_F(RxHandler, OneCopyTisSoundingIsShownWhenItBeganTheTransmission) {
+  GetConfig()->display_sounds = 1;
+  SetRxAutoFill(0);
+  struct Case {
+    const char* name;
+    int no_signal_before;
+    int unsure_before_votes;  // 0: no unsure word before
+    int mark;
+    int lines;
+  } cases[] = {
+      {"no signal before its first word", 1, 0, kRxMarkFrameStart, 1},
+      {"a signal before it: a call's tail", 0, 0, kRxMarkFrameStart, 0},
+      {"a call word from a signal just before it", 1, 20, kRxMarkFrameStart, 0},
+      {"not where the acquisition found a frame's start", 1, 0, 0, 0},
+  };
+  const std::vector<uint32_t> copy = {W(kPreambleTis, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestartRxParser();  // nothing of the case before is remembered
+    g_rx_events.clear();
+    const int shown = front_.CountContaining("[SND][               ][TIS][HIJKLMNO       ]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (size_t i = 0; i < copy.size(); ++i) {
+      RxWordRecord r{};
+      r.word = copy[i];
+      r.quality = 10.0;
+      r.disagreements = 2;
+      r.mark = i == 0 ? kRxMarkFrameStart : 0;
+      if (i == 0) {
+        r.no_signal_before = c.no_signal_before;
+        r.unsure_word_before = c.unsure_before_votes > 0 ? W(kPreambleCmd, "a?z") : 0;
+        r.unsure_before_disagreements = c.unsure_before_votes;
+      }
+      // A frame the parser opened on a word the acquisition did not mark.
+      if (i == 0 && c.mark == 0) {
+        RxWordRecord start = r;
+        start.word = W(kPreambleData, "XYZ");
+        start.no_signal_before = 0;
+        OnAleWord(&start);
+        r.mark = 0;
+      }
+      OnAleWord(&r);
+    }
+    EndFrame();
+    int sounds = 0;
+    for (EventId e : Posted()) sounds += e == EV_RX_THIS_IS_SOUND ? 1 : 0;
+    EXPECT_EQ(sounds, c.lines);
+    EXPECT_EQ(front_.CountContaining("[SND][               ][TIS][HIJKLMNO       ]") - shown, c.lines);
   }
 }
 

@@ -792,6 +792,8 @@ TEST_F(RxParser, GarbledInputNeverOverruns) {
 TEST_F(RxParser, NamesNeverSentAreNotShown) {
   AddOtherAddress("ABCDEFG", 0, 2048, 1045);
   AddOtherAddress("CRONPR", 0, 2048, 1045);
+  AddOtherAddress("SHAEENQ2", 0, 2048, 1045);
+  AddOtherAddress("KWX57", 0, 2048, 1045);
   struct Word {
     uint32_t word;
     int bad, votes, golay;
@@ -836,6 +838,38 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        call({clean(W(kPreambleTis, "CRO")), noise, noise}), "[TIS][CRO ", ""},
       {"that known station whole", call({clean(W(kPreambleTis, "CRO")), clean(W(kPreambleData, "NPR")), noise, noise}),
        "@@", "[TO ][HIJKLMNO       ][TIS][CRONPR "},
+      // (The seeds of bench/rx_report_lines with -s 1, 3, 4.)
+      {"1/105001: a known station's first word, then a word from a signal of another preamble",
+       call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleFrom, 'l', 'e', 'F'), 0, 22, 3}, noise}, false),
+       "[TIS][ABC ", ""},
+      {"1/5041: a known station's first word, its last word bad in the slot after the next",
+       call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleData, 'F', 1, 2), 1, 34, 4},
+             {W(kPreambleRep, "G@@"), 1, 38, 3}}),
+       "[TIS][ABC ", ""},
+      {"3/5054: the same with that word's preamble lost",
+       call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleData, 1, 'T', 2), 1, 34, 3},
+             {MakeWord(kPreambleCmd, 3, '@', '@'), 1, 27, 4}}),
+       "[TIS][ABC ", ""},
+      {"6/105108: the same in a frame no fade came near, that word's middle character lost too",
+       call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleThru, 1, 'q', 'V'), 1, 34, 4},
+             {MakeWord(kPreambleCmd, 2, '`', '@'), 1, 31, 3}}, false),
+       "[TIS][ABC ", ""},
+      {"3/5200: a caller's last word miscorrected into the next ending's first",
+       call({clean(W(kPreambleTis, "SHA")), clean(W(kPreambleData, "EEN")), {W(kPreambleTis, "R2@"), 0, 23, 3},
+             noise}),
+       "[TIS][SHAEEN ", ""},
+      {"4/205060: a corrected word making a known station's copy a station never heard",
+       call({clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "EGD"), 0, 22, 2}, clean(W(kPreambleRep, "Q2@")), noise,
+             noise}),
+       "SHAEGD", ""},
+      {"that station heard in clean words", call({clean(W(kPreambleTis, "SHA")), clean(W(kPreambleData, "EGD")),
+                                                  clean(W(kPreambleRep, "Q2@")), noise, noise}),
+       "@@", "[TO ][HIJKLMNO       ][TIS][SHAEGDQ2"},
+      {"4/205226: the called address's TO word miscorrected into TWAS",
+       {clean(W(kPreambleTo, "KWX")), clean(W(kPreambleTo, "KWX")), clean(W(kPreambleData, "57@")),
+        {W(kPreambleTwas, "KWX"), 0, 26, 3}, clean(W(kPreambleData, "57@")), {MakeWord(kPreambleCmd, 'a', '?', 1), 0, 24, 2},
+        noise, noise},
+       "[TWS][KWX57", ""},
       {"a miscorrected word in a caller never heard",
        call({clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "ELO"), 0, 18, 3}, clean(W(kPreambleRep, "Q2@")), noise,
              noise}),
@@ -906,8 +940,10 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
 // of an ending address is no sounding. Off that timing it is another
 // transmission. So may a frame whose slot before it held a call's word from
 // a signal, too unsure to be taken (a word of noise there shows nothing).
+// The tail is a TWAS one (a clear's), whose one copy alone may be a TWS
+// sounding; a TIS copy alone is none (RxHandler's single-copy cases).
 TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
-  const Words tail = {W(kPreambleTis, "QRS"), W(kPreambleData, "TUV"), W(kPreambleRep, "W@@")};
+  const Words tail = {W(kPreambleTwas, "QRS"), W(kPreambleData, "TUV"), W(kPreambleRep, "W@@")};
   struct Case {
     const char* name;
     bool call_before;  // TO HIJ DATA KLM acquired before the tail
@@ -954,6 +990,55 @@ TEST_F(RxParser, TheTailOfALostCallIsNoSounding) {
     OnAleWord(&end);
     if (GetRxParserState() != kRxIdle) OnAleWord(&end);
     EXPECT_EQ(front_.CountContaining("QRSTUVW") - before, c.lines);
+  }
+}
+
+// A sounding's copy is shown whole by the next ending address that begins
+// right after it only when that word is sure of its preamble or begins the
+// copy's address again: one near the loose limits is most often a word of
+// the copy miscorrected (bench/rx_report_lines -s 1, seeds 5130 and 205008).
+TEST_F(RxParser, AMarginalEndingWordShowsNoCopyWhole) {
+  AddOtherAddress("31303BURGDORFDL", 0, 2048, 1045);
+  AddOtherAddress("KWX57", 0, 2048, 1045);
+  GetConfig()->display_sounds = 1;
+  struct Word {
+    uint32_t word;
+    int bad, votes, golay;
+  };
+  const Word noise = {MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4};
+  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
+  struct Case {
+    const char* name;
+    std::vector<Word> words;
+    const char* absent;   // in no console line
+    const char* present;  // in one new line ("" for none)
+  } cases[] = {
+      {"5130: a long address's first word, then a TIS word at the limits",
+       {clean(W(kPreambleTwas, "313")), {W(kPreambleTis, "X4@"), 0, 24, 3}, noise, noise}, "[TWS][313 ", ""},
+      {"205008: a copy cut by a TWAS word at the limits",
+       {clean(W(kPreambleTis, "KWX")), clean(W(kPreambleData, "57@")), clean(W(kPreambleTis, "KWX")),
+        {MakeWord(kPreambleFrom, '6', 'w', '@'), 1, 28, 4}, clean(W(kPreambleTis, "KWX")),
+        {W(kPreambleTwas, "77@"), 0, 24, 3}, clean(W(kPreambleTis, "KWX")), clean(W(kPreambleData, "57@")), noise,
+        noise},
+       "[TIS][KWX  ", "[SND][               ][TIS][KWX57 "},
+      {"the copy's own first word again at the limits",
+       {clean(W(kPreambleTis, "KWX")), clean(W(kPreambleData, "57@")), {W(kPreambleTis, "KWX"), 0, 24, 3},
+        clean(W(kPreambleData, "57@")), noise, noise},
+       "[TIS][KWX  ", "[SND][               ][TIS][KWX57 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int absent_before = front_.CountContaining(c.absent);
+    const int present_before = c.present[0] != '\0' ? front_.CountContaining(c.present) : 0;
+    const int lines_before = front_.CountContaining("[SND]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    EXPECT_EQ(front_.CountContaining(c.absent) - absent_before, 0);
+    if (c.present[0] != '\0')
+      EXPECT_EQ(front_.CountContaining(c.present) - present_before, 1);
+    else
+      EXPECT_EQ(front_.CountContaining("[SND]") - lines_before, 0);
   }
 }
 
@@ -1087,6 +1172,55 @@ TEST_F(RxParser, SyncLostAfterAnEndingAddressEndsTheFrameAtOnce) {
     ASSERT_FALSE(Posted().empty());
     EXPECT_EQ(Posted().back(), c.posted);
     EXPECT_STREQ(GetRxCallerAddress(), c.caller);
+  }
+}
+
+}  // namespace
+namespace {
+
+// A third station hears an in-link AMD call, AAA <- BBB "MSG THE QUICK BROWN
+// FOX", at CCIR Poor (bench/rx_report_lines, its listener rows): the call
+// line shows AAA called where the words show it. A bad word that decoded to
+// the TO address's own first word is its next copy, not a lost word of it;
+// a command word with one Golay correction whose copies mostly agreed opens
+// the text. (A miscorrected one, with more corrections or disagreements,
+// opens none: NamesNeverSentAreNotShown.)
+TEST_F(RxParser, AThirdStationShowsTheCalledAddressOfAnInLinkCall) {
+  AddOtherAddress("AAA", 0, 2048, 1045);
+  AddOtherAddress("BBB", 0, 2048, 1045);
+  struct Word {
+    uint32_t word;
+    int bad, votes, golay;
+  };
+  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
+  const Word noise = {MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4};
+  auto call = [&](Word second_to, Word cmd) {
+    std::vector<Word> out = {clean(W(kPreambleTo, "AAA")), second_to, cmd};
+    for (const char* t : {" TH", "E Q", "UIC", "K B", "ROW", "N F", "OX "})
+      out.push_back(clean(W(out.size() % 2 == 1 ? kPreambleData : kPreambleRep, t)));
+    out.push_back(clean(W(kPreambleTis, "BBB")));
+    out.push_back(noise);
+    out.push_back(noise);
+    return out;
+  };
+  const Word msg = clean(W(kPreambleCmd, "MSG"));
+  struct Case {
+    const char* name;
+    std::vector<Word> words;
+  } cases[] = {
+      {"115004: the second TO word bad", call({W(kPreambleTo, "AAA"), 1, 23, 4}, msg)},
+      {"15050: the command word with one correction", call(clean(W(kPreambleTo, "AAA")), {W(kPreambleCmd, "MSG"), 0, 2, 1})},
+      {"115078: the same with a few more disagreements",
+       call(clean(W(kPreambleTo, "AAA")), {W(kPreambleCmd, "MSG"), 0, 11, 1})},
+  };
+  const char* line = "[TO ][AAA            ][TIS][BBB ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = front_.CountContaining(line);
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    EXPECT_EQ(front_.CountContaining(line) - before, 1);
   }
 }
 

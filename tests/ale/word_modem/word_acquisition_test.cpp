@@ -391,6 +391,45 @@ TEST_F(AcquisitionTest, AnUnsureWordBeforeTheFrameIsHandedOnWithItsFirstWord) {
   }
 }
 
+// A frame's first word says whether the two slots before it held no signal
+// (a sounding that begins the transmission) or a signal (a call's tail after
+// its call words, even words Golay fails on): noise's disagreements, digital
+// silence or a steady tune tone are no signal; a slot not heard is taken for
+// one.
+TEST_F(AcquisitionTest, AFrameThatBeganTheTransmissionIsMarkedSo) {
+  auto failed = CodedBits(kTo);  // four bits of a half wrong in all copies
+  for (int copy = 0; copy < 3; ++copy)
+    for (int k = 0; k < 4; ++k) failed[49 * copy + 2 * k] ^= 1;
+  auto unsure = CodedBits(kFrom);
+  for (int i = 0; i < 24; ++i) unsure[2 * i] ^= 1;  // 24 disagreements
+  const std::vector<uint8_t> tune(kBitsPerWord, 0);  // one tone throughout
+  struct Case {
+    const char* name;
+    int silence;  // symbols before the slots
+    std::vector<std::vector<uint8_t>> before;
+    int no_signal;
+  } cases[] = {
+      {"digital silence", 2 * kSymbolsPerWord + 3, {}, 1},
+      {"noise", 3, {Garbled(kTo), Garbled(kFrom)}, 1},
+      {"a tune tone", 3, {tune, tune}, 1},
+      {"a call word Golay fails on", 3, {Garbled(kTo), failed}, 0},
+      {"a signal two slots before", 3, {failed, Garbled(kTo)}, 0},
+      {"24 disagreements", 3, {Garbled(kTo), unsure}, 0},
+      {"a receiver just started", 3, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFresh(true);
+    Silence(c.silence);
+    for (const auto& w : c.before) Send(w, {2});
+    Send(CodedBits(kTis), {2});
+    ASSERT_FALSE(host.posted.empty());
+    EXPECT_EQ(host.posted[0].word, kTis);
+    EXPECT_EQ(host.posted[0].mark, kRxMarkFrameStart);
+    EXPECT_EQ(host.posted[0].no_signal_before, c.no_signal);
+  }
+}
+
 // A short frame on a slow fade with no word that passes the acquisition
 // test: two slots in a row at one phase that pass looser limits start it.
 TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
