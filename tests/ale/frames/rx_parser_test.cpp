@@ -40,6 +40,38 @@ class RxParser : public FramesTest {
     r.mark = mark;
     return r;
   }
+  // A word as the acquisition scores it: bad, vote disagreements, Golay
+  // corrections.
+  struct Word {
+    uint32_t word;
+    int bad, votes, golay;
+  };
+  static Word Noise() { return Word{MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4}; }
+  static Word Clean(uint32_t w) { return Word{w, 0, 4, 0}; }
+  // One frame of scored words and what its lines show: `absent` in no new
+  // line, `present` in one new line, or with "" no new line holding `kind`.
+  struct LineCase {
+    const char* name;
+    std::vector<Word> words;
+    const char* absent;
+    const char* present;
+  };
+  void ExpectLines(const std::vector<LineCase>& cases, const char* kind) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const int absent_before = front_.CountContaining(c.absent);
+      const int present_before = c.present[0] != '\0' ? front_.CountContaining(c.present) : 0;
+      const int lines_before = front_.CountContaining(kind);
+      HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+      for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
+      if (GetRxParserState() != kRxIdle) EndFrame();
+      EXPECT_EQ(front_.CountContaining(c.absent) - absent_before, 0);
+      if (c.present[0] != '\0')
+        EXPECT_EQ(front_.CountContaining(c.present) - present_before, 1);
+      else
+        EXPECT_EQ(front_.CountContaining(kind) - lines_before, 0);
+    }
+  }
 };
 
 TEST_F(RxParser, AddressRunsAcrossDataAndRep) {
@@ -794,12 +826,8 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
   AddOtherAddress("CRONPR", 0, 2048, 1045);
   AddOtherAddress("SHAEENQ2", 0, 2048, 1045);
   AddOtherAddress("KWX57", 0, 2048, 1045);
-  struct Word {
-    uint32_t word;
-    int bad, votes, golay;
-  };
-  const Word noise = {MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4};
-  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
+  const Word noise = Noise();
+  auto clean = Clean;
   const Words hijklmno = {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")};
   auto call = [&](std::vector<Word> tail, bool faded = true) {
     std::vector<Word> out;
@@ -810,12 +838,7 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
     out.insert(out.end(), tail.begin(), tail.end());
     return out;
   };
-  struct Case {
-    const char* name;
-    std::vector<Word> words;
-    const char* absent;   // in no console line
-    const char* present;  // in one new line ("" for none)
-  } cases[] = {
+  const std::vector<LineCase> cases = {
       {"a single TIS word at the limits, a station never heard",
        call({{W(kPreambleTis, "DWK"), 0, 22, 3}, noise, noise}), "DWK", ""},
       {"the same word naming a station heard before", call({{W(kPreambleTis, "XYZ"), 0, 22, 3}, noise, noise}), "@@",
@@ -919,20 +942,7 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
         clean(W(kPreambleData, "DEF")), clean(W(kPreambleRep, "G@@")), noise, noise},
        "@@", "[TO ][XYZ            ][TIS][ABCDEFG"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const int absent_before = front_.CountContaining(c.absent);
-    const int present_before = c.present[0] != '\0' ? front_.CountContaining(c.present) : 0;
-    const int lines_before = front_.CountContaining("[TIS]");
-    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
-    for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
-    if (GetRxParserState() != kRxIdle) EndFrame();
-    EXPECT_EQ(front_.CountContaining(c.absent) - absent_before, 0);
-    if (c.present[0] != '\0')
-      EXPECT_EQ(front_.CountContaining(c.present) - present_before, 1);
-    else
-      EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 0);
-  }
+  ExpectLines(cases, "[TIS]");
 }
 
 // A frame acquired on the word timing of one open short of its ending, or of
@@ -1001,18 +1011,9 @@ TEST_F(RxParser, AMarginalEndingWordShowsNoCopyWhole) {
   AddOtherAddress("31303BURGDORFDL", 0, 2048, 1045);
   AddOtherAddress("KWX57", 0, 2048, 1045);
   GetConfig()->display_sounds = 1;
-  struct Word {
-    uint32_t word;
-    int bad, votes, golay;
-  };
-  const Word noise = {MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4};
-  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
-  struct Case {
-    const char* name;
-    std::vector<Word> words;
-    const char* absent;   // in no console line
-    const char* present;  // in one new line ("" for none)
-  } cases[] = {
+  const Word noise = Noise();
+  auto clean = Clean;
+  const std::vector<LineCase> cases = {
       {"5130: a long address's first word, then a TIS word at the limits",
        {clean(W(kPreambleTwas, "313")), {W(kPreambleTis, "X4@"), 0, 24, 3}, noise, noise}, "[TWS][313 ", ""},
       {"205008: a copy cut by a TWAS word at the limits",
@@ -1026,20 +1027,7 @@ TEST_F(RxParser, AMarginalEndingWordShowsNoCopyWhole) {
         clean(W(kPreambleData, "57@")), noise, noise},
        "[TIS][KWX  ", "[SND][               ][TIS][KWX57 "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const int absent_before = front_.CountContaining(c.absent);
-    const int present_before = c.present[0] != '\0' ? front_.CountContaining(c.present) : 0;
-    const int lines_before = front_.CountContaining("[SND]");
-    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
-    for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
-    if (GetRxParserState() != kRxIdle) EndFrame();
-    EXPECT_EQ(front_.CountContaining(c.absent) - absent_before, 0);
-    if (c.present[0] != '\0')
-      EXPECT_EQ(front_.CountContaining(c.present) - present_before, 1);
-    else
-      EXPECT_EQ(front_.CountContaining("[SND]") - lines_before, 0);
-  }
+  ExpectLines(cases, "[SND]");
 }
 
 // The receiver started afresh in the middle of another station's clear (the
@@ -1088,11 +1076,7 @@ TEST_F(RxParser, WordsQueuedBeforeARestartOpenNoFrame) {
 // is shown with the gap marked and said to be incomplete; the word after a
 // lost slot goes on by the word clock (DATA and REP alternate over the gap).
 TEST_F(RxParser, ATextMissingAWordIsShownWithTheGapMarked) {
-  struct Word {
-    uint32_t word;
-    int bad, votes, golay;
-  };
-  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
+  auto clean = Clean;
   // A bad word of no fitting preamble where the text stands: not taken.
   const Word lost_data = {W(kPreambleData, "E Q"), 1, 30, 4};
   const Word lost_rep = {W(kPreambleRep, " TH"), 1, 30, 4};
@@ -1188,12 +1172,8 @@ namespace {
 TEST_F(RxParser, AThirdStationShowsTheCalledAddressOfAnInLinkCall) {
   AddOtherAddress("AAA", 0, 2048, 1045);
   AddOtherAddress("BBB", 0, 2048, 1045);
-  struct Word {
-    uint32_t word;
-    int bad, votes, golay;
-  };
-  auto clean = [](uint32_t w) { return Word{w, 0, 4, 0}; };
-  const Word noise = {MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4};
+  auto clean = Clean;
+  const Word noise = Noise();
   auto call = [&](Word second_to, Word cmd) {
     std::vector<Word> out = {clean(W(kPreambleTo, "AAA")), second_to, cmd};
     for (const char* t : {" TH", "E Q", "UIC", "K B", "ROW", "N F", "OX "})
