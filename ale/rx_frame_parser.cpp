@@ -122,6 +122,10 @@ char copy_before_frame[16] = "";
 // The words of the address being collected that needed Golay corrections or
 // lay near the loose limits (bit k: its word k).
 unsigned address_corrected_words = 0;
+// The ending address being collected was begun, right after another one, by
+// a word near the loose limits that does not begin that one again (most
+// often noise or a miscorrected word after a sounding's last copy).
+bool address_began_unsure = false;
 bool message_is_qamd = false;
 // A word of the QAMD codes being collected was lost or doubtful: codes have
 // no gap to show, so the text is not raised.
@@ -305,6 +309,7 @@ void StartAddress() {
   address_has_clean_word = false;
   address_marginal_words = 0;
   address_corrected_words = 0;
+  address_began_unsure = false;
   address_after_doubtful_word = p == kPreambleRep && previous_word_marginal;
   word_before_address = previous_word;
   first_address_word = current.word & 0xFFFFFF;
@@ -525,8 +530,11 @@ void Go(int next) { state = next; }
 // Whether the end of the frame's last address waits one word slot: only for
 // another station's frame (a call for this station is answered at once) and
 // only when the address's own words do not show it complete.
+// Nor for an address of one word that began unsure: its frame would end a
+// slot late for a word that most often was noise.
 bool HoldEnding() {
-  return !ending_held && !next_frame_began && !words_ended && !IsFrameForMe() && !IsCompleteByStructure();
+  return !ending_held && !next_frame_began && !words_ended && !IsFrameForMe() && !IsCompleteByStructure() &&
+         !(address_began_unsure && address_words == 1);
 }
 
 // States 13-18 share their rows but for the words that continue the address.
@@ -540,8 +548,14 @@ void StepEnding(int p, bool tis, int data_next, int rep_next) {
   // begins this address again, as the sounding's next copy does.
   const bool next_is_sure = !IsMarginal(current) || (current.word & 0xFFFFFF) == first_address_word;
   switch (p) {
-    case kPreambleTwas: ended_by_next = next_is_sure; end(); StartAddress(); Go(kRxTwasAddress); break;
-    case kPreambleTis: ended_by_next = next_is_sure; end(); StartAddress(); Go(kRxTisAddress); break;
+    case kPreambleTwas:
+    case kPreambleTis:
+      ended_by_next = next_is_sure;
+      end();
+      StartAddress();
+      address_began_unsure = !next_is_sure;
+      Go(p == kPreambleTis ? kRxTisAddress : kRxTwasAddress);
+      break;
     case kPreambleData:
     case kPreambleRep: {
       const int next = p == kPreambleData ? data_next : rep_next;

@@ -945,6 +945,26 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
   ExpectLines(cases, "[TIS]");
 }
 
+// A word near the loose limits that begins another ending address after a
+// sounding's last copy (noise, most often) holds no slot: the frame ends, and
+// its line comes, with the first bad word after it (bench/rx_report_lines
+// -s 1, seed 205240: the line came three word times after the frame).
+TEST_F(RxParser, AnUnsureWordAfterASoundingsLastCopyHoldsNoSlot) {
+  GetConfig()->display_sounds = 1;
+  const char* line = "[SND][               ][TWS][CRONPR         ]";
+  const int shown = front_.CountContaining(line);
+  HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+  // The copies' words as AWGN -6 dB left them: a word of three corrections
+  // among them lets the one at the limits after them be taken.
+  for (const Word& w : {Word{W(kPreambleTwas, "CRO"), 0, 17, 1}, Word{W(kPreambleData, "NPR"), 0, 6, 0},
+                        Word{W(kPreambleTwas, "CRO"), 0, 21, 1}, Word{W(kPreambleData, "NPR"), 0, 15, 3},
+                        Word{W(kPreambleTwas, "XH0"), 0, 30, 3}, Noise()})
+    FeedScored(w.word, w.bad, w.votes, w.golay);
+  EXPECT_EQ(GetRxParserState(), kRxIdle);
+  EXPECT_EQ(front_.CountContaining(line) - shown, 1);
+  EXPECT_EQ(front_.CountContaining("XH0"), 0);
+}
+
 // A frame acquired on the word timing of one open short of its ending, or of
 // one that lost its word sync there, may be that frame's tail: its one copy
 // of an ending address is no sounding. Off that timing it is another
