@@ -364,11 +364,17 @@ void EndFrom() {
 // the copy began the transmission (a sounding of one copy: a long address on
 // a short scan list). (A TWAS copy alone is the long address's one copy of a
 // TWS sounding.)
+// The address collected as a station's name: its '@' fill cut, unless it is
+// a special address (beginning with '@').
+void NameWithoutFill(char (&name)[16]) {
+  snprintf(name, sizeof name, "%.15s", text);
+  if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
+}
+
 bool FollowsALoneCopyOfItself() {
   if (!frame_began_with_tis || copy_before_frame[0] == '\0') return false;
   char name[16];
-  snprintf(name, sizeof name, "%.15s", text);
-  if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
+  NameWithoutFill(name);
   return strcmp(name, copy_before_frame) == 0;
 }
 
@@ -441,8 +447,7 @@ bool MayBeCutFromAKnownStation(const char* address) {
 bool EndingIsUnsure() {
   if (IsFrameForMe() || text_length <= 0) return false;
   char name[16];
-  snprintf(name, sizeof name, "%.15s", text);
-  if (char* fill = strchr(name, '@'); fill != nullptr && name[0] != '@') *fill = '\0';
+  NameWithoutFill(name);
   if (address_marginal_words != 0 && !IsKnownStation(name)) return true;
   // Nor does a station never heard that differs from a known one only in
   // words that needed Golay corrections (SHAEGDQ2 for SHAEENQ2): such a word
@@ -462,10 +467,7 @@ void EndTis() {
   JudgeEndingWhole(true);
   const bool complete = IsCompleteByStructure();
   if (EndingIsUnsure() || !FinishAddress()) return;
-  if (frame_began_with_tis && complete) {
-    snprintf(lone_tis_copy, sizeof lone_tis_copy, "%.15s", text);
-    if (char* fill = strchr(lone_tis_copy, '@'); fill != nullptr && lone_tis_copy[0] != '@') *fill = '\0';
-  }
+  if (frame_began_with_tis && complete) NameWithoutFill(lone_tis_copy);
   TraceRxAddress(kPreambleTis, text);
   Raise(EV_RX_THIS_IS);
 }

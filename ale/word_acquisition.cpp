@@ -392,8 +392,8 @@ bool WordAcquisition::NoSignalBefore(const Candidate& c, int k) const {
     const int64_t last = c.symbol - int64_t{kSymbolsPerWord} * j;
     const int64_t end = Unit(last, c.phase);
     if (!AfterLastFrame(end) || end - kWordUnits < posted_end_) return false;
+    if (!SlotInHistory(last)) return false;
     const int64_t first = last - kSymbolsPerWord + 1;
-    if (first < history_from_ || last > symbols_ || symbols_ - first >= kHistory) return false;
     int no_tone = 0;
     bool steady = true;
     for (int s = 0; s < kSymbolsPerWord; ++s) {
@@ -413,9 +413,14 @@ bool WordAcquisition::NoSignalBefore(const Candidate& c, int k) const {
   return sum > kNoSignalPairVotes;
 }
 
-bool WordAcquisition::DecodeSlot(int phase, int64_t last_symbol, WordDetector& d) const {
+bool WordAcquisition::SlotInHistory(int64_t last_symbol) const {
   const int64_t first = last_symbol - kSymbolsPerWord + 1;
-  if (first < history_from_ || last_symbol > symbols_ || symbols_ - first >= kHistory) return false;
+  return first >= history_from_ && last_symbol <= symbols_ && symbols_ - first < kHistory;
+}
+
+bool WordAcquisition::DecodeSlot(int phase, int64_t last_symbol, WordDetector& d) const {
+  if (!SlotInHistory(last_symbol)) return false;
+  const int64_t first = last_symbol - kSymbolsPerWord + 1;
   uint8_t bits[kBitsPerWord];
   for (int s = 0; s < kSymbolsPerWord; ++s) {
     const uint8_t sym = history_[phase][(first + s) & (kHistory - 1)];

@@ -244,6 +244,9 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // candidate's) held no signal, by their disagreements; slots that cannot
   // be heard whole, or that reach into the frame before, count as signal.
   bool NoSignalBefore(const Candidate& c, int k) const;
+  // Whether the history still holds every symbol of the word slot that ends
+  // with the given symbol.
+  bool SlotInHistory(int64_t last_symbol) const;
   // Decodes into d the word slot at a phase that ends with the given
   // symbol, from the history; false if not all heard or a symbol had no tone.
   bool DecodeSlot(int phase, int64_t last_symbol, WordDetector& d) const;

@@ -499,7 +499,7 @@ void BlockEqualizer::DemodBlock(int32_t offset, const SoftDemapper& demapper, In
     frameUsable[f] = usable;
     frameQuality[f] = std::isfinite(quality) ? quality : 1e6f;
     usableFrames += usable;
-    OwnKnownFit(offset, a + data, a + frameLength, next, power, f);
+    if (mode == kModem4800S) OwnKnownFit(offset, a + data, a + frameLength, next, power, f);
     // 3. Final decisions on the interpolated channel.
     for (int32_t n = a; n < a + data && sink.Receiving(); ++n) {
       if ((n - a) % kFinalDesign == 0) {

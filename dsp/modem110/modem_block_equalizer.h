@@ -72,10 +72,14 @@ class BlockEqualizer {
   // the samples after the cut, bent, and the frame's last data decided on
   // it; the quality above, over the frame's data decisions (which follow
   // the bent estimate) and the known symbols before them too, still reads
-  // clear.
+  // clear. Measured at 4800 bps only (no code there); at 2400 bps voice the
+  // code puts right the last data decided on such an estimate (with the
+  // check, a cut there lost the frame's right bytes and kept none wrong), and
+  // every other mode is interleaved.
   static constexpr float kOwnKnownQuality = 0.05f;
   bool FrameKnownClear(int32_t f) const {  // f < Frames()
-    return ownKnownQuality[f] <= kOwnKnownQuality && ownKnownTailQuality[f] <= kClearQuality;
+    return mode != kModem4800S ||
+           (ownKnownQuality[f] <= kOwnKnownQuality && ownKnownTailQuality[f] <= kClearQuality);
   }
   float FrameQuality(int32_t f) const { return frameQuality[f]; }                // f < Frames()
   float QualitySum() const { return qualitySum; }  // known-symbol noise over channel power, summed over frames

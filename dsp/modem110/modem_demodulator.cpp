@@ -72,12 +72,8 @@ void SerialToneModem::DemodDataBlock(int32_t offset) {
         const bool usable = blockEq.FrameQuality(f) <= kFrameWholeQuality;
         JudgePendingUnit(usable);
         // Whole without the next frame only when the signal was there to
-        // its end, its own known symbols' last ones too. At 2400 bps voice
-        // the code puts right the last data decided on an estimate bent by
-        // a cut among them (with the check, a cut there lost the frame's
-        // right bytes and kept none wrong).
-        const bool knownClear = rxMode != kModem4800S || blockEq.FrameKnownClear(f);
-        pendingUnit = {true, usable, usable, blockEq.FrameClear(f) && knownClear};
+        // its end, its own known symbols' last ones too.
+        pendingUnit = {true, usable, usable, blockEq.FrameClear(f) && blockEq.FrameKnownClear(f)};
       }
     }
     if (blockEq.UsableFrames() * 2 > frames) delivery.SignalGoesOn();
