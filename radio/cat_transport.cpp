@@ -269,12 +269,13 @@ void PacedSerialQueue::Advance() {
   impl_->Trace(traced);
 }
 
-void PacedSerialQueue::OnTimer() {
+bool PacedSerialQueue::OnTimer() {
   std::vector<uint8_t> traced;
+  bool command = false;
   {
     std::lock_guard<std::mutex> g(impl_->lock);
     Impl& q = *impl_;
-    const bool command = q.count > 0 && !Impl::IsPause(q.Slot(q.head));
+    command = q.count > 0 && !Impl::IsPause(q.Slot(q.head));
     q.PopLocked();
     // The timer ran the wait of the pause after this command as well.
     if (command && q.count > 0 && Impl::IsPause(q.Slot(q.head)) &&
@@ -284,6 +285,7 @@ void PacedSerialQueue::OnTimer() {
     q.SendHeadLocked(&traced);
   }
   impl_->Trace(traced);
+  return command;
 }
 
 void PacedSerialQueue::Reset() {
@@ -338,8 +340,14 @@ void QueueCatPause(uint32_t ms) { CatQueue().QueuePause(ms); }
 void SendCatBytesNow(const uint8_t* bytes, int count) { CatQueue().SendNow(bytes, count); }
 void WriteCatPort(const uint8_t* slot) { WriteSlot(CatPort(), slot, &TraceSerialTx); }
 void CatQueueSendNext() { CatQueue().SendNext(); }
-void CatQueueAdvance() { CatQueue().Advance(); }
-void CatQueueAdvanceNg() { CatQueue().Advance(); }
+void CatQueueAdvance() {
+  NoteRadioAnswered();
+  CatQueue().Advance();
+}
+void CatQueueAdvanceNg() {
+  NoteRadioAnswered();
+  CatQueue().Advance();
+}
 void RadioDllQueueAdvance(int ok) {
   if (ok == 1) {
     CatQueueAdvance();
@@ -359,7 +367,7 @@ bool WaitForCatQueue(uint32_t max_ms) {
 
 void RadioTimerEvent(uint32_t id) {
   if (id == EV_RADIO_TIMEOUT) {
-    CatQueue().OnTimer();
+    if (CatQueue().OnTimer()) NoteRadioCommandUnanswered();
     return;
   }
   RadioModelTimer(id);

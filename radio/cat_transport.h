@@ -83,8 +83,9 @@ class PacedSerialQueue {
   void SendNext();
   // The head has been answered: drop it, stop the timer, send the next.
   void Advance();
-  // The pacing timer expired: drop the head, send the next.
-  void OnTimer();
+  // The pacing timer expired: drop the head, send the next. true when the
+  // head dropped was a command (it went unanswered), not a pause.
+  bool OnTimer();
   // Drops every pending command and stops the timer (a fresh queue).
   void Reset();
 

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/event_ids.h"
 #include "core/database/config_block.h"
@@ -44,6 +47,50 @@ void ShowSerialPortError(int port, const char* what) {
   GetFrontEnd().MessageBox(text, "");
 }
 
+// The set-up's lines that wait for the radio's first answer (a family that
+// answers every command): "initialized" is said only of a radio that is
+// there. Set up on the set-up's thread, told of answers on the worker's.
+struct AnswerWatch {
+  std::mutex lock;
+  bool watching = false;
+  bool answered = false;
+  bool said_silent = false;
+  int unanswered = 0;
+  int port = 0;
+  const char* model = "";
+  std::vector<std::string> held;
+};
+
+AnswerWatch& Watch() {
+  static AnswerWatch w;
+  return w;
+}
+
+void StartAnswerWatch(bool watching, int port, const char* model) {
+  AnswerWatch& w = Watch();
+  std::lock_guard<std::mutex> g(w.lock);
+  w.watching = watching;
+  w.answered = false;
+  w.said_silent = false;
+  w.unanswered = 0;
+  w.port = port;
+  w.model = model ? model : "";
+  w.held.clear();
+}
+
+// A set-up line: printed, or held until the radio answers.
+void SetupLine(const char* text) {
+  {
+    AnswerWatch& w = Watch();
+    std::lock_guard<std::mutex> g(w.lock);
+    if (w.watching && !w.answered) {
+      w.held.emplace_back(text);
+      return;
+    }
+  }
+  RadioSetupLog(text);
+}
+
 // The log lines of a row: the next one at each kLog step, or all at the end.
 class RowLog {
  public:
@@ -55,7 +102,7 @@ class RowLog {
     const char* text = m_.logs.begin()[next_];
     if (next_ + 1 == m_.logs.size() && m_.log_memory && MemoryMode()) text = m_.log_memory;
     ++next_;
-    RadioSetupLog(text);
+    SetupLine(text);
   }
   // The lines no step has placed come last.
   void Rest() {
@@ -140,6 +187,7 @@ bool SetupCatPort(const RadioModel& m) {
     SetCatTerminators(m.term[0], m.term[1]);
   }
   if (m.handshaking >= 0 && !port.SetHandshaking(m.handshaking)) return false;
+  StartAnswerWatch(m.ops != nullptr && m.ops->answers_every_command, GetCatPortNumber(), m.name);
   for (const Step& s : m.steps) RunStep(s, log);
   if (m.setup_notice != nullptr) {
     DisplayPrintf("[%s][%s][%s]\n", TimeStamp(), ChannelTag(GetCurrentChannel()), m.setup_notice);
@@ -190,10 +238,40 @@ void RadioSettingsFor(const RadioModel& model, char* out, int size) {
   }
 }
 
+void NoteRadioAnswered() {
+  std::vector<std::string> lines;
+  {
+    AnswerWatch& w = Watch();
+    std::lock_guard<std::mutex> g(w.lock);
+    if (!w.watching || w.answered) return;
+    w.answered = true;
+    lines.swap(w.held);
+  }
+  for (const std::string& l : lines) RadioSetupLog(l.c_str());
+}
+
+void NoteRadioCommandUnanswered() {
+  int port = 0;
+  const char* model = "";
+  {
+    AnswerWatch& w = Watch();
+    std::lock_guard<std::mutex> g(w.lock);
+    if (!w.watching || w.answered || w.said_silent || ++w.unanswered < kUnansweredBeforeNoRadio) return;
+    w.said_silent = true;
+    port = w.port;
+    model = w.model;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "NO RADIO ANSWERED ON CAT PORT %d (%s SET UP, %d COMMANDS UNANSWERED)", port, model,
+                kUnansweredBeforeNoRadio);
+  RadioSetupLog(text);
+}
+
 void RadioSetupPorts() {
   // A new radio type or port: what the radio was last told of its mode no
   // longer holds.
   ClearModeCache();
+  StartAnswerWatch(false, 0, "");
   ArmKeyingFailureNotice();
 
   platform::SerialPort& cat = CatPort();

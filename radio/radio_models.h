@@ -33,6 +33,15 @@ void RadioSettingsFor(const RadioModel& model, char* out, int size);
 void RadioSetupPorts();
 void OpenGpsPort();
 void OpenEmulationPort();
+// The CAT queue's news for the set-up's lines, worker thread: the radio
+// answered a command, or a command's pacing time ran out unanswered. For a
+// family whose radio answers every command, the set-up holds its lines until
+// the first answer; after kUnansweredBeforeNoRadio commands without any
+// answer it says that no radio answered instead (and the held lines still
+// come should the radio answer later).
+constexpr int kUnansweredBeforeNoRadio = 3;
+void NoteRadioAnswered();
+void NoteRadioCommandUnanswered();
 // 0 on success, -1 when the port cannot be opened (it is left closed and the
 // stored number unchanged).
 int SetCatPortNumber(int port);

@@ -108,6 +108,10 @@ enum class MuteResult : uint8_t { kDone, kLines };
 // A family's operations. Each takes its model's row; null: nothing to do.
 struct RadioOps {
   const char* family = "";
+  // The radio answers every command (CI-V: FB or FA): a command left
+  // unanswered means that no radio is there, and the set-up's line that the
+  // radio is initialized waits for its first answer.
+  bool answers_every_command = false;
   // ALE tune of a channel (mode commands through RadioModeUnlessCached;
   // `where` is the slot the copy came from).
   void (*tune)(const RadioModel&, const ChannelRecord& rec, const ChannelRecord* where) = nullptr;

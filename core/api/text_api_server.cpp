@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "ale/call_placement.h"
@@ -155,18 +156,27 @@ void ClearLinkedStationsLink() {
   ClearLink(list, n, "");
 }
 
-void Serve() {
-  platform::TcpSocket listener;
+// Binds the configured address and port. On the console, not only the
+// trace: an interface that looks enabled but cannot listen must be visible,
+// and one that listens says where, the port the system chose too (the port
+// and the enable are kept in ALE.DAT, so a later start listens without -P).
+bool Listen(platform::TcpSocket& listener) {
   const char* step = nullptr;
+  const uint32_t address = GetApiAddress();
   const uint16_t port = ntohs(static_cast<uint16_t>(GetApiPort() & 0xFFFF));
-  const int err = listener.Listen(GetApiAddress(), port, &step);
+  const int err = listener.Listen(address, port, &step);
   if (err != 0) {
-    // On the console, not only the trace: an interface that looks enabled but
-    // cannot listen must be visible.
     DisplayPrintf("TCP/IP %s ERROR %d\n", step ? step : "BIND", err);
-    return;
+    return false;
   }
   g_port = listener.LocalPort();
+  DisplayPrintf("[%s][%s][TCP/IP INTERFACE LISTENING ON %s PORT %u]\n", TimeStamp(),
+                ChannelTag(GetCurrentChannel()), platform::AddressText(address).c_str(),
+                static_cast<unsigned>(g_port.load()));
+  return true;
+}
+
+void Serve(platform::TcpSocket& listener) {
   // A client that connected while the one before was leaving: served next.
   platform::TcpSocket next;
   uint32_t next_peer = 0;
@@ -335,8 +345,12 @@ void Start() {
   std::lock_guard<std::mutex> g(g_start_lock);
   if (g_running) return;
   g_running = true;
+  // Bound before the thread starts, so that its line stands among the
+  // start-up's own; and before the echo, so that no client gets it.
+  auto listener = std::make_shared<platform::TcpSocket>();
+  const bool listening = Listen(*listener);
   AttachEchoSender(&SendToClient);
-  g_thread.Start(Serve);
+  if (listening) g_thread.Start([listener] { Serve(*listener); });
 }
 
 void Stop() {

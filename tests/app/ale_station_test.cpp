@@ -100,6 +100,23 @@ TEST_F(StationTest, EndOfInputRunsTheShutdownAndExitsZero) {
   EXPECT_EQ(ConfigWord(offsetof(ConfigBlock, api_enabled)), 1u);
 }
 
+// -P is kept in ALE.DAT: the next start listens on that port without it,
+// and each start says so.
+TEST_F(StationTest, APortKeptInAleDatIsListenedOnAtTheNextStartAndSaid) {
+  const uint32_t port = 40000 + static_cast<uint32_t>(getpid() + 7) % 20000;
+  const std::string says = "][TCP/IP INTERFACE LISTENING ON 127.0.0.1 PORT " + std::to_string(port) + "]\n";
+  const std::string flag = "-P" + std::to_string(port);
+  for (const char* given : {flag.c_str(), static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(given ? given : "no -P");
+    int null_fd = open("/dev/null", O_RDONLY);
+    Launch(null_fd, given);
+    close(null_fd);
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string out = Output();
+    EXPECT_NE(out.find(says), std::string::npos) << out;
+  }
+}
+
 TEST_F(StationTest, StopSignalRunsTheShutdownAndExitsZero) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);

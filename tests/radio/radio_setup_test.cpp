@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "radio/radio_dispatch.h"
 #include "radio/radio_keying.h"
 #include "radio/radio_models.h"
 #include "radio/radio_reply.h"
@@ -47,6 +48,9 @@ TEST_P(SetupTableTest, OpensThePortAsTheRowSays) {
     ASSERT_EQ(hs.size(), 1u);
     EXPECT_EQ(hs[0].value, c.handshaking);
   }
+  // A family that answers every command says it is initialized at the
+  // radio's first answer (AnIcomIsInitializedOnlyOnceItAnswers).
+  NoteRadioAnswered();
   std::string console = TakeConsoleText();
   if (*c.log) {
     EXPECT_NE(console.find(std::string("[Radio Setup: ") + c.log + "]\n"), std::string::npos)
@@ -83,6 +87,45 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{159, nullptr, 0, 0, -1, "", {}},
         SetupCase{0, nullptr, 0, 0, -1, "", {}}, SetupCase{174, nullptr, 0, 0, -1, "", {}}),
     [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+
+// An Icom answers each command (FB): the set-up says the radio is
+// initialized at its first answer. On a port with no radio behind it (a
+// fresh station's /dev/ttyS0) its commands go unanswered, and the station
+// says that instead; a radio that answers later is still said initialized.
+TEST_F(RadioTest, AnIcomIsInitializedOnlyOnceItAnswers) {
+  const uint8_t ok[] = {0xFE, 0xFE, 0xE0, 0x48, 0xFB, 0xFD};
+  const std::string initialized = "[Radio Setup: IC-706 initialization complete]\n";
+  const std::string no_radio = "[Radio Setup: NO RADIO ANSWERED ON CAT PORT 1 (IC706 SET UP, 3 COMMANDS UNANSWERED)]\n";
+  for (const bool radio : {true, false}) {
+    SCOPED_TRACE(radio ? "a radio answers" : "no radio");
+    SetRadioType(kRadioIc706);
+    RadioSetupPorts();
+    timer_.Drain();
+    const ChannelRecord* ch = MakeChannel(1, 7102000, 1);
+    std::string console = TakeConsoleText();
+    EXPECT_EQ(console.find("initialization complete"), std::string::npos) << console;
+    for (int tune = 0; tune < 3; ++tune) {
+      RadioTuneChannelNow(ch);
+      if (radio) DispatchRadioReply(ok, sizeof ok);
+      timer_.Drain();
+    }
+    console = TakeConsoleText();
+    if (radio) {
+      EXPECT_NE(console.find(initialized), std::string::npos) << console;
+      EXPECT_EQ(console.find("NO RADIO ANSWERED"), std::string::npos) << console;
+    } else {
+      EXPECT_NE(console.find(no_radio), std::string::npos) << console;
+      EXPECT_EQ(console.find("initialization complete"), std::string::npos) << console;
+      // Switched on at last: its first answer brings the line.
+      RadioTuneChannelNow(ch);
+      DispatchRadioReply(ok, sizeof ok);
+      timer_.Drain();
+      console = TakeConsoleText();
+      EXPECT_NE(console.find(initialized), std::string::npos) << console;
+      EXPECT_EQ(console.find("NO RADIO ANSWERED"), std::string::npos) << "said once: " << console;
+    }
+  }
+}
 
 TEST_F(RadioTest, CustomSettingsReplaceTheDefaultOnlyWhereTheRowAllows) {
   ConfigBlock* c = GetConfig();

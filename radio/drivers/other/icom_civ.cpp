@@ -334,6 +334,7 @@ void Shutdown(const Row& r) {
 
 const RadioOps kCivOps{
     .family = "Icom CI-V",
+    .answers_every_command = true,
     .tune = Tune,
     .tune_now = TuneNow,
     .set_frequency = EmulatedFrequency,

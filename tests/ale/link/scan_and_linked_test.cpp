@@ -141,6 +141,40 @@ TEST_F(ScanList, AnotherPairsFrameGivenUpHalfWayNamesItsCalledStation) {
   }
 }
 
+// A frame whose words stopped coming (word sync lost before its ending, the
+// loss not yet heard by the parser) on the only channel: the return to scan
+// starts the receiver afresh, the parser and the tone detector both, as for
+// a frame that ended; only a frame still arriving keeps them. The next call
+// is heard from its own first word.
+TEST_F(ScanList, AFrameWithoutWordSyncIsDroppedByTheReturnToScan) {
+  auto heard = [](uint32_t word, int32_t mark) {
+    RxWordRecord r{};
+    r.word = word & 0xFFFFFF;
+    r.quality = 10.0;
+    r.disagreements = 2;
+    r.mark = mark;
+    OnAleWord(&r);
+  };
+  KeepChannels(1);
+  SetWordSync();
+  heard(W(kPreambleTo, "GHI"), kRxMarkFrameStart);
+  heard(W(kPreambleTo, "GHI"), 0);
+  ASSERT_NE(GetRxParserState(), kRxIdle);
+  ClearWordSync();
+  Hear(8);
+  const uint32_t symbols = StationToneDetector().SymbolCount();
+  ASSERT_TRUE(AdvanceTo(LS_SCANNING, 30000));
+  EXPECT_EQ(GetRxParserState(), kRxIdle) << "the return to scan kept a frame that was no longer arriving";
+  Hear(1);
+  EXPECT_LT(StationToneDetector().SymbolCount(), symbols) << "the return to scan did not start the tone detector afresh";
+  SetWordSync();
+  heard(W(kPreambleTo, "ABC"), kRxMarkFrameStart);
+  heard(W(kPreambleTo, "ABC"), 0);
+  heard(W(kPreambleTis, "XYZ"), 0);
+  EndFrame();
+  EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+}
+
 TEST_F(Scanning, ACallForAnotherStationResumesTheScanUnlessListening) {
   FeedFrame({W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleTis, "XYZ")});
   EXPECT_EQ(GetLinkState(), LS_SCANNING);

@@ -5,8 +5,9 @@ drift. The first shell block runs in bash from a folder that stands for the
 clone's top (build/ in it is this build); the lines the operator types go to
 the foreground station, each once the line before has shown its outcome;
 the last shell block ends the rest. Both stations must link and the text
-must arrive; the start-up must say that the station is up, and no line may
-call the missing radio a fault.
+must arrive; the start-up must say that the station is up, no line may
+call the missing radio a fault, and every command file the stations look
+for must be one the README's command-language section names.
 
 usage: readme_two_stations_e2e.py README.md BUILD_DIR
 """
@@ -33,11 +34,15 @@ OUTCOMES = {
 }
 
 
-def blocks():
+def readme_section(title):
     text = open(readme_path).read()
-    start = text.index(SECTION)
-    end = text.find("\n## ", start + len(SECTION))
-    section = text[start:end if end >= 0 else len(text)]
+    start = text.index(title)
+    end = text.find("\n## ", start + len(title))
+    return text[start:end if end >= 0 else len(text)]
+
+
+def blocks():
+    section = readme_section(SECTION)
     found = re.findall(r"```(\w*)\n(.*?)```", section, re.S)
     if [kind for kind, _ in found] != ["sh", "", "sh"]:
         sys.exit("README: the walk-through has not its three blocks (shell, typed lines, shell)")
@@ -119,6 +124,15 @@ def main():
                 failures.append("a line reads %r" % text)
         if "NO TRANSMITTER KEYED (CAT PORT 1 IS CLOSED): THE SOUND GOES TO THE AUDIO OUTPUT ONLY" not in printed:
             failures.append("the station without a radio did not say where its sound goes")
+        # Every command file the stations looked for (" FILE NOT FOUND
+        # LINKED.DAT" at the link) is one the README says they run, and when.
+        language = readme_section("## Command language")
+        looked_for = set(re.findall(r"^ FILE NOT FOUND (\S+)$", printed, re.M))
+        if not looked_for:
+            failures.append("no station looked for a command file")
+        for name in sorted(looked_for):
+            if name not in language:
+                failures.append("the README does not say when the station runs %s" % name)
     finally:
         if shell.poll() is None:
             os.killpg(shell.pid, 9)

@@ -17,6 +17,7 @@
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/tcp_echo.h"
+#include "core/console_capture.h"
 #include "core/loopback_client.h"
 
 namespace {
@@ -172,6 +173,18 @@ TEST_F(Koral, OneClientAtATimeOverTheWire) {
   }
   TextApiServer::Stop();
   EXPECT_EQ(TextApiServer::ListenPort(), 0);
+  SetEchoPacingMs(100);
+}
+
+// The start says where the interface listens, the port the system chose
+// included: a port kept in ALE.DAT listens at every start without -P.
+TEST_F(Koral, StartSaysWhereItListens) {
+  ConsoleCapture console;
+  const uint16_t port = StartListening();
+  ASSERT_NE(port, 0);
+  EXPECT_EQ(console.CountContaining("][TCP/IP INTERFACE LISTENING ON 127.0.0.1 PORT " + std::to_string(port) + "]\n"),
+            1);
+  TextApiServer::Stop();
   SetEchoPacingMs(100);
 }
 

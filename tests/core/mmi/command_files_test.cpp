@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -116,7 +118,15 @@ TEST_F(MmiTest, OneCommandStartsABoundedNumberOfFiles) {
   for (int i = 0; i < 20; ++i) fan += "LOAD CONFIG FAN.QRG\n";
   WriteFile("FAN.QRG", fan + "ADD OTHER FANNED\n");
   for (int run = 0; run < 2; ++run) {
-    const std::string out = Run("LOAD CONFIG FAN.QRG");
+    // The run is waited for a while, not for ever: an unbounded one is
+    // stopped, as the end of the station stops it, and the test says so.
+    std::future<std::string> running = std::async(std::launch::async, [this] { return Run("LOAD CONFIG FAN.QRG"); });
+    const bool ended = running.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+    if (!ended) RequestCommandStop();
+    const std::string out = running.get();
+    ClearCommandStop();
+    ASSERT_TRUE(ended) << "one LOAD CONFIG still ran command files after 15 s (" << out.size()
+                       << " characters printed): the files one command starts are not bounded";
     size_t lines = 0, bound = 0;
     for (size_t at = 0; (at = out.find('\n', at)) != std::string::npos; ++at) ++lines;
     for (size_t at = 0; (at = out.find("MORE THAN 256 STARTED BY ONE COMMAND", at)) != std::string::npos; ++at) ++bound;
