@@ -251,6 +251,8 @@ LineAssembler::Result LineAssembler::Take(char c, std::string* line) {
 }
 
 std::string OnCommand(const std::string& line) {
+  // A NUL would cut the address or text of any command short.
+  if (RefusedForNul(line)) return kNulReply;
   if (StartsWith(line, "AMD:")) {
     const std::string rest = line.substr(4);
     // Inside a link the machine sends it as soon as the channel allows (an

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +20,7 @@
 
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
+#include "core/display/display.h"
 #include "core/display/tcp_echo.h"
 #include "core/loopback_client.h"
 
@@ -65,6 +70,27 @@ TEST_F(Koral, CommandsAndReplies) {
   EXPECT_STREQ(GetMyAddressRecord()->name, "ABC");
   ASSERT_EQ(g_ran.size(), 1u);
   EXPECT_EQ(g_ran[0], " ADD CHANNEL 7100000");
+}
+
+// CALLTI: and CALLTW: lines were cut at a NUL and called whichever station
+// the prefix named; the console refuses such a line. Every line holding one
+// is refused the same way, and nothing of it runs.
+TEST_F(Koral, ALineHoldingANulIsRefusedWhole) {
+  const std::string lines[] = {
+      std::string("CALLTI:K1\0ABC", 13), std::string("CALLTW:K1\0ABC", 13), std::string("AMD:HI\0THERE", 12),
+      std::string("CMDADD OWN A\0B", 15), std::string("SELF3: AB\0C", 11),  std::string("\0CH", 3),
+  };
+  TakeConsoleText();
+  for (const std::string& line : lines) {
+    EXPECT_EQ(TextApiServer::OnCommand(line), TextApiServer::kNulReply) << line;
+    EXPECT_NE(TakeConsoleText().find("* LINE HOLDS A NUL BYTE AT CHARACTER " + std::to_string(line.find('\0') + 1) +
+                                     ": NOT RUN\n"),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_TRUE(g_ran.empty());
+  ASSERT_NE(GetOwnAddressRecord(3), nullptr);
+  EXPECT_STRNE(GetOwnAddressRecord(3)->name, "AB");
 }
 
 // The allow rule of the interface, in a station folder of its own: loopback

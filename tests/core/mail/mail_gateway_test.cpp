@@ -186,6 +186,34 @@ TEST_F(Mail, ClientControlCharactersAreShownEscaped) {
   EXPECT_NE(console.find("HELO \\x1B]0;PWNED\\x07\\x1B[2J"), std::string::npos) << console;
 }
 
+// Bidi controls and zero-width characters in a client's line reach the
+// console (and so the logs and the TCP echo) as \uHHHH, from SMTP and from
+// POP3 once logged in.
+TEST_F(Mail, BidiAndZeroWidthCharactersAreShownAsEscapes) {
+  std::ofstream("email/pop3.txt") << "op secret\n";
+  std::vector<unsigned> hidden = {0xFEFF};
+  for (unsigned cp = 0x200B; cp <= 0x200F; ++cp) hidden.push_back(cp);
+  for (unsigned cp = 0x202A; cp <= 0x202E; ++cp) hidden.push_back(cp);
+  for (unsigned cp = 0x2066; cp <= 0x2069; ++cp) hidden.push_back(cp);
+  for (unsigned cp : hidden) {
+    const std::string raw = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F))};
+    char escaped[16];
+    std::snprintf(escaped, sizeof escaped, "A\\u%04XZ", cp);
+    SmtpSession s;
+    s.Greet();
+    const std::string helo = "HELO A" + raw + "Z\r\n";
+    s.Feed(helo.data(), helo.size());
+    Pop3Session p;
+    p.Greet();
+    const std::string pop = "USER op\r\nPASS secret\r\nNOOP A" + raw + "Z\r\n";
+    EXPECT_EQ(p.Feed(pop.data(), pop.size()), "+OK\n+OK\n+OK\n");
+    const std::string console = TakeConsoleText();
+    EXPECT_EQ(console.find(raw), std::string::npos) << std::hex << cp;
+    EXPECT_NE(console.find(std::string("HELO ") + escaped), std::string::npos) << console;
+    EXPECT_NE(console.find(std::string("NOOP ") + escaped), std::string::npos) << console;
+  }
+}
+
 // Every line of a login exchange reaches the console (and so the logs and
 // the TCP echo) as its command word alone, however malformed: from the
 // responders' sessions and from Python's poplib and smtplib over the wire.
