@@ -176,6 +176,35 @@ TEST_F(EventLinesTest, ReceivedDataTextsShowEachLineWithSenderAndKind) {
   EXPECT_EQ(out_.TakeData(), "") << "shown once";
 }
 
+// A received DTM or DBM line was shown but never reached the client of the
+// TCP/IP interface, which gets every console line: it gets these too, while
+// echo is on.
+TEST_F(EventLinesTest, ReceivedDataTextsReachTheTcpClient) {
+  std::mutex m;
+  std::vector<std::string> sent;
+  SetEchoPacingMs(0);
+  AttachEchoSender([&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    sent.push_back(text);
+    return true;
+  });
+  const std::string dtm = "LINE ONE\nLINE \x1b[2J TWO\n", dbm = "BLOCK\r\n";
+  QueueReceivedText("DTM", dtm.data(), dtm.size());
+  QueueReceivedText("DBM", dbm.data(), dbm.size());
+  ShowReceivedTexts("K1ABC");
+  DisableTcpEcho();
+  QueueReceivedText("DTM", dtm.data(), dtm.size());
+  ShowReceivedTexts("K1ABC");
+  EnableTcpEcho();
+  ASSERT_TRUE(WaitEchoDrained(10000));
+  DetachEchoSender();
+  SetEchoPacingMs(100);
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(sent, (std::vector<std::string>{"[12:34:56]<<[K1ABC][DTM]LINE ONE\n\r",
+                                            "[12:34:56]<<[K1ABC][DTM]LINE \\x1B[2J TWO\n\r",
+                                            "[12:34:56]<<[K1ABC][DBM]BLOCK\n\r"}));
+}
+
 TEST_F(EventLinesTest, LqaRecordOnlyInAutoMode) {
   LqaEntry e{};
   e.measured = MakeLqaWord(20, 15, 2);
