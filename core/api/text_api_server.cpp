@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <mutex>
 
 #include "ale/call_placement.h"
@@ -79,7 +79,7 @@ bool SendToClient(const std::string& text) {
 
 bool ClientAllowed(uint32_t peer_be) {
   if ((ntohl(peer_be) >> 24) == 127) return true;
-  std::ifstream f("koral-allow.txt");
+  std::istringstream f(ReadStationTable("koral-allow.txt"));
   std::string word;
   while (f >> word) {
     in_addr a{};

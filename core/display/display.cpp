@@ -27,6 +27,7 @@
 #include "core/display/tcp_echo.h"
 #include "core/front_end.h"
 #include "platform/clock.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -301,6 +302,18 @@ std::string EscapeControls(std::string_view text, std::string_view keep, std::st
 void ShowOutsideText(std::string_view text) {
   const std::string shown = EscapeControls(text, "\t\r\n");
   DisplayLongAux(shown.data(), static_cast<int>(shown.size()));
+}
+
+std::string ReadStationTable(const char* path) {
+  bool not_regular = false;
+  std::FILE* f = platform::OpenRegularFile(path, &not_regular);
+  if (not_regular) DisplayPrintf("* %s IS NOT A REGULAR FILE: NOT READ\n", EscapeControls(path).c_str());
+  std::string text;
+  if (f == nullptr) return text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
 }
 
 // ---- Writing ----

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,12 @@ std::string EscapeControls(std::string_view text, std::string_view keep = {}, st
 // A received text of any length for the data pane (DisplayLongAux): its
 // line ends and tabs kept, every other control character made visible.
 void ShowOutsideText(std::string_view text);
+// One of the station's own tables (email/mroute.txt, email/pop3.txt,
+// dict1.txt, koral-allow.txt) read whole, only when it is a regular file and
+// without blocking on a pipe or device: anything else is refused with the
+// line "* path IS NOT A REGULAR FILE: NOT READ". "" then, and when the file
+// is missing or cannot be read.
+std::string ReadStationTable(const char* path);
 
 // ---- Writing ----
 

@@ -1,6 +1,13 @@
 // QAMD codes: decoded texts with their separators, the dictionaries, and
 // the words of a section.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +16,7 @@
 
 #include "ale/frame_builders.h"
 #include "ale/qamd_codec.h"
+#include "core/display/display.h"
 
 namespace {
 
@@ -67,6 +75,38 @@ TEST_F(Qamd, DictionaryFilesLoadTheirFirst32LinesOf79Characters) {
   EXPECT_EQ(std::string(GetQamdDictionaryLine(2, 31)), "LINE30");
   EXPECT_EQ(std::string(GetQamdDictionaryLine(1, 0)), "");  // no dict1.txt
   EXPECT_EQ(std::string(GetQamdDictionaryLine(2, 32)), "");
+}
+
+// A named pipe planted as dict1.txt once held the start-up for ever (and
+// the station then ignored SIGTERM). A table that is no regular file is
+// refused at once with a line; a link to a regular one is read.
+TEST_F(Qamd, ADictionaryThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("dict1.txt", 0644), 0);
+  std::filesystem::create_directory("dict2.txt");
+  TakeConsoleText();
+  std::atomic<bool> done{false};
+  std::thread load([&] {
+    LoadDictionaries();
+    done = true;
+  });
+  for (int i = 0; i < 250 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool at_once = done;
+  while (!done) {  // let a blocked reader go, so that the test ends
+    const int fd = ::open("dict1.txt", O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  load.join();
+  EXPECT_TRUE(at_once);
+  const std::string console = TakeConsoleText();
+  EXPECT_NE(console.find("* dict1.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("* dict2.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+  EXPECT_EQ(std::string(GetQamdDictionaryLine(1, 0)), "");
+  std::filesystem::remove("dict1.txt");
+  std::ofstream("words.txt") << "LINKED\n";
+  std::filesystem::create_symlink("words.txt", "dict1.txt");
+  LoadDictionaries();
+  EXPECT_EQ(std::string(GetQamdDictionaryLine(1, 0)), "LINKED");
 }
 
 TEST_F(Qamd, SectionWords) {

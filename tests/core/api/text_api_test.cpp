@@ -120,6 +120,29 @@ TEST(KoralAllow, OnlyLoopbackAndListedClientsAreServed) {
   // Words that are no single address (a net, a name) allow nothing.
   std::ofstream("koral-allow.txt") << "192.0.2.7\n10.0.0.0/8\nlocalhost 198.51.100.1\n";
   for (const Case& c : cases) EXPECT_EQ(allowed(c.ip), c.with_file) << c.ip << " with koral-allow.txt";
+  // A named pipe as the list once held the responder on its first client
+  // from another address: refused at once with a line, nobody allowed.
+  fs::remove("koral-allow.txt");
+  ASSERT_EQ(::mkfifo("koral-allow.txt", 0644), 0);
+  TakeConsoleText();
+  std::atomic<bool> done{false};
+  bool other = true;
+  std::thread ask([&] {
+    other = allowed("192.0.2.7");
+    done = true;
+  });
+  for (int i = 0; i < 250 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool at_once = done;
+  while (!done) {  // let a blocked reader go, so that the test ends
+    const int fd = ::open("koral-allow.txt", O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ask.join();
+  EXPECT_TRUE(at_once);
+  EXPECT_FALSE(other);
+  EXPECT_TRUE(allowed("127.0.0.1"));
+  EXPECT_NE(TakeConsoleText().find("* koral-allow.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos);
   fs::current_path(old);
   fs::remove_all(dir);
 }
