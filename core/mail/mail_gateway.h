@@ -43,9 +43,15 @@ std::string MailFileName(uint32_t counter);
 // most kMaxRecipients accepted RCPTs; recipients routed to the same ALE
 // address give one queue line. A mail left unfinished (the client gone
 // mid-DATA, the session ended) leaves no file and no queue line.
+// Commands refused in one session (SMTP replies 5xx, POP3 -ERR) before the
+// session is closed; the responder then pauses (the failed-login pause) before
+// it takes the next client.
+constexpr int kMaxRefusedCommands = 20;
+
 class SmtpSession {
  public:
   static constexpr size_t kLineMax = 1000;
+  static constexpr const char* kRefusedReply = "421 Too many refused commands, closing\n";
   static constexpr size_t kMailMax = 10 * 1024 * 1024;
   static constexpr int kMaxRecipients = 100;
   static constexpr const char* kBusyReply = "421 Busy with another client, try again later\n";
@@ -54,12 +60,14 @@ class SmtpSession {
   std::string Greet();
   std::string Feed(const char* bytes, size_t n);
   bool closing() const { return closing_; }
+  int refused() const { return refused_; }
   // Complete lines taken so far (commands and lines of mail data).
   size_t lines() const { return lines_; }
 
  private:
   std::string Command(const std::string& line);
   std::string EndOfData();
+  std::string FileMail(int dir, bool written, bool complete, const std::vector<std::string>& recipients);
   int state_ = 0;  // 0 commands, 1 message data
   std::string line_;
   bool discarding_ = false;  // the rest of an over-long line
@@ -67,11 +75,14 @@ class SmtpSession {
   std::vector<std::string> recipients_;  // ALE addresses, each once
   int accepted_rcpts_ = 0;
   std::FILE* data_ = nullptr;
-  size_t data_bytes_ = 0;
+  int folder_ = -1;  // the email folder, held from DATA to the mail's end
+  size_t data_bytes_ = 0;    // as received
+  size_t stored_bytes_ = 0;  // written, without the dots the sender added
   uint32_t window_ = 0;  // last four data bytes
   uint8_t before_window_ = 0;
   size_t lines_ = 0;
   bool closing_ = false;
+  int refused_ = 0;
   bool in_login_ = false;  // from AUTH to the next command: masked on the console
 };
 
@@ -86,6 +97,13 @@ void SetMailIdleLimitMs(int ms);
 void SetMailDiskReserveBytes(uint64_t bytes);
 uint64_t MailDiskReserveBytes();
 
+// The call that gives a whole mail its message file name without replacing
+// anything (linkat's form; nullptr: linkat itself). Where the file system
+// has no hard links it fails with another error than EEXIST and the mail
+// is renamed instead: tests stand such a file system in here.
+using MailLinkCall = int (*)(int from_dir, const char* from, int to_dir, const char* to, int flags);
+void SetMailLinkCall(MailLinkCall call);
+
 // Pause before the reply to each failed POP3 login (2000 ms unless changed,
 // tests); with several failures a connection is closed, so password guessing
 // gets one try every few seconds.
@@ -98,10 +116,12 @@ class Pop3Session {
   static constexpr int kMaxLoginFailures = 3;
   static constexpr const char* kBusyReply = "-ERR Busy with another client, try again later\n";
   static constexpr const char* kIdleReply = "";  // closed without a word
+  static constexpr const char* kRefusedReply = "-ERR too many refused commands, closing\n";
   std::string Greet();
   std::string Feed(const char* bytes, size_t n);
   bool closing() const { return closing_; }
   int login_failures() const { return login_failures_; }
+  int refused() const { return refused_; }
   size_t lines() const { return lines_; }
 
  private:
@@ -111,6 +131,7 @@ class Pop3Session {
   bool discarding_ = false;
   std::string user_;
   int login_failures_ = 0;
+  int refused_ = 0;
   size_t lines_ = 0;
   bool closing_ = false;
 };

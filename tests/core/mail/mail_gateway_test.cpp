@@ -1,14 +1,19 @@
 #include "core/mail/mail_gateway.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,6 +89,8 @@ TEST_F(Mail, RouteMatching) {
       {"RCPT TO:<u@mail.example.org>", "ABC"}, {"RCPT TO:<u@example.com>", "DEF"},
       {"RCPT TO:<u@a.b.example.org>", ""},     // four labels against three
       {"RCPT TO:<u@example.net>", ""},         {"RCPT TO:<nobody>", ""},
+      // Domain names are case-blind.
+      {"RCPT TO:<u@EXAMPLE.COM>", "DEF"},      {"RCPT TO:<u@Mail.Example.ORG>", "ABC"},
   };
   for (const Case& c : cases) EXPECT_EQ(LookupMailRoute(c.rcpt), c.address) << c.rcpt;
   EXPECT_EQ(MailFileName(0x1A), "email/m001A.txt");
@@ -101,12 +108,15 @@ TEST_F(Mail, SessionRepliesFilesAndQueue) {
   EXPECT_EQ(r, "250\n250 OK\n250 OK\n550 No ALE Address map\n354\n");
   r = feed(" 1\r\n.\r\nMAIL FROM:<a@b>\r\n");
   EXPECT_EQ(r, "250 OK\n250 OK\n");
-  const std::string second = "RCPT TO:<v@example.com>\r\nDATA\r\npassword=secret\r\n.more\r\n.\r\nQUIT\r\n";
+  // A line the sender began with a dot (its own first dot doubled on the
+  // wire) is stored with the dot it had.
+  const std::string second =
+      "RCPT TO:<v@example.com>\r\nDATA\r\npassword=secret\r\n..more\r\n.\r\r\n...\r\n.\r\nQUIT\r\n";
   EXPECT_EQ(s.Feed(second.data(), second.size()), "250 OK\n354\n250 OK\n221\n");
   EXPECT_TRUE(s.closing());
   // The "." line that ends the data is no part of the mail.
   EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: one\r\n\r\nline 1\r\n");
-  EXPECT_EQ(Slurp("email/m0001.txt"), "password=secret\r\n.more\r\n");
+  EXPECT_EQ(Slurp("email/m0001.txt"), "password=secret\r\n.more\r\n\r\r\n..\r\n");
   EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0000.txt ABC 0\nemail/m0001.txt DEF 0\n");
   EXPECT_EQ(GetEmailFileNumber(), 2);
   EXPECT_EQ(TakeConsoleText().find("secret"), std::string::npos);  // bodies stay off the console
@@ -661,7 +671,7 @@ TEST_F(Mail, PythonClientsSeeEhloWholeMailsAndTemporaryRefusals) {
       "s = smtplib.SMTP('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
       "code, _ = s.ehlo()\n"
       "if code != 250: sys.exit(2)\n"
-      "s.sendmail('me@here', ['u@mail.example.org'], 'Subject: hi\\r\\n\\r\\nfirst\\r\\n.dotted\\r\\n')\n"
+      "s.sendmail('me@here', ['u@mail.example.org'], 'Subject: hi\\r\\n\\r\\nfirst\\r\\n.dotted\\r\\n..two\\r\\n.\\r\\nlast\\r\\n')\n"
       "try:\n"
       "    s.sendmail('me@here', ['x@*.*'], 'x\\r\\n')\n"
       "    sys.exit(3)\n"
@@ -688,8 +698,8 @@ TEST_F(Mail, PythonClientsSeeEhloWholeMailsAndTemporaryRefusals) {
   client.join();
   SetMailDiskReserveBytes(reserve);
   StopMailListeners();
-  // smtplib dot-stuffs the body; the file holds it as received, without the end line.
-  EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: hi\r\n\r\nfirst\r\n..dotted\r\n");
+  // smtplib dot-stuffs the body; the file holds the body it was given.
+  EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: hi\r\n\r\nfirst\r\n.dotted\r\n..two\r\n.\r\nlast\r\n");
   EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0000.txt ABC 0\n");
   EXPECT_FALSE(fs::exists("email/m0001.txt"));
 }
@@ -755,6 +765,175 @@ TEST_F(Mail, BindFailureIsReportedOnce) {
   EXPECT_NE(text.find("POP3 TCP/IP BIND ERROR"), std::string::npos);
   unsetenv("ALE_SMTP_PORT");
   unsetenv("ALE_POP3_PORT");
+}
+
+// Runs call on a thread of its own; false when it has not returned within
+// five seconds (it is then let go by opening the pipe it waits on).
+bool ReturnsAtOnce(const std::function<void()>& call, const char* pipe) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    call();
+    done = true;
+  });
+  for (int i = 0; i < 250 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool returned = done;
+  while (!done) {
+    const int fd = ::open(pipe, O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  t.join();
+  return returned;
+}
+
+// A named pipe, a link to one, or a folder planted as the route or account
+// file once held the responder for ever on one RCPT or PASS. Each is
+// refused at once with a line, and the mail or login is refused.
+TEST_F(Mail, TablesThatAreNoRegularFileAreRefusedAtOnce) {
+  const struct {
+    const char* what;
+    std::function<void(const char*)> plant;
+  } rows[] = {
+      {"a named pipe", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0644), 0); }},
+      {"a link to a named pipe",
+       [](const char* p) {
+         if (!fs::exists("pipe")) ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+         fs::create_symlink(fs::absolute("pipe"), p);
+       }},
+      {"a folder", [](const char* p) { fs::create_directory(p); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove("pipe");
+    fs::remove_all("email/mroute.txt");
+    fs::remove_all("email/pop3.txt");
+    row.plant("email/mroute.txt");
+    row.plant("email/pop3.txt");
+    TakeConsoleText();
+    SmtpSession s;
+    s.Greet();
+    std::string reply;
+    const std::string rcpt = "HELO x\r\nMAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\n";
+    EXPECT_TRUE(ReturnsAtOnce([&] { reply = s.Feed(rcpt.data(), rcpt.size()); },
+                              fs::exists("pipe") ? "pipe" : "email/mroute.txt"));
+    EXPECT_EQ(reply, "250\n250 OK\n550 No ALE Address map\n");
+    Pop3Session p;
+    p.Greet();
+    const std::string login = "USER op\r\nPASS secret\r\n";
+    EXPECT_TRUE(ReturnsAtOnce([&] { reply = p.Feed(login.data(), login.size()); },
+                              fs::exists("pipe") ? "pipe" : "email/pop3.txt"));
+    EXPECT_EQ(reply, "+OK\n-ERR invalid user or password\n");
+    const std::string console = TakeConsoleText();
+    EXPECT_NE(console.find("* email/mroute.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("* email/pop3.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+  }
+}
+
+int NoHardLinks(int, const char*, int, const char*, int) {
+  errno = EPERM;  // what a FAT file system answers
+  return -1;
+}
+
+// Where the file system has no hard links the mail takes its name by a
+// rename, which never replaces a file already there either.
+TEST_F(Mail, WithoutHardLinksAMailIsRenamedAndReplacesNothing) {
+  SetMailLinkCall(&NoHardLinks);
+  std::ofstream("email/m0000.txt") << "queued earlier";
+  SmtpSession s;
+  s.Greet();
+  const std::string mail = "HELO x\r\nMAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nDATA\r\nbody\r\n.\r\n";
+  const std::string reply = s.Feed(mail.data(), mail.size());
+  SetMailLinkCall(nullptr);
+  EXPECT_EQ(reply, "250\n250 OK\n250 OK\n354\n250 OK\n");
+  EXPECT_EQ(Slurp("email/m0000.txt"), "queued earlier");
+  EXPECT_EQ(Slurp("email/m0001.txt"), "body\r\n");
+  EXPECT_FALSE(fs::exists("email/incoming.tmp"));
+  EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0001.txt ABC 0\n");
+  EXPECT_EQ(GetEmailFileNumber(), 2);
+}
+
+// email swapped again and again between the folder and a link to a folder
+// outside while mail arrives: nothing is written or removed outside, and
+// every mail answered 250 is in a folder of the station with its queue line.
+TEST_F(Mail, AFolderSwappedForALinkWhileMailArrivesKeepsMailInside) {
+  const fs::path outside = dir_ / ".." / ("mail-outside-" + std::to_string(::getpid()));
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  std::ofstream(outside / "incoming.tmp") << "keep";
+  std::ofstream(outside / "mroute.txt") << "*.example.org ABC\n";
+  std::ofstream(outside / "mtxq.txt") << "";
+  std::atomic<bool> stop{false};
+  // One rename exchanges the folder and the link: email is always one of them.
+  fs::create_directory_symlink(outside, "email.link");
+  std::thread swapper([&] {
+    for (int n = 0; !stop; ++n) {
+      ::renameat2(AT_FDCWD, "email", AT_FDCWD, "email.link", RENAME_EXCHANGE);
+      std::this_thread::sleep_for(std::chrono::microseconds(20 + n % 7 * 15));
+      ::renameat2(AT_FDCWD, "email", AT_FDCWD, "email.link", RENAME_EXCHANGE);
+      std::this_thread::sleep_for(std::chrono::microseconds(20 + n % 5 * 25));
+    }
+  });
+  int accepted = 0;
+  auto s = std::make_unique<SmtpSession>();
+  for (int i = 0; i < 3000; ++i) {
+    // Refused mails count as refused commands: a new client when let go.
+    if (s->closing()) s = std::make_unique<SmtpSession>();
+    const std::string mail = "MAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nDATA\r\nmail " +
+                             std::to_string(i) + "\r\n.\r\nRSET\r\n";
+    const std::string reply = s->Feed(mail.data(), mail.size());
+    if (reply == "250 OK\n250 OK\n354\n250 OK\n250\n") ++accepted;
+  }
+  stop = true;
+  swapper.join();
+  // Outside: only what was planted there, as it was.
+  std::vector<std::string> there;
+  for (const auto& e : fs::directory_iterator(outside)) there.push_back(e.path().filename().string());
+  std::sort(there.begin(), there.end());
+  EXPECT_EQ(there, (std::vector<std::string>{"incoming.tmp", "mroute.txt", "mtxq.txt"}));
+  EXPECT_EQ(Slurp(outside / "incoming.tmp"), "keep");
+  EXPECT_EQ(Slurp(outside / "mtxq.txt"), "");
+  // Inside: one queue line a mail accepted, each naming a file of its folder.
+  int queued = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    if (e.path().filename().string().rfind("email", 0) != 0 || fs::is_symlink(e.symlink_status())) continue;
+    std::istringstream q(Slurp(e.path() / "mtxq.txt"));
+    std::string name, address, zero;
+    while (q >> name >> address >> zero) {
+      ++queued;
+      EXPECT_TRUE(fs::is_regular_file(e.path() / fs::path(name).filename())) << e.path() << " " << name;
+    }
+  }
+  EXPECT_EQ(queued, accepted);
+  EXPECT_GT(accepted, 0);
+  std::printf("swapped folder: %d of 3000 mails accepted\n", accepted);
+  fs::remove_all(outside);
+}
+
+// A client repeating refused commands is let go after a few: each one is
+// shown and logged.
+TEST_F(Mail, RepeatedRefusedCommandsCloseTheSession) {
+  std::string flood;
+  for (int i = 0; i < 100; ++i) flood += "XYZZY " + std::to_string(i) + "\r\n";
+  SmtpSession s;
+  s.Greet();
+  std::string want;
+  for (int i = 0; i < kMaxRefusedCommands; ++i) want += "502 Command not implemented\n";
+  EXPECT_EQ(s.Feed(flood.data(), flood.size()), want + SmtpSession::kRefusedReply);
+  EXPECT_TRUE(s.closing());
+  std::string console = TakeConsoleText();
+  EXPECT_EQ(console.find("XYZZY 20"), std::string::npos);
+  EXPECT_NE(console.find("SMTP CLIENT REFUSED 20 COMMANDS: DISCONNECTED\n"), std::string::npos) << console;
+  Pop3Session p;
+  p.Greet();
+  want.clear();
+  for (int i = 0; i < kMaxRefusedCommands; ++i) want += "-ERR unknown command\n";
+  const std::string login = "USER op\r\nPASS x\r\n";
+  EXPECT_EQ(p.Feed(login.data(), login.size()), "+OK\n-ERR invalid user or password\n");
+  want.erase(0, std::strlen("-ERR unknown command\n"));  // the failed login counts
+  EXPECT_EQ(p.Feed(flood.data(), flood.size()), want + Pop3Session::kRefusedReply);
+  EXPECT_TRUE(p.closing());
+  console = TakeConsoleText();
+  EXPECT_NE(console.find("POP3 CLIENT REFUSED 20 COMMANDS: DISCONNECTED\n"), std::string::npos) << console;
 }
 
 }  // namespace
