@@ -1,13 +1,7 @@
 // QAMD codes: decoded texts with their separators, the dictionaries, and
 // the words of a section.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +11,7 @@
 #include "ale/frame_builders.h"
 #include "ale/qamd_codec.h"
 #include "core/display/display.h"
+#include "fixtures/returns_at_once.h"
 
 namespace {
 
@@ -84,20 +79,7 @@ TEST_F(Qamd, ADictionaryThatIsNoRegularFileIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo("dict1.txt", 0644), 0);
   std::filesystem::create_directory("dict2.txt");
   TakeConsoleText();
-  std::atomic<bool> done{false};
-  std::thread load([&] {
-    LoadDictionaries();
-    done = true;
-  });
-  for (int i = 0; i < 250 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const bool at_once = done;
-  while (!done) {  // let a blocked reader go, so that the test ends
-    const int fd = ::open("dict1.txt", O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  load.join();
-  EXPECT_TRUE(at_once);
+  EXPECT_TRUE(ReturnsAtOnce(LoadDictionaries, "dict1.txt"));
   const std::string console = TakeConsoleText();
   EXPECT_NE(console.find("* dict1.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
   EXPECT_NE(console.find("* dict2.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;

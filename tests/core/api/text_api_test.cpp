@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include "core/display/display.h"
 #include "core/display/tcp_echo.h"
 #include "core/loopback_client.h"
+#include "fixtures/returns_at_once.h"
 
 namespace {
 
@@ -125,21 +124,8 @@ TEST(KoralAllow, OnlyLoopbackAndListedClientsAreServed) {
   fs::remove("koral-allow.txt");
   ASSERT_EQ(::mkfifo("koral-allow.txt", 0644), 0);
   TakeConsoleText();
-  std::atomic<bool> done{false};
   bool other = true;
-  std::thread ask([&] {
-    other = allowed("192.0.2.7");
-    done = true;
-  });
-  for (int i = 0; i < 250 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const bool at_once = done;
-  while (!done) {  // let a blocked reader go, so that the test ends
-    const int fd = ::open("koral-allow.txt", O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ask.join();
-  EXPECT_TRUE(at_once);
+  EXPECT_TRUE(ReturnsAtOnce([&] { other = allowed("192.0.2.7"); }, "koral-allow.txt"));
   EXPECT_FALSE(other);
   EXPECT_TRUE(allowed("127.0.0.1"));
   EXPECT_NE(TakeConsoleText().find("* koral-allow.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos);

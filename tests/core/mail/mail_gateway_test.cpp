@@ -23,6 +23,7 @@
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/loopback_client.h"
+#include "fixtures/returns_at_once.h"
 
 namespace fs = std::filesystem;
 
@@ -765,25 +766,6 @@ TEST_F(Mail, BindFailureIsReportedOnce) {
   EXPECT_NE(text.find("POP3 TCP/IP BIND ERROR"), std::string::npos);
   unsetenv("ALE_SMTP_PORT");
   unsetenv("ALE_POP3_PORT");
-}
-
-// Runs call on a thread of its own; false when it has not returned within
-// five seconds (it is then let go by opening the pipe it waits on).
-bool ReturnsAtOnce(const std::function<void()>& call, const char* pipe) {
-  std::atomic<bool> done{false};
-  std::thread t([&] {
-    call();
-    done = true;
-  });
-  for (int i = 0; i < 250 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const bool returned = done;
-  while (!done) {
-    const int fd = ::open(pipe, O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  t.join();
-  return returned;
 }
 
 // A named pipe, a link to one, or a folder planted as the route or account
