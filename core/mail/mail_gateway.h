@@ -1,13 +1,15 @@
 // The e-mail gateway: SMTP and POP3 responders for local mail programs.
 //
-// The SMTP responder (port 25) takes mail, maps each recipient's domain to an
-// ALE address through email/mroute.txt ("pattern address" pairs, '*' matching
-// one label; in an address '*' matches nothing), writes each mail to
+// The SMTP responder (port 25) takes mail, maps each recipient's domain
+// (without regard to case) to an ALE address through email/mroute.txt
+// ("pattern address" pairs, '*' matching one label; in an address '*'
+// matches nothing), writes each mail, the sender's dot-stuffing undone, to
 // email/incoming.tmp and, once it is whole, gives it the next free name
 // email/m%04X.txt and appends one line per accepted recipient, "file
-// address 0", to email/mtxq.txt. No file is written through a link, and
-// mail is refused for now (452) while free disk space is below the reserve
-// kept for ALE.DAT. The POP3 responder (port 110) lets mail programs finish
+// address 0", to email/mtxq.txt, all through one handle of the email folder.
+// No file is written through a link, the route and account files are read
+// only when they are regular files, and mail is refused for now (452) while
+// free disk space is below the reserve kept for ALE.DAT. The POP3 responder (port 110) lets mail programs finish
 // their check for new mail: its mailbox is always empty. Both listen on the
 // TCP/IP text interface's address (loopback in a fresh database) with its
 // allow rule (koral-allow.txt), serve one client at a time and never print a

@@ -398,9 +398,15 @@ TEST_F(Mail, BusyAndIdleClients) {
   for (const Case& c : cases) {
     LoopbackClient first(c.port);
     EXPECT_EQ(first.ReadUntil(c.greeting, 2000), c.greeting);
-    LoopbackClient second(c.port);
-    EXPECT_EQ(second.ReadUntil("\n", 2000), c.busy);
-    EXPECT_TRUE(second.ClosedWithin(1000));
+    TakeConsoleText();
+    // Each is told; the console says so once (a client connecting again and
+    // again grew the log without end).
+    for (int i = 0; i < 5; ++i) {
+      LoopbackClient second(c.port);
+      EXPECT_EQ(second.ReadUntil("\n", 2000), c.busy);
+      EXPECT_TRUE(second.ClosedWithin(1000));
+      first.Send(c.command);  // not idle meanwhile
+    }
     // Whole commands keep the first connected past the limit...
     for (int i = 0; i < 10; ++i) {
       first.Send(c.command);
@@ -418,6 +424,12 @@ TEST_F(Mail, BusyAndIdleClients) {
     EXPECT_EQ(got.substr(got.size() - std::strlen(c.idle)), c.idle);
     LoopbackClient next(c.port);
     EXPECT_EQ(next.ReadUntil(c.greeting, 2000), c.greeting);
+    const std::string console = TakeConsoleText();
+    const std::string name = c.port == SmtpListenPort() ? "SMTP" : "POP3";
+    const std::string busy_line = name + " CLIENT REFUSED: BUSY\n";
+    EXPECT_NE(console.find(busy_line), std::string::npos) << console;
+    EXPECT_EQ(console.find(busy_line), console.rfind(busy_line)) << console;
+    EXPECT_NE(console.find(name + ": 4 MORE CLIENTS REFUSED WHILE BUSY\n"), std::string::npos) << console;
   }
 }
 
