@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from koral_client import Client, free_port  # noqa: E402
+from station_settings import EMAIL_ENABLED, LOG_TO_DISK, make_database  # noqa: E402
 
 station_exe = sys.argv[1]
 work = tempfile.mkdtemp(prefix="ale_bounds_e2e_")
@@ -31,20 +32,6 @@ procs = []
 HOSTILE = b"\x1b[2J\x07\x7f\x9b" b"2J\xc2\x9b" b"1m\xc2\x85"
 # Bidi embeddings, overrides and isolates, zero-width characters, the BOM.
 HIDDEN = list(range(0x200B, 0x2010)) + list(range(0x202A, 0x202F)) + list(range(0x2066, 0x206A)) + [0xFEFF]
-
-
-def crc16(data):
-    """CRC-16/CCITT (0xFFFF start, 0x1021), as ALE.DAT carries it."""
-    table = []
-    for i in range(256):
-        r = i << 8
-        for _ in range(8):
-            r = ((r << 1) ^ 0x1021) if r & 0x8000 else (r << 1)
-        table.append(r & 0xFFFF)
-    r = 0xFFFF
-    for b in data:
-        r = ((r << 8) & 0xFFFF) ^ table[(r >> 8) ^ b]
-    return r
 
 
 def fail(why):
@@ -65,20 +52,9 @@ def raw_controls(data):
 
 passed = False
 try:
-    # A first run makes ALE.DAT; e-mail and log to disk are switched on in
-    # it (the settings the window's dialogs write) and its CRC sealed again.
-    first = subprocess.run([station_exe], cwd=work, input="SAVE DATABASE\n", text=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-    path = os.path.join(work, "ALE.DAT")
-    if first.returncode != 0 or not os.path.exists(path):
-        fail("the first run made no ALE.DAT (exit %d)" % first.returncode)
-    image = bytearray(open(path, "rb").read())
-    config, crc_at = 2074556, 2105008
-    image[config + 14184:config + 14188] = (1).to_bytes(4, "little")
-    image[config + 14188:config + 14192] = (1).to_bytes(4, "little")  # log to disk
-    image[crc_at:crc_at + 4] = bytes(4)
-    image[crc_at:crc_at + 4] = crc16(image).to_bytes(4, "little")
-    open(path, "wb").write(image)
+    # E-mail and log to disk switched on.
+    if not make_database(station_exe, work, {EMAIL_ENABLED: 1, LOG_TO_DISK: 1}):
+        fail("the first run made no ALE.DAT")
 
     os.makedirs(os.path.join(work, "email"), exist_ok=True)
     # Tables that are named pipes: read, each would block for ever.
