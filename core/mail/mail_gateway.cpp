@@ -69,7 +69,6 @@ std::string MaskedLine(const std::string& line, std::initializer_list<const char
 constexpr const char* kMailFolder = "email";
 constexpr const char* kIncomingName = "incoming.tmp";
 constexpr const char* kQueueFile = "email/mtxq.txt";
-constexpr const char* kQueueName = "mtxq.txt";
 
 // The call that names a whole mail: linkat unless a test stands in a file
 // system without hard links.
@@ -521,7 +520,7 @@ std::string SmtpSession::Feed(const char* bytes, size_t n) {
       ++lines_;
       const std::string answer = too_long ? "500 Line too long\n" : Command(line);
       reply += answer;
-      if (answer[0] == '5' && TooManyRefused(&refused_, "SMTP")) {
+      if (!answer.empty() && answer[0] == '5' && TooManyRefused(&refused_, "SMTP")) {
         reply += kRefusedReply;
         closing_ = true;
       }
@@ -590,7 +589,7 @@ std::string Pop3Session::Feed(const char* bytes, size_t n) {
       ++lines_;
       const std::string answer = too_long ? "-ERR line too long\n" : Command(line);
       reply += answer;
-      if (answer[0] == '-' && !closing_ && TooManyRefused(&refused_, "POP3")) {
+      if (!answer.empty() && answer[0] == '-' && !closing_ && TooManyRefused(&refused_, "POP3")) {
         reply += kRefusedReply;
         closing_ = true;
       }
