@@ -2,12 +2,15 @@
 // a QAMD section.
 #include "ale/qamd_codec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "ale/frame_builders.h"
 #include "ale/frame_composition.h"
+#include "core/display/display.h"
 
 namespace {
 
@@ -23,14 +26,19 @@ char dictionaries[2][kQamdDictionaryLines][kQamdLineMax + 1];
 
 void LoadOne(const char* name, char (&lines)[kQamdDictionaryLines][kQamdLineMax + 1]) {
   for (auto& l : lines) l[0] = '\0';
-  FILE* f = fopen(name, "r");
-  if (f == nullptr) return;
-  char buf[kQamdLineMax + 1];
-  for (int i = 0; i < kQamdDictionaryLines && fgets(buf, sizeof buf, f) != nullptr; ++i) {
-    buf[strcspn(buf, "\r\n")] = '\0';
-    memcpy(lines[i], buf, strlen(buf) + 1);
+  // A pipe or device there would hold the start-up for ever.
+  const std::string text = ReadStationTable(name);
+  size_t at = 0;
+  for (int i = 0; i < kQamdDictionaryLines && at < text.size(); ++i) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    // As fgets read it: a line longer than a dictionary line goes on as the next.
+    const size_t take = std::min(end + 1 - at, size_t(kQamdLineMax));
+    std::string line = text.substr(at, take);
+    at += take;
+    line.resize(std::strcspn(line.c_str(), "\r\n"));
+    memcpy(lines[i], line.c_str(), line.size() + 1);
   }
-  fclose(f);
 }
 
 }  // namespace

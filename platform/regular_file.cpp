@@ -127,19 +127,33 @@ int OpenStationFile(const std::string& relative_path, int flags, StationFileErro
   }
   const int dir = OpenFolders(base, parts, why);
   if (dir < 0) return -1;
+  const int fd = OpenFileInFolder(dir, parts.back(), flags, why, mode);
+  const int err = errno;
+  ::close(dir);
+  errno = err;
+  return fd;
+}
+
+int OpenFileInFolder(int dir, const std::string& name, int flags, StationFileError* why, unsigned mode) {
+  StationFileError dummy;
+  if (why == nullptr) why = &dummy;
+  *why = StationFileError::kNone;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    *why = StationFileError::kOutside;
+    errno = EINVAL;
+    return -1;
+  }
   const bool truncate = (flags & O_TRUNC) != 0;
   // Non-blocking, so that a pipe with no writer (or no reader) or a device
   // returns at once; no link is followed at the end either.
   const int open_flags = (flags & ~O_TRUNC) | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  const int fd = ::openat(dir, parts.back().c_str(), open_flags, static_cast<mode_t>(mode));
+  const int fd = ::openat(dir, name.c_str(), open_flags, static_cast<mode_t>(mode));
   if (fd < 0) {
     const int err = errno;
-    *why = Classify(dir, parts.back(), err);
-    ::close(dir);
+    *why = Classify(dir, name, err);
     errno = err;
     return -1;
   }
-  ::close(dir);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *why = StationFileError::kNotRegular;

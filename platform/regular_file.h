@@ -41,6 +41,11 @@ const char* StationFileErrorText(StationFileError why);
 // given); it is trusted as it is.
 int OpenStationFile(const std::string& relative_path, int flags, StationFileError* why = nullptr,
                     unsigned mode = 0644, const std::string& base = ".");
+// The same for a file name (no '/') in a folder open as dir: a process
+// that works in one folder for a while keeps it open, so that a link put in
+// the folder's place meanwhile leads nowhere.
+int OpenFileInFolder(int dir, const std::string& name, int flags, StationFileError* why = nullptr,
+                     unsigned mode = 0644);
 // The same as a stdio stream ("rb" for O_RDONLY, "ab" with O_APPEND, "wb"
 // otherwise).
 std::FILE* OpenStationFileStream(const std::string& relative_path, int flags,

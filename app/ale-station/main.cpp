@@ -11,7 +11,8 @@
 //
 // ale-station --dump FILE writes the database dump of the station folder's
 // ALE.DAT to FILE (a .qrg command file) and exits, without starting the
-// engine: 0 when written, 1 when not (no ALE.DAT, or FILE not written).
+// engine: 0 when written, 1 when not (no ALE.DAT, FILE not written, or FILE
+// naming ALE.DAT or its backup ALE.DAT.bak, which are never written over).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -196,12 +198,30 @@ void WaitForPostedCommands() {
   }
 }
 
+// Whether path names the database or its backup, by any name, link or
+// hard link: the dump written there would take the station it dumps.
+bool NamesTheDatabase(const char* path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path given = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  for (const std::string& own : {GetAleDatabasePath(), GetAleDatabasePath() + ".bak"}) {
+    std::error_code own_ec, same_ec;
+    if (fs::equivalent(path, own, same_ec)) return true;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(own, own_ec), own_ec);
+    if (!ec && !own_ec && canonical == given) return true;
+  }
+  return false;
+}
+
 // A folder without a usable ALE.DAT has no database to dump: the defaults
 // written out would read as an empty station.
 int DumpAndExit(HeadlessFrontEnd& front_end, const char* path) {
   const std::string& database = GetAleDatabasePath();
   bool ok = false;
-  if (access(database.c_str(), F_OK) != 0) {
+  if (NamesTheDatabase(path)) {
+    std::fprintf(stderr, "ale-station: %s is the station's database or its backup: the dump is not written over it\n",
+                 path);
+  } else if (access(database.c_str(), F_OK) != 0) {
     std::fprintf(stderr, "ale-station: no %s in the station folder: there is no database to dump\n",
                  database.c_str());
   } else {

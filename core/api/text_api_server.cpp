@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <mutex>
 
 #include "ale/call_placement.h"
@@ -80,7 +80,7 @@ bool SendToClient(const std::string& text) {
 
 bool ClientAllowed(uint32_t peer_be) {
   if ((ntohl(peer_be) >> 24) == 127) return true;
-  std::ifstream f("koral-allow.txt");
+  std::istringstream f(ReadStationTable("koral-allow.txt"));
   std::string word;
   while (f >> word) {
     in_addr a{};
@@ -261,6 +261,8 @@ LineAssembler::Result LineAssembler::Take(char c, std::string* line) {
 }
 
 std::string OnCommand(const std::string& line) {
+  // A NUL would cut the address or text of any command short.
+  if (RefusedForNul(line)) return kNulReply;
   if (StartsWith(line, "AMD:")) {
     const std::string rest = line.substr(4);
     // Inside a link the machine sends it as soon as the channel allows (an

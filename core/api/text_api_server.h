@@ -59,6 +59,9 @@ void SetIdleLimitMs(int ms);
 
 // The reply to a line longer than kLineMax; nothing of it runs.
 constexpr const char* kLineTooLongReply = "ERROR Line too long\n";
+// The reply to a line holding a NUL byte (said on the console as for a
+// console line); nothing of it runs.
+constexpr const char* kNulReply = "ERROR Line holds a NUL byte\n";
 
 // Line assembly of one client's byte stream: a line ends at LF, a CR right
 // before the LF is taken off. A line over kLineMax characters is kept only

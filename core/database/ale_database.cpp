@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -705,4 +706,19 @@ void MarkLqaNoResponse(const char* address, int channel) {
   OtherAddressRecord* o = FindOtherAddress(address);
   if (!o) return;
   o->lqa[channel].measured = MakeLqaWord(kLqaNoResponse, kLqaNoValue, kLqaNoMultipath);
+}
+
+// ---- Free disk space kept for ALE.DAT ----
+
+namespace {
+std::atomic<uint64_t> g_disk_reserve{4 * uint64_t(kAleDatabaseSize)};
+}  // namespace
+
+void SetDiskReserveBytes(uint64_t bytes) { g_disk_reserve = bytes; }
+uint64_t DiskReserveBytes() { return g_disk_reserve; }
+
+bool BelowDiskReserve(int fd) {
+  struct statvfs v {};
+  if ((fd < 0 ? ::statvfs(".", &v) : ::fstatvfs(fd, &v)) != 0) return false;
+  return uint64_t(v.f_bavail) * uint64_t(v.f_frsize) < g_disk_reserve.load();
 }

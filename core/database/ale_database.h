@@ -393,3 +393,16 @@ int SetAmbushText(const char* name, const char* text);
 uint32_t GetAmbushFlag(const char* name);
 int SetAmbushFlag(const char* name, uint32_t v);
 bool IsAmbushActive(const char* address);
+
+// ---------------------------------------------------------------------------
+// Free disk space kept for ALE.DAT.
+
+// Free space that mail and the daily logs never take, so that SAVE DATABASE
+// can always write ALE.DAT: the new file beside the old one, and a copied
+// backup where the file system has no hard links, twice over (four times
+// the size of ALE.DAT unless changed, tests).
+void SetDiskReserveBytes(uint64_t bytes);
+uint64_t DiskReserveBytes();
+// Whether less than the reserve is free on the file system of fd (-1: the
+// station folder). False when that cannot be told: the write itself will.
+bool BelowDiskReserve(int fd = -1);

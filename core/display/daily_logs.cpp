@@ -8,6 +8,7 @@
 #include <mutex>
 #include <fcntl.h>
 
+#include "core/database/ale_database.h"
 #include "core/display/display.h"
 #include "core/display/display_options.h"
 #include "core/station_clock.h"
@@ -18,6 +19,7 @@ namespace {
 struct LogFile {
   std::FILE* file = nullptr;
   std::string path;
+  bool held = false;  // text left out while the disk was nearly full
 };
 
 std::mutex g_log_mutex;
@@ -29,6 +31,7 @@ void CloseFile(LogFile* log) {
   if (log->file != nullptr) std::fclose(log->file);
   log->file = nullptr;
   log->path.clear();
+  log->held = false;
 }
 
 // Opens folder/name for appending, creating the folder when missing. Neither
@@ -62,10 +65,28 @@ void OpenLog(LogFile* log, const std::string& station, const char* folder,
 
 void WriteLog(LogFile* log, const char* text) {
   if (text == nullptr || text[0] == '\0' || !display_options::LogToDisk()) return;
-  std::lock_guard<std::mutex> lock(g_log_mutex);
-  if (log->file == nullptr) return;
-  std::fputs(text, log->file);
-  std::fflush(log->file);  // a crash must not take the text with it; tail -f sees it at once
+  std::string held_path;
+  {
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    if (log->file == nullptr) return;
+    // A log never takes the space kept for ALE.DAT (a client's flood of
+    // lines once filled the disk until SAVE DATABASE failed): while the disk
+    // is that full its text is left out, and the log says where.
+    if (BelowDiskReserve(::fileno(log->file))) {
+      if (!log->held) held_path = log->path;
+      log->held = true;
+    } else {
+      if (log->held) std::fputs("* LOG TEXT LEFT OUT HERE: FREE DISK SPACE WAS BELOW THE RESERVE KEPT FOR ALE.DAT\n",
+                                log->file);
+      log->held = false;
+      std::fputs(text, log->file);
+      std::fflush(log->file);  // a crash must not take the text with it; tail -f sees it at once
+    }
+  }
+  // Outside the lock: the line itself comes back here (and is left out).
+  if (!held_path.empty())
+    DisplayPrintf("* LOG %s NOT WRITTEN FOR NOW: FREE DISK SPACE IS BELOW THE RESERVE KEPT FOR ALE.DAT\n",
+                  held_path.c_str());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "core/display/tcp_echo.h"
 #include "core/front_end.h"
 #include "platform/clock.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -241,6 +242,13 @@ size_t Utf8Length(std::string_view text, size_t at) {
   return n;
 }
 
+// U+200B-U+200F (zero-width space, joiners, direction marks), U+202A-U+202E
+// (bidi embeddings and overrides), U+2066-U+2069 (bidi isolates), U+FEFF.
+bool IsInvisibleFormat(unsigned cp) {
+  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+         cp == 0xFEFF;
+}
+
 }  // namespace
 
 std::string EscapeControls(std::string_view text, std::string_view keep, std::string_view also) {
@@ -251,6 +259,20 @@ std::string EscapeControls(std::string_view text, std::string_view keep, std::st
     const auto b = static_cast<unsigned char>(c);
     if (b >= 0x80) {
       const size_t n = Utf8Length(text, i);
+      // Marks that reorder or hide text (bidi overrides and isolates,
+      // zero-width characters, the byte order mark) would make a line read
+      // otherwise than it is: written \uHHHH.
+      if (n == 3) {
+        const unsigned cp = (b & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
+                            (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+        if (IsInvisibleFormat(cp)) {
+          char u[8];
+          std::snprintf(u, sizeof u, "\\u%04X", cp);
+          out += u;
+          i += n;
+          continue;
+        }
+      }
       // C2 80 to C2 9F are the C1 controls written in UTF-8.
       if (n > 0 && !(b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
         out.append(text.substr(i, n));
@@ -280,6 +302,18 @@ std::string EscapeControls(std::string_view text, std::string_view keep, std::st
 void ShowOutsideText(std::string_view text) {
   const std::string shown = EscapeControls(text, "\t\r\n");
   DisplayLongAux(shown.data(), static_cast<int>(shown.size()));
+}
+
+std::string ReadStationTable(const char* path) {
+  bool not_regular = false;
+  std::FILE* f = platform::OpenRegularFile(path, &not_regular);
+  if (not_regular) DisplayPrintf("* %s IS NOT A REGULAR FILE: NOT READ\n", EscapeControls(path).c_str());
+  std::string text;
+  if (f == nullptr) return text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
 }
 
 // ---- Writing ----

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,11 +36,20 @@ constexpr int kDisplayTextMax = 4095;
 // operator's terminal, retitle it or write raw control bytes into the logs.
 // Characters in keep (TAB, CR, LF of a multi-line text) stay as they are;
 // characters in also are written \xHH too (the brackets of a KORAL notice
-// field). Other UTF-8 stays as it is.
+// field). The marks that would make a line read otherwise than it is
+// written (bidi embeddings, overrides and isolates U+202A-U+202E and
+// U+2066-U+2069, the zero-width characters U+200B-U+200F and U+FEFF)
+// become \uHHHH. Other UTF-8 stays as it is.
 std::string EscapeControls(std::string_view text, std::string_view keep = {}, std::string_view also = {});
 // A received text of any length for the data pane (DisplayLongAux): its
 // line ends and tabs kept, every other control character made visible.
 void ShowOutsideText(std::string_view text);
+// One of the station's own tables (email/mroute.txt, email/pop3.txt,
+// dict1.txt, koral-allow.txt) read whole, only when it is a regular file and
+// without blocking on a pipe or device: anything else is refused with the
+// line "* path IS NOT A REGULAR FILE: NOT READ". "" then, and when the file
+// is missing or cannot be read.
+std::string ReadStationTable(const char* path);
 
 // ---- Writing ----
 

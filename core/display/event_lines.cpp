@@ -13,6 +13,7 @@
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
+#include "core/display/tcp_echo.h"
 #include "core/front_end.h"
 #include "core/gps/position_table.h"
 
@@ -169,6 +170,9 @@ void ShowReceivedTexts(const char* sender) {
       line += EscapeControls(std::string_view(r.text).substr(at, end - at), "\t");
       line += '\n';
       DisplayLongAux(line.data(), static_cast<int>(line.size()));
+      // A client of the TCP/IP interface gets what was heard as it gets the
+      // console lines.
+      if (IsTcpEchoOn()) QueueEchoText(line.data(), line.size());
       at = next;
     }
   }

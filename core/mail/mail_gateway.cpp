@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <mutex>
 #include <sstream>
@@ -65,20 +63,20 @@ std::string MaskedLine(const std::string& line, std::initializer_list<const char
   return "****";
 }
 
-// A mail is written here while it arrives; only a whole, accepted mail
-// takes a message file name (the responder serves one client at a time).
-constexpr const char* kIncomingFile = "email/incoming.tmp";
+// A mail is written to incoming.tmp of the email folder while it arrives;
+// only a whole, accepted mail takes a message file name (the responder
+// serves one client at a time).
+constexpr const char* kMailFolder = "email";
+constexpr const char* kIncomingName = "incoming.tmp";
 constexpr const char* kQueueFile = "email/mtxq.txt";
 
-// Free space the mail may never take: what SAVE DATABASE needs for ALE.DAT
-// (the new file beside the old one, and a copied backup where the file
-// system has no hard links), twice over.
-std::atomic<uint64_t> g_disk_reserve{4 * uint64_t(kAleDatabaseSize)};
+// The call that names a whole mail: linkat unless a test stands in a file
+// system without hard links.
+std::atomic<MailLinkCall> g_link_call{nullptr};
 
-bool BelowDiskReserve() {
-  struct statvfs v {};
-  if (::statvfs(".", &v) != 0) return false;  // unknown: the write itself will tell
-  return uint64_t(v.f_bavail) * uint64_t(v.f_frsize) < g_disk_reserve.load();
+int LinkMail(int from_dir, const char* from, int to_dir, const char* to) {
+  const MailLinkCall call = g_link_call.load();
+  return call != nullptr ? call(from_dir, from, to_dir, to, 0) : ::linkat(from_dir, from, to_dir, to, 0);
 }
 
 constexpr const char* kNoRoomReply = "452 Insufficient system storage, try again later\n";
@@ -95,44 +93,81 @@ std::string WhyNot(platform::StationFileError why, int err) {
   return platform::StationFileErrorText(why);
 }
 
-// The email folder, made when missing; false with a console line when it
-// is a link someone planted (mail would be written wherever it points) or
-// cannot be made.
-bool MailFolderReady() {
+// The email folder, made when missing and opened without following a link:
+// a mail is made, named and queued through this one handle, so that the
+// folder swapped for a link while the mail arrives leads nowhere. -1 with
+// a console line when it is a link someone planted (mail would be written
+// wherever it points) or cannot be made.
+int OpenMailFolder() {
   platform::StationFileError why = platform::StationFileError::kNone;
-  if (platform::MakeStationFolder("email", &why)) return true;
+  if (platform::MakeStationFolder(kMailFolder, &why)) {
+    const int fd = ::open(kMailFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    why = errno == ELOOP ? platform::StationFileError::kLink
+          : errno == ENOTDIR ? platform::StationFileError::kNotRegular
+                             : platform::StationFileError::kOther;
+  }
   DisplayPrintf("SMTP: MAIL NOT STORED: THE FOLDER email IS %s\n",
                 why == platform::StationFileError::kLink ? "A SYMBOLIC LINK"
                 : why == platform::StationFileError::kNotRegular ? "NO FOLDER"
                                                                    : "MISSING AND CANNOT BE MADE");
-  return false;
+  return -1;
+}
+
+bool MailFolderReady() {
+  const int fd = OpenMailFolder();
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+
+// Whether email still names the folder open as dir: a mail named in a
+// folder that was moved away meanwhile is not the station's mail.
+bool StillTheMailFolder(int dir) {
+  struct stat held {}, named {};
+  return ::fstat(dir, &held) == 0 && ::fstatat(AT_FDCWD, kMailFolder, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // Opens a file of the email folder without following a link; nullptr after
-// a console line.
-std::FILE* OpenMailFile(const char* path, int flags) {
+// a console line. dir: the folder's handle (-1: the path from the station
+// folder, walked without following a link).
+std::FILE* OpenMailFile(int dir, const char* path, int flags) {
   platform::StationFileError why = platform::StationFileError::kNone;
-  std::FILE* f = platform::OpenStationFileStream(path, flags, &why, 0644);
+  std::FILE* f = nullptr;
+  if (dir < 0) {
+    f = platform::OpenStationFileStream(path, flags, &why, 0644);
+  } else {
+    const int fd = platform::OpenFileInFolder(dir, std::string(path).substr(std::strlen(kMailFolder) + 1), flags,
+                                              &why, 0644);
+    f = fd >= 0 ? ::fdopen(fd, (flags & O_APPEND) ? "ab" : "wb") : nullptr;
+    if (fd >= 0 && f == nullptr) {
+      why = platform::StationFileError::kOther;
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+    }
+  }
   if (f == nullptr) DisplayPrintf("SMTP: %s NOT WRITTEN (%s)\n", path, WhyNot(why, errno).c_str());
   return f;
 }
 
-// Gives the incoming mail its message file name: the first free one from
-// the counter on, past FFFF from 0000 again. A name that is taken (a mail
-// queued before a crash rolled the counter back, anything planted there)
-// is never written over. False when every name is taken.
-bool NameIncomingMail(std::string* name) {
+// Gives the incoming mail of the folder open as dir its message file name:
+// the first free one from the counter on, past FFFF from 0000 again. A name
+// that is taken (a mail queued before a crash rolled the counter back,
+// anything planted there) is never written over. False when every name is
+// taken.
+bool NameIncomingMail(int dir, std::string* name) {
   bool named = false;
   // The counter is a setting: taken and moved on where the settings live.
   RunOnWorker([&] {
     uint32_t counter = static_cast<uint32_t>(GetEmailFileNumber()) & 0xFFFFu;
     for (uint32_t tries = 0; tries <= 0xFFFFu && !named; ++tries, counter = (counter + 1) & 0xFFFFu) {
       const std::string candidate = MailFileName(counter);
+      const char* leaf = candidate.c_str() + std::strlen(kMailFolder) + 1;
       // Neither replaces what is at the new name, a dangling link included;
       // the rename serves where the file system has no hard links.
-      if (::link(kIncomingFile, candidate.c_str()) == 0 ||
-          (errno != EEXIST &&
-           ::renameat2(AT_FDCWD, kIncomingFile, AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)) {
+      if (LinkMail(dir, kIncomingName, dir, leaf) == 0 ||
+          (errno != EEXIST && ::renameat2(dir, kIncomingName, dir, leaf, RENAME_NOREPLACE) == 0)) {
         *name = candidate;
         named = true;
         SetEmailFileNumber(static_cast<int>((counter + 1) & 0xFFFFu));
@@ -140,12 +175,28 @@ bool NameIncomingMail(std::string* name) {
       }
       if (errno != EEXIST) break;
       struct stat st {};
-      if (::lstat(candidate.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      if (::fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
         DisplayPrintf("SMTP: %s IS A SYMBOLIC LINK: LEFT ALONE, THE NEXT NAME TAKEN\n", candidate.c_str());
     }
   });
-  ::unlink(kIncomingFile);
+  ::unlinkat(dir, kIncomingName, 0);
   return named;
+}
+
+bool SameLabel(const std::string& a, const std::string& b) {
+  // Domain names are case-blind: u@EXAMPLE.COM is u@example.com.
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Counts a refused command of a session; true, with a console line, when
+// that makes too many (each is shown and logged: a client repeating them
+// would grow the log without end).
+bool TooManyRefused(int* refused, const char* responder) {
+  if (++*refused < kMaxRefusedCommands) return false;
+  DisplayPrintf("%s CLIENT REFUSED %d COMMANDS: DISCONNECTED\n", responder, *refused);
+  return true;
 }
 
 // One byte of a command stream: true when it completes a line (CR LF or LF
@@ -229,6 +280,7 @@ void Serve(Responder& r) {
     // client dripping bytes cannot hold the responder.
     auto last_line = std::chrono::steady_clock::now();
     char buf[4096];
+    int busy = 0;  // clients told so while this one is served
     while (ok && r.thread.running() && !session.closing()) {
       // One client at a time; the others are told so at once.
       uint32_t other_peer = 0;
@@ -236,7 +288,9 @@ void Serve(Responder& r) {
       if (other.is_open() && !TextApiServer::ClientAllowed(other_peer)) {
         DisplayPrintf("%s CLIENT %s REFUSED\n", r.name, platform::AddressText(other_peer).c_str());
       } else if (other.is_open()) {
-        DisplayPrintf("%s CLIENT REFUSED: BUSY\n", r.name);
+        // Shown once a served client: a client connecting again and again
+        // would grow the log without end.
+        if (busy++ == 0) DisplayPrintf("%s CLIENT REFUSED: BUSY\n", r.name);
         other.SendAndClose(Session::kBusyReply);
       }
       if (std::chrono::steady_clock::now() - last_line >= std::chrono::milliseconds(g_idle_limit_ms.load())) {
@@ -257,6 +311,9 @@ void Serve(Responder& r) {
       if (session.lines() != lines) last_line = std::chrono::steady_clock::now();
       if (!reply.empty()) ok = client.SendAll(reply);
     }
+    if (busy > 1) DisplayPrintf("%s: %d MORE CLIENTS REFUSED WHILE BUSY\n", r.name, busy - 1);
+    // A client let go for its refused commands may come straight back.
+    if (session.refused() >= kMaxRefusedCommands) PauseUnlessStopped(r, g_failure_delay_ms);
   }
   r.port = 0;
 }
@@ -270,7 +327,7 @@ bool MailDomainMatches(const std::string& domain, const std::string& pattern) {
     if (d[i].size() > 39 || p[i].size() > 39) return false;
     // '*' is a pattern only in the route file: in an address it is a label
     // like any other (and no domain has it).
-    if (d[i] != p[i] && p[i] != "*") return false;
+    if (!SameLabel(d[i], p[i]) && p[i] != "*") return false;
   }
   return true;
 }
@@ -282,7 +339,7 @@ std::string LookupMailRoute(const std::string& rcpt_line) {
   const std::string domain = rcpt_line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
   // x@*.* once matched every route.
   if (domain.find('*') != std::string::npos) return {};
-  std::ifstream f("email/mroute.txt");
+  std::istringstream f(ReadStationTable("email/mroute.txt"));
   std::string pattern, address;
   while (f >> pattern >> address) {
     if (MailDomainMatches(domain, pattern)) return address.substr(0, 15);
@@ -303,8 +360,9 @@ SmtpSession::~SmtpSession() {
   // A mail cut off mid-DATA is not kept half-written.
   if (data_) {
     std::fclose(data_);
-    ::unlink(kIncomingFile);
+    ::unlinkat(folder_, kIncomingName, 0);
   }
+  if (folder_ >= 0) ::close(folder_);
 }
 
 void SmtpSession::NewTransaction() {
@@ -342,7 +400,7 @@ std::string SmtpSession::Command(const std::string& line) {
     if (accepted_rcpts_ >= kMaxRecipients) return "452 Too many recipients\n";
     const std::string address = LookupMailRoute(line);
     if (address.empty()) return "550 No ALE Address map\n";
-    std::FILE* q = MailFolderReady() ? OpenMailFile(kQueueFile, O_WRONLY | O_CREAT | O_APPEND) : nullptr;
+    std::FILE* q = MailFolderReady() ? OpenMailFile(-1, kQueueFile, O_WRONLY | O_CREAT | O_APPEND) : nullptr;
     if (!q) return "550 Unable to open ALE Queue File\n";
     std::fclose(q);
     ++accepted_rcpts_;
@@ -354,12 +412,18 @@ std::string SmtpSession::Command(const std::string& line) {
     // A mail nobody would get is not stored: no orphan file.
     if (recipients_.empty()) return "554 No valid recipients\n";
     if (BelowDiskReserve()) return NoRoom();
-    if (!MailFolderReady()) return "451 Unable to create message file\n";
+    folder_ = OpenMailFolder();
+    if (folder_ < 0) return "451 Unable to create message file\n";
     // Left over from a station that stopped mid-mail: removed, never followed.
-    ::unlink(kIncomingFile);
-    data_ = OpenMailFile(kIncomingFile, O_WRONLY | O_CREAT | O_EXCL);
-    if (!data_) return "451 Unable to create message file\n";
+    ::unlinkat(folder_, kIncomingName, 0);
+    data_ = OpenMailFile(folder_, "email/incoming.tmp", O_WRONLY | O_CREAT | O_EXCL);
+    if (!data_) {
+      ::close(folder_);
+      folder_ = -1;
+      return "451 Unable to create message file\n";
+    }
     data_bytes_ = 0;
+    stored_bytes_ = 0;
     window_ = 0x0D0A;  // the DATA line's own end: a lone "." ends an empty mail
     before_window_ = 0;
     state_ = 1;
@@ -375,30 +439,46 @@ std::string SmtpSession::Command(const std::string& line) {
 std::string SmtpSession::EndOfData() {
   const bool complete = data_bytes_ <= kMailMax;
   // The line "." that ended the data is no part of the mail: the file ends
-  // with the CR LF before it.
+  // with the CR LF before it (its dot, at the start of a line, was not
+  // stored).
   bool written = complete && std::fflush(data_) == 0 &&
-                 ::ftruncate(::fileno(data_), static_cast<off_t>(data_bytes_ - 3)) == 0;
+                 ::ftruncate(::fileno(data_), static_cast<off_t>(stored_bytes_ - 2)) == 0;
   if (std::fclose(data_) != 0) written = false;
   data_ = nullptr;
   state_ = 0;
   const std::vector<std::string> recipients = recipients_;
   NewTransaction();
+  const int dir = folder_;
+  folder_ = -1;
+  const std::string reply = FileMail(dir, written, complete, recipients);
+  ::close(dir);
+  return reply;
+}
+
+std::string SmtpSession::FileMail(int dir, bool written, bool complete, const std::vector<std::string>& recipients) {
   if (!written) {
-    ::unlink(kIncomingFile);
+    ::unlinkat(dir, kIncomingName, 0);
     return complete ? "451 Unable to write message file\n" : "552 Message too large\n";
   }
   // The mail just written may have taken what ALE.DAT needs: it goes again.
-  if (BelowDiskReserve()) {
-    ::unlink(kIncomingFile);
+  if (BelowDiskReserve(dir)) {
+    ::unlinkat(dir, kIncomingName, 0);
     return NoRoom();
   }
   std::string name;
-  if (!NameIncomingMail(&name)) {
+  if (!NameIncomingMail(dir, &name)) {
     DisplayPrintf("SMTP: MAIL NOT STORED: NO FREE MESSAGE FILE NAME IN email\n");
     return "452 No free message file name\n";
   }
+  // The queue's names are read from the station folder: a mail named in a
+  // folder moved away (email swapped for a link meanwhile) is no mail there.
+  if (!StillTheMailFolder(dir)) {
+    ::unlinkat(dir, name.c_str() + std::strlen(kMailFolder) + 1, 0);
+    DisplayPrintf("SMTP: MAIL NOT STORED: THE FOLDER email WAS MOVED OR REPLACED WHILE THE MAIL ARRIVED\n");
+    return "451 Unable to write message file\n";
+  }
   // The queue learns of a mail only once it is whole.
-  std::FILE* q = OpenMailFile(kQueueFile, O_WRONLY | O_CREAT | O_APPEND);
+  std::FILE* q = OpenMailFile(dir, kQueueFile, O_WRONLY | O_CREAT | O_APPEND);
   bool ok = q != nullptr;
   for (const std::string& a : recipients)
     if (ok) ok = std::fprintf(q, "%s %s %d\n", name.c_str(), a.c_str(), 0) > 0;
@@ -412,10 +492,16 @@ std::string SmtpSession::Feed(const char* bytes, size_t n) {
   size_t i = 0;
   while (i < n && !closing_) {
     if (state_ == 1) {
-      // Message data, stored as received up to and with CR LF . CR LF.
+      // Message data up to and with CR LF . CR LF, stored with the dot
+      // that the sender put before each line beginning with one taken off
+      // again (a line of mail "." would end it).
       for (; i < n; ++i) {
         const uint8_t b = static_cast<uint8_t>(bytes[i]);
-        if (data_bytes_ < kMailMax) std::fputc(b, data_);
+        const bool line_start = (window_ & 0xFFFFu) == 0x0D0Au;
+        if (data_bytes_ < kMailMax && !(line_start && b == '.')) {
+          std::fputc(b, data_);
+          ++stored_bytes_;
+        }
         ++data_bytes_;
         if (b == '\n') ++lines_;
         before_window_ = static_cast<uint8_t>(window_ >> 24);
@@ -432,7 +518,12 @@ std::string SmtpSession::Feed(const char* bytes, size_t n) {
     bool too_long = false;
     if (TakeLineByte(bytes[i++], line_, discarding_, kLineMax, &line, &too_long)) {
       ++lines_;
-      reply += too_long ? "500 Line too long\n" : Command(line);
+      const std::string answer = too_long ? "500 Line too long\n" : Command(line);
+      reply += answer;
+      if (!answer.empty() && answer[0] == '5' && TooManyRefused(&refused_, "SMTP")) {
+        reply += kRefusedReply;
+        closing_ = true;
+      }
     }
   }
   return reply;
@@ -465,7 +556,7 @@ std::string Pop3Session::Command(const std::string& line) {
       return "+OK\n";
     }
     if (verb == "PASS") {
-      std::ifstream f("email/pop3.txt");
+      std::istringstream f(ReadStationTable("email/pop3.txt"));
       std::string user, password;
       const std::string given = line.size() > 5 ? line.substr(5) : "";
       if (f >> user >> password && user == user_ && password == given) {
@@ -496,7 +587,12 @@ std::string Pop3Session::Feed(const char* bytes, size_t n) {
     bool too_long = false;
     if (TakeLineByte(bytes[i], line_, discarding_, 1000, &line, &too_long)) {
       ++lines_;
-      reply += too_long ? "-ERR line too long\n" : Command(line);
+      const std::string answer = too_long ? "-ERR line too long\n" : Command(line);
+      reply += answer;
+      if (!answer.empty() && answer[0] == '-' && !closing_ && TooManyRefused(&refused_, "POP3")) {
+        reply += kRefusedReply;
+        closing_ = true;
+      }
     }
   }
   return reply;
@@ -530,8 +626,9 @@ void StopMailListeners() {
 
 void SetMailIdleLimitMs(int ms) { g_idle_limit_ms = ms < 0 ? 0 : ms; }
 void SetPop3FailureDelayMs(int ms) { g_failure_delay_ms = ms < 0 ? 0 : ms; }
-void SetMailDiskReserveBytes(uint64_t bytes) { g_disk_reserve = bytes; }
-uint64_t MailDiskReserveBytes() { return g_disk_reserve; }
+void SetMailDiskReserveBytes(uint64_t bytes) { SetDiskReserveBytes(bytes); }
+uint64_t MailDiskReserveBytes() { return DiskReserveBytes(); }
+void SetMailLinkCall(MailLinkCall call) { g_link_call = call; }
 
 uint16_t SmtpListenPort() { return g_smtp.port; }
 uint16_t Pop3ListenPort() { return g_pop3.port; }

@@ -106,14 +106,16 @@ void RunOrderedCommandLine(char* line) {
   owner.CommandOutputEnds();
 }
 
+bool RefusedForNul(const std::string& text) {
+  const size_t at = text.find('\0');
+  if (at == std::string::npos) return false;
+  DisplayPrintf("* LINE HOLDS A NUL BYTE AT CHARACTER %zu: NOT RUN\n", at + 1);
+  return true;
+}
+
 void RunOrderedCommandText(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  // The line runs as a C string: a NUL in it would cut the line (and a DTM
-  // or DBM text) short without a word.
-  if (text.find('\0') != std::string::npos) {
-    DisplayPrintf("* LINE HOLDS A NUL BYTE AT CHARACTER %zu: NOT RUN\n", text.find('\0') + 1);
-    return;
-  }
+  if (RefusedForNul(text)) return;
   if (text.size() > kMaxCommandLine) {
     DisplayPrintf("* LINE LONGER THAN %zu CHARACTERS: NOT RUN\n", kMaxCommandLine);
     return;

@@ -25,6 +25,10 @@ void RunOrderedCommandLine(char* line);
 // kMaxCommandLine is refused with a message and nothing of it runs: its
 // tail could otherwise run as a command of its own.
 void RunOrderedCommandText(std::string text);
+// Whether a line holds a NUL byte, said on the console when it does: the
+// line runs as a C string and the NUL would cut it (and a DTM or DBM text,
+// or a station address) short without a word.
+bool RefusedForNul(const std::string& text);
 
 // The worker has reached the marker with this sequence number.
 void OnCommandMarker(uint32_t sequence);

@@ -39,8 +39,10 @@ class ScriptedStation : public ::testing::Test {
       if (chdir(dir_.c_str()) != 0) _exit(126);
       const int in_fd = open("stdin.txt", O_RDONLY);
       const int out_fd = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in_fd, STDIN_FILENO);
       dup2(out_fd, STDOUT_FILENO);
+      dup2(err_fd, STDERR_FILENO);
       execl(ALE_STATION_EXE, "ale-station", arg1, arg2, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -117,6 +119,33 @@ TEST_F(ScriptedStation, ADumpWithoutADatabaseFailsAndWritesNothing) {
   EXPECT_EQ(Run("", "--dump", "station.qrg"), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/station.qrg"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/ALE.DAT"));
+}
+
+// --dump ALE.DAT once wrote the text dump over the database it dumped.
+// Neither ALE.DAT nor its backup is ever the dump, by whatever name.
+TEST_F(ScriptedStation, TheDumpNeverReplacesTheDatabaseOrItsBackup) {
+  ASSERT_EQ(Run("ADD OWN HOME\nSAVE DATABASE\n"), 0);
+  ASSERT_TRUE(std::filesystem::exists(dir_ + "/ALE.DAT.bak"));
+  const std::string database = Read("ALE.DAT"), backup = Read("ALE.DAT.bak");
+  std::filesystem::create_symlink("ALE.DAT", dir_ + "/link.qrg");
+  std::filesystem::create_hard_link(dir_ + "/ALE.DAT.bak", dir_ + "/hard.qrg");
+  const std::string names[] = {"ALE.DAT", "./ALE.DAT", dir_ + "/ALE.DAT", "ALE.DAT.bak",
+                               "../" + std::filesystem::path(dir_).filename().string() + "/ALE.DAT.bak",
+                               "link.qrg", "hard.qrg"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(Run("", "--dump", name.c_str()), 1) << name;
+    EXPECT_NE(Read("stderr.txt").find(" is the station's database or its backup: the dump is not written over it"),
+              std::string::npos)
+        << name << ": " << Read("stderr.txt");
+    EXPECT_EQ(Read("ALE.DAT"), database) << name;
+    EXPECT_EQ(Read("ALE.DAT.bak"), backup) << name;
+  }
+  // No backup yet: the name is still refused, so none is made from a dump.
+  std::filesystem::remove(dir_ + "/ALE.DAT.bak");
+  std::filesystem::remove(dir_ + "/hard.qrg");
+  EXPECT_EQ(Run("", "--dump", "ALE.DAT.bak"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/ALE.DAT.bak"));
+  EXPECT_EQ(Run("", "--dump", "station.qrg"), 0);
 }
 
 }  // namespace

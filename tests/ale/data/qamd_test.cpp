@@ -1,6 +1,7 @@
 // QAMD codes: decoded texts with their separators, the dictionaries, and
 // the words of a section.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,8 @@
 
 #include "ale/frame_builders.h"
 #include "ale/qamd_codec.h"
+#include "core/display/display.h"
+#include "fixtures/returns_at_once.h"
 
 namespace {
 
@@ -67,6 +70,25 @@ TEST_F(Qamd, DictionaryFilesLoadTheirFirst32LinesOf79Characters) {
   EXPECT_EQ(std::string(GetQamdDictionaryLine(2, 31)), "LINE30");
   EXPECT_EQ(std::string(GetQamdDictionaryLine(1, 0)), "");  // no dict1.txt
   EXPECT_EQ(std::string(GetQamdDictionaryLine(2, 32)), "");
+}
+
+// A named pipe planted as dict1.txt once held the start-up for ever (and
+// the station then ignored SIGTERM). A table that is no regular file is
+// refused at once with a line; a link to a regular one is read.
+TEST_F(Qamd, ADictionaryThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("dict1.txt", 0644), 0);
+  std::filesystem::create_directory("dict2.txt");
+  TakeConsoleText();
+  EXPECT_TRUE(ReturnsAtOnce(LoadDictionaries, "dict1.txt"));
+  const std::string console = TakeConsoleText();
+  EXPECT_NE(console.find("* dict1.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("* dict2.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+  EXPECT_EQ(std::string(GetQamdDictionaryLine(1, 0)), "");
+  std::filesystem::remove("dict1.txt");
+  std::ofstream("words.txt") << "LINKED\n";
+  std::filesystem::create_symlink("words.txt", "dict1.txt");
+  LoadDictionaries();
+  EXPECT_EQ(std::string(GetQamdDictionaryLine(1, 0)), "LINKED");
 }
 
 TEST_F(Qamd, SectionWords) {

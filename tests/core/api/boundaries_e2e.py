@@ -5,7 +5,10 @@ controls raw and in UTF-8), a KORAL client defines a net whose name holds
 them and loads a command file that loads itself 20 times. Standard output
 (the operator's terminal) and the day's log never hold a raw control byte,
 the self-loading file stops at its bound with one line, and the station
-shuts down cleanly.
+shuts down cleanly. Named pipes planted as dict1.txt and email/mroute.txt
+hold neither the start-up nor a RCPT; each bidi control and zero-width
+character sent over KORAL, SMTP and POP3 reaches the terminal, the log and
+the KORAL client as \\uHHHH, never raw.
 
 usage: boundaries_e2e.py ALE_STATION
 """
@@ -20,26 +23,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from koral_client import Client, free_port  # noqa: E402
+from station_settings import EMAIL_ENABLED, LOG_TO_DISK, make_database  # noqa: E402
 
 station_exe = sys.argv[1]
 work = tempfile.mkdtemp(prefix="ale_bounds_e2e_")
 procs = []
 
 HOSTILE = b"\x1b[2J\x07\x7f\x9b" b"2J\xc2\x9b" b"1m\xc2\x85"
-
-
-def crc16(data):
-    """CRC-16/CCITT (0xFFFF start, 0x1021), as ALE.DAT carries it."""
-    table = []
-    for i in range(256):
-        r = i << 8
-        for _ in range(8):
-            r = ((r << 1) ^ 0x1021) if r & 0x8000 else (r << 1)
-        table.append(r & 0xFFFF)
-    r = 0xFFFF
-    for b in data:
-        r = ((r << 8) & 0xFFFF) ^ table[(r >> 8) ^ b]
-    return r
+# Bidi embeddings, overrides and isolates, zero-width characters, the BOM.
+HIDDEN = list(range(0x200B, 0x2010)) + list(range(0x202A, 0x202F)) + list(range(0x2066, 0x206A)) + [0xFEFF]
 
 
 def fail(why):
@@ -60,23 +52,16 @@ def raw_controls(data):
 
 passed = False
 try:
-    # A first run makes ALE.DAT; e-mail is switched on in it (the setting
-    # the window's Email Configuration writes) and its CRC sealed again.
-    first = subprocess.run([station_exe], cwd=work, input="SAVE DATABASE\n", text=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-    path = os.path.join(work, "ALE.DAT")
-    if first.returncode != 0 or not os.path.exists(path):
-        fail("the first run made no ALE.DAT (exit %d)" % first.returncode)
-    image = bytearray(open(path, "rb").read())
-    config, crc_at = 2074556, 2105008
-    image[config + 14184:config + 14188] = (1).to_bytes(4, "little")
-    image[crc_at:crc_at + 4] = bytes(4)
-    image[crc_at:crc_at + 4] = crc16(image).to_bytes(4, "little")
-    open(path, "wb").write(image)
+    # E-mail and log to disk switched on.
+    if not make_database(station_exe, work, {EMAIL_ENABLED: 1, LOG_TO_DISK: 1}):
+        fail("the first run made no ALE.DAT")
 
     os.makedirs(os.path.join(work, "email"), exist_ok=True)
-    with open(os.path.join(work, "email", "mroute.txt"), "w") as f:
-        f.write("*.example.org ABC\n")
+    # Tables that are named pipes: read, each would block for ever.
+    os.mkfifo(os.path.join(work, "email", "mroute.txt"))
+    os.mkfifo(os.path.join(work, "dict1.txt"))
+    with open(os.path.join(work, "email", "pop3.txt"), "w") as f:
+        f.write("op secret\n")
     with open(os.path.join(work, "FAN.QRG"), "w") as f:
         f.write("LOAD CONFIG FAN.QRG\n" * 20)
 
@@ -125,6 +110,50 @@ try:
         except socket.timeout:
             pass
         m.close()
+
+    # A RCPT with the route file a named pipe is answered at once.
+    m = socket.create_connection(("127.0.0.1", smtp), timeout=10)
+    f = m.makefile("rb")
+    f.readline()
+    for line in (b"HELO x", b"MAIL FROM:<a@b>", b"RCPT TO:<u@mail.example.org>"):
+        m.sendall(line + b"\r\n")
+        reply = f.readline()
+    if not reply.startswith(b"550"):
+        fail("RCPT with a named pipe as email/mroute.txt answered %r" % reply)
+    m.sendall(b"QUIT\r\n")
+    f.readline()  # 221: the responder is free for the next client
+    m.close()
+
+    # Each hidden character on each path, with the client echoing the console.
+    c.send(b"CMDENABLE TCPECHO")
+    if not c.wait(b"OK\n\r", 5):
+        fail("no OK to ENABLE TCPECHO")
+    c.got = b""
+    for cp in HIDDEN:
+        c.send(b"CMDX" + chr(cp).encode() + b"K")
+    s_smtp = socket.create_connection(("127.0.0.1", smtp), timeout=10)
+    s_pop = socket.create_connection(("127.0.0.1", pop3), timeout=10)
+    f_smtp, f_pop = s_smtp.makefile("rb"), s_pop.makefile("rb")
+    for f_greet, want in ((f_smtp, b"220"), (f_pop, b"+OK")):
+        greeting = f_greet.readline()
+        if not greeting.startswith(want):
+            fail("greeted %r" % greeting)
+    s_pop.sendall(b"USER op\r\nPASS secret\r\n")
+    f_pop.readline()
+    if not f_pop.readline().startswith(b"+OK"):
+        fail("POP3 login refused")
+    for cp in HIDDEN:
+        s_smtp.sendall(b"HELO S" + chr(cp).encode() + b"M\r\n")
+        f_smtp.readline()
+        s_pop.sendall(b"NOOP P" + chr(cp).encode() + b"O\r\n")
+        f_pop.readline()
+    s_smtp.close()
+    s_pop.close()
+    last = b"HELO S\\u%04XM" % HIDDEN[-1]
+    if not c.wait(b"X\\u%04XK" % HIDDEN[-1], 60) or not c.wait(b"NOOP P\\u%04XO" % HIDDEN[-1], 30) \
+            or not c.wait(last, 5):
+        fail("the client's echo did not bring the lines: %r" % c.got[-400:])
+    echoed = c.got
     time.sleep(0.5)
     station.stdin.close()
     if station.wait(timeout=30) != 0:
@@ -132,6 +161,15 @@ try:
     out.close()
 
     shown = open(os.path.join(work, "stdout.txt"), "rb").read()
+    for sink, text in (("standard output", shown), ("the KORAL client", echoed)):
+        for cp in HIDDEN:
+            if chr(cp).encode() in text:
+                fail("U+%04X raw on %s" % (cp, sink))
+            for want in (b"X\\u%04XK" % cp, b"HELO S\\u%04XM" % cp, b"NOOP P\\u%04XO" % cp):
+                if want not in text:
+                    fail("%r not on %s" % (want, sink))
+    if b"* dict1.txt IS NOT A REGULAR FILE: NOT READ" not in shown:
+        fail("no line for the named pipe at dict1.txt")
     raw = raw_controls(shown)
     if raw:
         fail("%d raw control bytes on standard output, the first %r" % (len(raw), bytes(raw[:8])))
@@ -141,6 +179,12 @@ try:
     logged = open(logs[0], "rb").read()
     if raw_controls(logged):
         fail("raw control bytes in the day's log")
+    for cp in HIDDEN:
+        if chr(cp).encode() in logged:
+            fail("U+%04X raw in the day's log" % cp)
+        for want in (b"X\\u%04XK" % cp, b"HELO S\\u%04XM" % cp, b"NOOP P\\u%04XO" % cp):
+            if want not in logged:
+                fail("%r not in the day's log" % want)
     for want in (b"* INVALID NET ADDRESS N\\x1B[2J\\x07\\x7F\\x9B2J\\xC2\\x9B1m\\xC2\\x85",
                  b"HELO x\\x1B[2J\\x07\\x7F\\x9B2J\\xC2\\x9B1m\\xC2\\x85"):
         if want.upper() not in shown.upper():
@@ -150,7 +194,8 @@ try:
     if bound != 1 or nested > 256:
         fail("the self-loading file gave %d bound lines and %d nesting lines" % (bound, nested))
     print("boundaries e2e: LOAD of the self-loading file %.1f s, %d nesting lines, 1 bound line; "
-          "no raw control byte in %d bytes of output; 1 passed, 0 failed" % (took, nested, len(shown)))
+          "no raw control byte in %d bytes of output; %d hidden characters escaped on 3 paths and 3 sinks; "
+          "1 passed, 0 failed" % (took, nested, len(shown), len(HIDDEN)))
     passed = True
 finally:
     for p in procs:

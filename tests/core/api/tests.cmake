@@ -12,3 +12,9 @@ set(ALE_TEST_PROPERTIES ${ALE_REALTIME})
 add_test(NAME boundaries_e2e
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/boundaries_e2e.py $<TARGET_FILE:ale-station>)
 set_tests_properties(boundaries_e2e PROPERTIES TIMEOUT 120 LABELS "${d}")
+# A station in a 16 MiB file system of its own, its log flooded by an SMTP
+# client: the change made after it is saved (skipped where no tmpfs can be
+# mounted).
+add_test(NAME disk_reserve_e2e
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${d}/disk_reserve_e2e.py $<TARGET_FILE:ale-station>)
+set_tests_properties(disk_reserve_e2e PROPERTIES TIMEOUT 180 LABELS "${d}" SKIP_RETURN_CODE 77)

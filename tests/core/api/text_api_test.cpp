@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 
 #include <chrono>
 #include <filesystem>
@@ -16,9 +18,11 @@
 
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
+#include "core/display/display.h"
 #include "core/display/tcp_echo.h"
 #include "core/console_capture.h"
 #include "core/loopback_client.h"
+#include "fixtures/returns_at_once.h"
 
 namespace {
 
@@ -68,6 +72,27 @@ TEST_F(Koral, CommandsAndReplies) {
   EXPECT_EQ(g_ran[0], " ADD CHANNEL 7100000");
 }
 
+// CALLTI: and CALLTW: lines were cut at a NUL and called whichever station
+// the prefix named; the console refuses such a line. Every line holding one
+// is refused the same way, and nothing of it runs.
+TEST_F(Koral, ALineHoldingANulIsRefusedWhole) {
+  const std::string lines[] = {
+      std::string("CALLTI:K1\0ABC", 13), std::string("CALLTW:K1\0ABC", 13), std::string("AMD:HI\0THERE", 12),
+      std::string("CMDADD OWN A\0B", 15), std::string("SELF3: AB\0C", 11),  std::string("\0CH", 3),
+  };
+  TakeConsoleText();
+  for (const std::string& line : lines) {
+    EXPECT_EQ(TextApiServer::OnCommand(line), TextApiServer::kNulReply) << line;
+    EXPECT_NE(TakeConsoleText().find("* LINE HOLDS A NUL BYTE AT CHARACTER " + std::to_string(line.find('\0') + 1) +
+                                     ": NOT RUN\n"),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_TRUE(g_ran.empty());
+  ASSERT_NE(GetOwnAddressRecord(3), nullptr);
+  EXPECT_STRNE(GetOwnAddressRecord(3)->name, "AB");
+}
+
 // The allow rule of the interface, in a station folder of its own: loopback
 // clients always, others only when koral-allow.txt lists them.
 TEST(KoralAllow, OnlyLoopbackAndListedClientsAreServed) {
@@ -95,6 +120,16 @@ TEST(KoralAllow, OnlyLoopbackAndListedClientsAreServed) {
   // Words that are no single address (a net, a name) allow nothing.
   std::ofstream("koral-allow.txt") << "192.0.2.7\n10.0.0.0/8\nlocalhost 198.51.100.1\n";
   for (const Case& c : cases) EXPECT_EQ(allowed(c.ip), c.with_file) << c.ip << " with koral-allow.txt";
+  // A named pipe as the list once held the responder on its first client
+  // from another address: refused at once with a line, nobody allowed.
+  fs::remove("koral-allow.txt");
+  ASSERT_EQ(::mkfifo("koral-allow.txt", 0644), 0);
+  TakeConsoleText();
+  bool other = true;
+  EXPECT_TRUE(ReturnsAtOnce([&] { other = allowed("192.0.2.7"); }, "koral-allow.txt"));
+  EXPECT_FALSE(other);
+  EXPECT_TRUE(allowed("127.0.0.1"));
+  EXPECT_NE(TakeConsoleText().find("* koral-allow.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos);
   fs::current_path(old);
   fs::remove_all(dir);
 }

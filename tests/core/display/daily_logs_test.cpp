@@ -100,6 +100,36 @@ TEST_F(DailyLogsTest, TheSessionTailReachesTheLogAtShutdown) {
             Read(dir_ / "owlog" / "20260131.ow").rfind("last words\n"));
 }
 
+// A client flooding the console once filled the disk through the log until
+// SAVE DATABASE failed. While free space is below the reserve kept for
+// ALE.DAT (here set above what any disk has) the logs take nothing, one
+// line says so, and the log marks the gap once there is room again.
+TEST_F(DailyLogsTest, TheLogsKeepTheDiskReserveOfAleDat) {
+  SetLogToDisk(1);
+  SetLogsWrittenAsPrinted(true);
+  OpenSessionLogs(dir_.string());
+  const std::string banner = "\nSTARTED Jan-31-2026 23:59 Greenich Mean Time\n\n";
+  const uint64_t reserve = DiskReserveBytes();
+  SetDiskReserveBytes(UINT64_MAX / 2);
+  out_.Take();
+  for (int i = 0; i < 1000; ++i) {
+    LogPrintedText(false, "flood line\n");
+    LogPrintedText(true, "flood data\n");
+  }
+  const std::string said = out_.Take();
+  SetDiskReserveBytes(reserve);
+  EXPECT_EQ(Read(dir_ / "owlog" / "20260131.ow"), banner);
+  EXPECT_EQ(Read(dir_ / "dalog" / "20260131.da"), banner);
+  const std::string line =
+      " NOT WRITTEN FOR NOW: FREE DISK SPACE IS BELOW THE RESERVE KEPT FOR ALE.DAT\n";
+  EXPECT_EQ(said, "* LOG " + (dir_ / "owlog" / "20260131.ow").string() + line + "* LOG " +
+                      (dir_ / "dalog" / "20260131.da").string() + line);
+  LogPrintedText(false, "room again\n");
+  EXPECT_EQ(Read(dir_ / "owlog" / "20260131.ow"),
+            banner + "* LOG TEXT LEFT OUT HERE: FREE DISK SPACE WAS BELOW THE RESERVE KEPT FOR ALE.DAT\nroom again\n");
+  SetLogsWrittenAsPrinted(false);
+}
+
 // A link planted in the station folder under a log's name or its folder's
 // once took the log (fopen "a") wherever it pointed. The log stays closed
 // with a line, and nothing outside the folder is touched.

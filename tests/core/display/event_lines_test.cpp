@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "ale/protocol_trace.h"
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/display/reports.h"
+#include "core/display/tcp_echo.h"
 #include "core/station_clock.h"
 #include "core/transfer/file_transfer.h"
 #include "capture.h"
@@ -172,6 +176,35 @@ TEST_F(EventLinesTest, ReceivedDataTextsShowEachLineWithSenderAndKind) {
   EXPECT_EQ(out_.TakeData(), "") << "shown once";
 }
 
+// A received DTM or DBM line was shown but never reached the client of the
+// TCP/IP interface, which gets every console line: it gets these too, while
+// echo is on.
+TEST_F(EventLinesTest, ReceivedDataTextsReachTheTcpClient) {
+  std::mutex m;
+  std::vector<std::string> sent;
+  SetEchoPacingMs(0);
+  AttachEchoSender([&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    sent.push_back(text);
+    return true;
+  });
+  const std::string dtm = "LINE ONE\nLINE \x1b[2J TWO\n", dbm = "BLOCK\r\n";
+  QueueReceivedText("DTM", dtm.data(), dtm.size());
+  QueueReceivedText("DBM", dbm.data(), dbm.size());
+  ShowReceivedTexts("K1ABC");
+  DisableTcpEcho();
+  QueueReceivedText("DTM", dtm.data(), dtm.size());
+  ShowReceivedTexts("K1ABC");
+  EnableTcpEcho();
+  ASSERT_TRUE(WaitEchoDrained(10000));
+  DetachEchoSender();
+  SetEchoPacingMs(100);
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(sent, (std::vector<std::string>{"[12:34:56]<<[K1ABC][DTM]LINE ONE\n\r",
+                                            "[12:34:56]<<[K1ABC][DTM]LINE \\x1B[2J TWO\n\r",
+                                            "[12:34:56]<<[K1ABC][DBM]BLOCK\n\r"}));
+}
+
 TEST_F(EventLinesTest, LqaRecordOnlyInAutoMode) {
   LqaEntry e{};
   e.measured = MakeLqaWord(20, 15, 2);
@@ -319,6 +352,69 @@ TEST_F(EventLinesTest, TextsFromOutsideShowTheirControlCharactersVisibly) {
     const std::string shown = out_.Take() + out_.TakeData();
     EXPECT_NE(shown.find(row.want), std::string::npos) << row.source << "\n" << shown;
     EXPECT_EQ(RawControlsIn(shown), "") << row.source << "\n" << shown;
+  }
+}
+
+// A code point as UTF-8 (three bytes: U+0800 to U+FFFF).
+std::string Utf8(unsigned cp) {
+  return {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F))};
+}
+
+// Bidi embeddings, overrides and isolates and the zero-width characters
+// once reached the terminal and the logs as they were, so that a line could
+// read otherwise than it was (a name shown backwards, a word hidden): each
+// is written \uHHHH on every path, its neighbours stay as they are.
+TEST_F(EventLinesTest, BidiAndZeroWidthCharactersAreShownAsEscapes) {
+  std::vector<unsigned> hidden;
+  for (unsigned cp = 0x200B; cp <= 0x200F; ++cp) hidden.push_back(cp);
+  for (unsigned cp = 0x202A; cp <= 0x202E; ++cp) hidden.push_back(cp);
+  for (unsigned cp = 0x2066; cp <= 0x2069; ++cp) hidden.push_back(cp);
+  hidden.push_back(0xFEFF);
+  const unsigned shown_as_is[] = {0x200A, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0xFEFE, 0x20AC};
+  const struct {
+    const char* path;
+    std::function<void(const std::string&)> show;
+  } paths[] = {
+      {"DTM line",
+       [](const std::string& t) {
+         QueueReceivedText("DTM", t.data(), t.size());
+         ShowReceivedTexts("BBB");
+       }},
+      {"AMD",
+       [](const std::string& t) {
+         AmdRecord amd{};
+         std::strcpy(amd.sender, "BBB");
+         std::snprintf(amd.text, sizeof amd.text, "%s", t.c_str());
+         ShowReceivedAmd(&amd);
+       }},
+      {"data pane text", [](const std::string& t) { ShowOutsideText(t); }},
+      {"command token", [](const std::string& t) { ShowSyntaxError(t.c_str()); }},
+      {"file name of a command", [](const std::string& t) { ShowFileNotFound(t.c_str()); }},
+      {"net name",
+       [](const std::string& t) {
+         const std::string name = "N" + t;
+         const char* names[] = {name.c_str()};
+         DefineNet(names, 1);
+       }},
+  };
+  for (const auto& p : paths) {
+    for (unsigned cp : hidden) {
+      out_.Take();
+      out_.TakeData();
+      p.show("A" + Utf8(cp) + "Z");
+      const std::string shown = out_.Take() + out_.TakeData();
+      char want[16];
+      std::snprintf(want, sizeof want, "A\\u%04XZ", cp);
+      EXPECT_NE(shown.find(want), std::string::npos) << p.path << " U+" << std::hex << cp << "\n" << shown;
+      EXPECT_EQ(shown.find(Utf8(cp)), std::string::npos) << p.path << " U+" << std::hex << cp;
+    }
+    for (unsigned cp : shown_as_is) {
+      out_.Take();
+      out_.TakeData();
+      p.show("A" + Utf8(cp) + "Z");
+      const std::string shown = out_.Take() + out_.TakeData();
+      EXPECT_NE(shown.find("A" + Utf8(cp) + "Z"), std::string::npos) << p.path << " U+" << std::hex << cp;
+    }
   }
 }
 

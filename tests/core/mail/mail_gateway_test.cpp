@@ -1,14 +1,19 @@
 #include "core/mail/mail_gateway.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +23,7 @@
 #include "core/database/config_block.h"
 #include "core/display/display.h"
 #include "core/loopback_client.h"
+#include "fixtures/returns_at_once.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +90,8 @@ TEST_F(Mail, RouteMatching) {
       {"RCPT TO:<u@mail.example.org>", "ABC"}, {"RCPT TO:<u@example.com>", "DEF"},
       {"RCPT TO:<u@a.b.example.org>", ""},     // four labels against three
       {"RCPT TO:<u@example.net>", ""},         {"RCPT TO:<nobody>", ""},
+      // Domain names are case-blind.
+      {"RCPT TO:<u@EXAMPLE.COM>", "DEF"},      {"RCPT TO:<u@Mail.Example.ORG>", "ABC"},
   };
   for (const Case& c : cases) EXPECT_EQ(LookupMailRoute(c.rcpt), c.address) << c.rcpt;
   EXPECT_EQ(MailFileName(0x1A), "email/m001A.txt");
@@ -101,12 +109,15 @@ TEST_F(Mail, SessionRepliesFilesAndQueue) {
   EXPECT_EQ(r, "250\n250 OK\n250 OK\n550 No ALE Address map\n354\n");
   r = feed(" 1\r\n.\r\nMAIL FROM:<a@b>\r\n");
   EXPECT_EQ(r, "250 OK\n250 OK\n");
-  const std::string second = "RCPT TO:<v@example.com>\r\nDATA\r\npassword=secret\r\n.more\r\n.\r\nQUIT\r\n";
+  // A line the sender began with a dot (its own first dot doubled on the
+  // wire) is stored with the dot it had.
+  const std::string second =
+      "RCPT TO:<v@example.com>\r\nDATA\r\npassword=secret\r\n..more\r\n.\r\r\n...\r\n.\r\nQUIT\r\n";
   EXPECT_EQ(s.Feed(second.data(), second.size()), "250 OK\n354\n250 OK\n221\n");
   EXPECT_TRUE(s.closing());
   // The "." line that ends the data is no part of the mail.
   EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: one\r\n\r\nline 1\r\n");
-  EXPECT_EQ(Slurp("email/m0001.txt"), "password=secret\r\n.more\r\n");
+  EXPECT_EQ(Slurp("email/m0001.txt"), "password=secret\r\n.more\r\n\r\r\n..\r\n");
   EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0000.txt ABC 0\nemail/m0001.txt DEF 0\n");
   EXPECT_EQ(GetEmailFileNumber(), 2);
   EXPECT_EQ(TakeConsoleText().find("secret"), std::string::npos);  // bodies stay off the console
@@ -184,6 +195,34 @@ TEST_F(Mail, ClientControlCharactersAreShownEscaped) {
   const std::string console = TakeConsoleText();
   EXPECT_EQ(console.find_first_of("\x1b\x07"), std::string::npos);
   EXPECT_NE(console.find("HELO \\x1B]0;PWNED\\x07\\x1B[2J"), std::string::npos) << console;
+}
+
+// Bidi controls and zero-width characters in a client's line reach the
+// console (and so the logs and the TCP echo) as \uHHHH, from SMTP and from
+// POP3 once logged in.
+TEST_F(Mail, BidiAndZeroWidthCharactersAreShownAsEscapes) {
+  std::ofstream("email/pop3.txt") << "op secret\n";
+  std::vector<unsigned> hidden = {0xFEFF};
+  for (unsigned cp = 0x200B; cp <= 0x200F; ++cp) hidden.push_back(cp);
+  for (unsigned cp = 0x202A; cp <= 0x202E; ++cp) hidden.push_back(cp);
+  for (unsigned cp = 0x2066; cp <= 0x2069; ++cp) hidden.push_back(cp);
+  for (unsigned cp : hidden) {
+    const std::string raw = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F))};
+    char escaped[16];
+    std::snprintf(escaped, sizeof escaped, "A\\u%04XZ", cp);
+    SmtpSession s;
+    s.Greet();
+    const std::string helo = "HELO A" + raw + "Z\r\n";
+    s.Feed(helo.data(), helo.size());
+    Pop3Session p;
+    p.Greet();
+    const std::string pop = "USER op\r\nPASS secret\r\nNOOP A" + raw + "Z\r\n";
+    EXPECT_EQ(p.Feed(pop.data(), pop.size()), "+OK\n+OK\n+OK\n");
+    const std::string console = TakeConsoleText();
+    EXPECT_EQ(console.find(raw), std::string::npos) << std::hex << cp;
+    EXPECT_NE(console.find(std::string("HELO ") + escaped), std::string::npos) << console;
+    EXPECT_NE(console.find(std::string("NOOP ") + escaped), std::string::npos) << console;
+  }
 }
 
 // Every line of a login exchange reaches the console (and so the logs and
@@ -359,9 +398,15 @@ TEST_F(Mail, BusyAndIdleClients) {
   for (const Case& c : cases) {
     LoopbackClient first(c.port);
     EXPECT_EQ(first.ReadUntil(c.greeting, 2000), c.greeting);
-    LoopbackClient second(c.port);
-    EXPECT_EQ(second.ReadUntil("\n", 2000), c.busy);
-    EXPECT_TRUE(second.ClosedWithin(1000));
+    TakeConsoleText();
+    // Each is told; the console says so once (a client connecting again and
+    // again grew the log without end).
+    for (int i = 0; i < 5; ++i) {
+      LoopbackClient second(c.port);
+      EXPECT_EQ(second.ReadUntil("\n", 2000), c.busy);
+      EXPECT_TRUE(second.ClosedWithin(1000));
+      first.Send(c.command);  // not idle meanwhile
+    }
     // Whole commands keep the first connected past the limit...
     for (int i = 0; i < 10; ++i) {
       first.Send(c.command);
@@ -379,6 +424,12 @@ TEST_F(Mail, BusyAndIdleClients) {
     EXPECT_EQ(got.substr(got.size() - std::strlen(c.idle)), c.idle);
     LoopbackClient next(c.port);
     EXPECT_EQ(next.ReadUntil(c.greeting, 2000), c.greeting);
+    const std::string console = TakeConsoleText();
+    const std::string name = c.port == SmtpListenPort() ? "SMTP" : "POP3";
+    const std::string busy_line = name + " CLIENT REFUSED: BUSY\n";
+    EXPECT_NE(console.find(busy_line), std::string::npos) << console;
+    EXPECT_EQ(console.find(busy_line), console.rfind(busy_line)) << console;
+    EXPECT_NE(console.find(name + ": 4 MORE CLIENTS REFUSED WHILE BUSY\n"), std::string::npos) << console;
   }
 }
 
@@ -633,7 +684,7 @@ TEST_F(Mail, PythonClientsSeeEhloWholeMailsAndTemporaryRefusals) {
       "s = smtplib.SMTP('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
       "code, _ = s.ehlo()\n"
       "if code != 250: sys.exit(2)\n"
-      "s.sendmail('me@here', ['u@mail.example.org'], 'Subject: hi\\r\\n\\r\\nfirst\\r\\n.dotted\\r\\n')\n"
+      "s.sendmail('me@here', ['u@mail.example.org'], 'Subject: hi\\r\\n\\r\\nfirst\\r\\n.dotted\\r\\n..two\\r\\n.\\r\\nlast\\r\\n')\n"
       "try:\n"
       "    s.sendmail('me@here', ['x@*.*'], 'x\\r\\n')\n"
       "    sys.exit(3)\n"
@@ -660,8 +711,8 @@ TEST_F(Mail, PythonClientsSeeEhloWholeMailsAndTemporaryRefusals) {
   client.join();
   SetMailDiskReserveBytes(reserve);
   StopMailListeners();
-  // smtplib dot-stuffs the body; the file holds it as received, without the end line.
-  EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: hi\r\n\r\nfirst\r\n..dotted\r\n");
+  // smtplib dot-stuffs the body; the file holds the body it was given.
+  EXPECT_EQ(Slurp("email/m0000.txt"), "Subject: hi\r\n\r\nfirst\r\n.dotted\r\n..two\r\n.\r\nlast\r\n");
   EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0000.txt ABC 0\n");
   EXPECT_FALSE(fs::exists("email/m0001.txt"));
 }
@@ -727,6 +778,156 @@ TEST_F(Mail, BindFailureIsReportedOnce) {
   EXPECT_NE(text.find("POP3 TCP/IP BIND ERROR"), std::string::npos);
   unsetenv("ALE_SMTP_PORT");
   unsetenv("ALE_POP3_PORT");
+}
+
+// A named pipe, a link to one, or a folder planted as the route or account
+// file once held the responder for ever on one RCPT or PASS. Each is
+// refused at once with a line, and the mail or login is refused.
+TEST_F(Mail, TablesThatAreNoRegularFileAreRefusedAtOnce) {
+  const struct {
+    const char* what;
+    std::function<void(const char*)> plant;
+  } rows[] = {
+      {"a named pipe", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0644), 0); }},
+      {"a link to a named pipe",
+       [](const char* p) {
+         if (!fs::exists("pipe")) ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+         fs::create_symlink(fs::absolute("pipe"), p);
+       }},
+      {"a folder", [](const char* p) { fs::create_directory(p); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove("pipe");
+    fs::remove_all("email/mroute.txt");
+    fs::remove_all("email/pop3.txt");
+    row.plant("email/mroute.txt");
+    row.plant("email/pop3.txt");
+    TakeConsoleText();
+    SmtpSession s;
+    s.Greet();
+    std::string reply;
+    const std::string rcpt = "HELO x\r\nMAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\n";
+    EXPECT_TRUE(ReturnsAtOnce([&] { reply = s.Feed(rcpt.data(), rcpt.size()); },
+                              fs::exists("pipe") ? "pipe" : "email/mroute.txt"));
+    EXPECT_EQ(reply, "250\n250 OK\n550 No ALE Address map\n");
+    Pop3Session p;
+    p.Greet();
+    const std::string login = "USER op\r\nPASS secret\r\n";
+    EXPECT_TRUE(ReturnsAtOnce([&] { reply = p.Feed(login.data(), login.size()); },
+                              fs::exists("pipe") ? "pipe" : "email/pop3.txt"));
+    EXPECT_EQ(reply, "+OK\n-ERR invalid user or password\n");
+    const std::string console = TakeConsoleText();
+    EXPECT_NE(console.find("* email/mroute.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("* email/pop3.txt IS NOT A REGULAR FILE: NOT READ\n"), std::string::npos) << console;
+  }
+}
+
+int NoHardLinks(int, const char*, int, const char*, int) {
+  errno = EPERM;  // what a FAT file system answers
+  return -1;
+}
+
+// Where the file system has no hard links the mail takes its name by a
+// rename, which never replaces a file already there either.
+TEST_F(Mail, WithoutHardLinksAMailIsRenamedAndReplacesNothing) {
+  SetMailLinkCall(&NoHardLinks);
+  std::ofstream("email/m0000.txt") << "queued earlier";
+  SmtpSession s;
+  s.Greet();
+  const std::string mail = "HELO x\r\nMAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nDATA\r\nbody\r\n.\r\n";
+  const std::string reply = s.Feed(mail.data(), mail.size());
+  SetMailLinkCall(nullptr);
+  EXPECT_EQ(reply, "250\n250 OK\n250 OK\n354\n250 OK\n");
+  EXPECT_EQ(Slurp("email/m0000.txt"), "queued earlier");
+  EXPECT_EQ(Slurp("email/m0001.txt"), "body\r\n");
+  EXPECT_FALSE(fs::exists("email/incoming.tmp"));
+  EXPECT_EQ(Slurp("email/mtxq.txt"), "email/m0001.txt ABC 0\n");
+  EXPECT_EQ(GetEmailFileNumber(), 2);
+}
+
+// email swapped again and again between the folder and a link to a folder
+// outside while mail arrives: nothing is written or removed outside, and
+// every mail answered 250 is in a folder of the station with its queue line.
+TEST_F(Mail, AFolderSwappedForALinkWhileMailArrivesKeepsMailInside) {
+  const fs::path outside = dir_ / ".." / ("mail-outside-" + std::to_string(::getpid()));
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  std::ofstream(outside / "incoming.tmp") << "keep";
+  std::ofstream(outside / "mroute.txt") << "*.example.org ABC\n";
+  std::ofstream(outside / "mtxq.txt") << "";
+  std::atomic<bool> stop{false};
+  // One rename exchanges the folder and the link: email is always one of them.
+  fs::create_directory_symlink(outside, "email.link");
+  std::thread swapper([&] {
+    for (int n = 0; !stop; ++n) {
+      ::renameat2(AT_FDCWD, "email", AT_FDCWD, "email.link", RENAME_EXCHANGE);
+      std::this_thread::sleep_for(std::chrono::microseconds(20 + n % 7 * 15));
+      ::renameat2(AT_FDCWD, "email", AT_FDCWD, "email.link", RENAME_EXCHANGE);
+      std::this_thread::sleep_for(std::chrono::microseconds(20 + n % 5 * 25));
+    }
+  });
+  int accepted = 0;
+  auto s = std::make_unique<SmtpSession>();
+  for (int i = 0; i < 3000; ++i) {
+    // Refused mails count as refused commands: a new client when let go.
+    if (s->closing()) s = std::make_unique<SmtpSession>();
+    const std::string mail = "MAIL FROM:<a@b>\r\nRCPT TO:<u@mail.example.org>\r\nDATA\r\nmail " +
+                             std::to_string(i) + "\r\n.\r\nRSET\r\n";
+    const std::string reply = s->Feed(mail.data(), mail.size());
+    if (reply == "250 OK\n250 OK\n354\n250 OK\n250\n") ++accepted;
+  }
+  stop = true;
+  swapper.join();
+  // Outside: only what was planted there, as it was.
+  std::vector<std::string> there;
+  for (const auto& e : fs::directory_iterator(outside)) there.push_back(e.path().filename().string());
+  std::sort(there.begin(), there.end());
+  EXPECT_EQ(there, (std::vector<std::string>{"incoming.tmp", "mroute.txt", "mtxq.txt"}));
+  EXPECT_EQ(Slurp(outside / "incoming.tmp"), "keep");
+  EXPECT_EQ(Slurp(outside / "mtxq.txt"), "");
+  // Inside: one queue line a mail accepted, each naming a file of its folder.
+  int queued = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    if (e.path().filename().string().rfind("email", 0) != 0 || fs::is_symlink(e.symlink_status())) continue;
+    std::istringstream q(Slurp(e.path() / "mtxq.txt"));
+    std::string name, address, zero;
+    while (q >> name >> address >> zero) {
+      ++queued;
+      EXPECT_TRUE(fs::is_regular_file(e.path() / fs::path(name).filename())) << e.path() << " " << name;
+    }
+  }
+  EXPECT_EQ(queued, accepted);
+  EXPECT_GT(accepted, 0);
+  std::printf("swapped folder: %d of 3000 mails accepted\n", accepted);
+  fs::remove_all(outside);
+}
+
+// A client repeating refused commands is let go after a few: each one is
+// shown and logged.
+TEST_F(Mail, RepeatedRefusedCommandsCloseTheSession) {
+  std::string flood;
+  for (int i = 0; i < 100; ++i) flood += "XYZZY " + std::to_string(i) + "\r\n";
+  SmtpSession s;
+  s.Greet();
+  std::string want;
+  for (int i = 0; i < kMaxRefusedCommands; ++i) want += "502 Command not implemented\n";
+  EXPECT_EQ(s.Feed(flood.data(), flood.size()), want + SmtpSession::kRefusedReply);
+  EXPECT_TRUE(s.closing());
+  std::string console = TakeConsoleText();
+  EXPECT_EQ(console.find("XYZZY 20"), std::string::npos);
+  EXPECT_NE(console.find("SMTP CLIENT REFUSED 20 COMMANDS: DISCONNECTED\n"), std::string::npos) << console;
+  Pop3Session p;
+  p.Greet();
+  want.clear();
+  for (int i = 0; i < kMaxRefusedCommands; ++i) want += "-ERR unknown command\n";
+  const std::string login = "USER op\r\nPASS x\r\n";
+  EXPECT_EQ(p.Feed(login.data(), login.size()), "+OK\n-ERR invalid user or password\n");
+  want.erase(0, std::strlen("-ERR unknown command\n"));  // the failed login counts
+  EXPECT_EQ(p.Feed(flood.data(), flood.size()), want + Pop3Session::kRefusedReply);
+  EXPECT_TRUE(p.closing());
+  console = TakeConsoleText();
+  EXPECT_NE(console.find("POP3 CLIENT REFUSED 20 COMMANDS: DISCONNECTED\n"), std::string::npos) << console;
 }
 
 }  // namespace
