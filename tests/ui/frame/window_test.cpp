@@ -415,6 +415,32 @@ TEST_F(Window, ClearingEmptiesThePanesOnTheScreen) {
   bar->Mmi()->SetValue(false);
 }
 
+// Every console line an engine thread prints reaches the console pane by
+// itself: one put on top and one added at the console's end (the interface
+// trace), each shown without any other print to refresh the pane.
+TEST_F(Window, ConsoleLinesOfEveryKindReachThePane) {
+  MainFrame* f = MainFrame::Instance();
+  auto shown = [f] { return f->ConsolePane()->Control()->GetValue().ToStdString(); };
+  const bool trace = IsInterfaceTraceOn();
+  SetInterfaceTrace(true);
+  struct Kind {
+    const char* line;
+    std::function<void(const char*)> print;
+  } kinds[] = {
+      {"[A LINE ON TOP]", [](const char* l) { DisplayPrintf("%s\n", l); }},
+      {"[A TRACE LINE AT THE END]", [](const char* l) { DisplayTrace("%s\n", l); }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.line);
+    ClearConsole();
+    ASSERT_TRUE(PumpUntil([&] { return shown().find("[A ") == std::string::npos; }, 2000));
+    std::thread engine([&] { k.print(k.line); });
+    engine.join();
+    EXPECT_TRUE(PumpUntil([&] { return shown().find(k.line) != std::string::npos; }, 2000)) << shown();
+  }
+  SetInterfaceTrace(trace);
+}
+
 // The tune bar's "FS - 1052" group box shows its frame on the bar's grey:
 // across each of its four sides, at the side's middle, a line plainly darker
 // than the bar.
