@@ -17,6 +17,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
+#include <wx/filefn.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,6 +53,9 @@ struct Case {
   // returns once it has ended).
   std::function<void(MainFrame*)> open;
   Opens opens;
+  // A file chooser is answered at once with this file of the station
+  // folder (null: it stays open).
+  const char* choose = nullptr;
 };
 
 void Menu(MainFrame* f, int id) {
@@ -129,6 +133,8 @@ const Case kCases[] = {
        f->ConsolePane()->Control()->ProcessWindowEvent(e);
      },
      Opens::kPopupMenu},
+    {"message box over the main window (Ctrl+O of a file that is no console text)",
+     [](MainFrame* f) { Menu(f, kCmdOpenConsole); }, Opens::kMessageBox, "CONFIG.DAT"},
     {"message box over a dialog",
      Over<AboutDialog>(kCmdAbout, [](AboutDialog* d) { d->Warn("A WARNING"); }), Opens::kMessageBox},
     {"engine box over a dialog",
@@ -139,7 +145,7 @@ const Case kCases[] = {
 // Writes one byte to fd once what the case opens is up.
 class SeesItOpen : public wxModalDialogHook, public wxEventFilter {
  public:
-  SeesItOpen(Opens opens, int fd) : opens_(opens), fd_(fd) {
+  SeesItOpen(Opens opens, const char* choose, int fd) : opens_(opens), choose_(choose), fd_(fd) {
     Register();
     wxEvtHandler::AddFilter(this);
   }
@@ -150,6 +156,10 @@ class SeesItOpen : public wxModalDialogHook, public wxEventFilter {
 
  protected:
   int Enter(wxDialog* d) override {
+    if (auto* chooser = dynamic_cast<wxFileDialog*>(d); chooser && choose_) {
+      chooser->SetPath(wxGetCwd() + "/" + choose_);
+      return wxID_OK;
+    }
     if ((opens_ == Opens::kChooser && dynamic_cast<wxFileDialog*>(d)) ||
         (opens_ == Opens::kMessageBox && dynamic_cast<wxMessageDialog*>(d)) ||
         (opens_ == Opens::kEngineBox && dynamic_cast<EngineMessageBox*>(d)))
@@ -170,6 +180,7 @@ class SeesItOpen : public wxModalDialogHook, public wxEventFilter {
     if (write(fd_, &c, 1) != 1) _exit(13);
   }
   Opens opens_;
+  const char* choose_;
   int fd_;
   bool told_ = false;
 };
@@ -187,7 +198,7 @@ int RunWindowUntilItCloses(const Case& c, int ready_fd) {
   if (!wxGetApp().StartStation(1, args)) _exit(11);
   wxEventLoopBase::SetActive(nullptr);
   delete loop;
-  SeesItOpen sees(c.opens, ready_fd);
+  SeesItOpen sees(c.opens, c.choose, ready_fd);
   wxTheApp->CallAfter([&c] {
     if (MainFrame* f = MainFrame::Instance()) c.open(f);
   });
