@@ -58,7 +58,10 @@ constexpr int kPaneWidths[8] = {50, 100, 90, 20, -1, 40, 40, 40};
 class OpenModalDialogs : public wxModalDialogHook, public wxEventFilter {
  public:
   OpenModalDialogs() { wxEvtHandler::AddFilter(this); }
-  ~OpenModalDialogs() override { wxEvtHandler::RemoveFilter(this); }
+  ~OpenModalDialogs() override {
+    wxEvtHandler::RemoveFilter(this);
+    ForgetPopup();
+  }
 
   // The newest station dialog or box open (the toolkit's own file choosers
   // and message boxes are no windows of ours to stand a box over).
@@ -69,20 +72,20 @@ class OpenModalDialogs : public wxModalDialogHook, public wxEventFilter {
   }
   // Something modal is open: a dialog of any kind in its ShowModal, or a
   // pop-up menu.
-  bool AnyOpen() const { return !open_.empty() || popup_ != nullptr; }
+  bool AnyOpen() const { return !open_.empty() || PopupShown(); }
   // The window is ending: none opens from now on (ShowModal returns
   // wxID_CANCEL at once), and the newest open one is cancelled. Only the
   // innermost modal loop can end, so the one below it is cancelled at the
   // next call, once this one has returned.
   void CancelNewest() {
     refusing_ = true;
-    // A pop-up menu is always the innermost loop.
-    if (popup_) {
 #ifdef ALE_HAVE_GTK3
-      gtk_menu_popdown(GTK_MENU(popup_->m_menu));
-#endif
+    // A pop-up menu is always the innermost loop.
+    if (PopupShown()) {
+      gtk_menu_popdown(GTK_MENU(popup_));
       return;
     }
+#endif
     if (open_.empty()) return;
     wxDialog* newest = open_.back();
 #ifdef ALE_HAVE_GTK3
@@ -114,19 +117,41 @@ class OpenModalDialogs : public wxModalDialogHook, public wxEventFilter {
     if (it != open_.rend()) open_.erase(std::next(it).base());
   }
   int FilterEvent(wxEvent& event) override {
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_MENU_OPEN || type == wxEVT_MENU_CLOSE) {
+#ifdef ALE_HAVE_GTK3
+    if (event.GetEventType() == wxEVT_MENU_OPEN) {
       wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
       // The pop-up itself, not one of its submenus nor the menu bar's.
-      if (menu && !menu->GetParent() && menu->GetInvokingWindow())
-        popup_ = type == wxEVT_MENU_OPEN ? menu : nullptr;
+      if (menu && !menu->GetParent() && menu->GetInvokingWindow() && menu->m_menu) {
+        ForgetPopup();
+        popup_ = menu->m_menu;
+        g_object_add_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
+      }
     }
+#endif
     return Event_Skip;
   }
 
  private:
+  // The pop-up menu's own widget, which the toolkit forgets here when it
+  // goes: open while it is shown.
+  bool PopupShown() const {
+#ifdef ALE_HAVE_GTK3
+    return popup_ && gtk_widget_get_visible(popup_);
+#else
+    return false;
+#endif
+  }
+  void ForgetPopup() {
+#ifdef ALE_HAVE_GTK3
+    if (popup_) g_object_remove_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
+    popup_ = nullptr;
+#endif
+  }
+
   std::vector<wxDialog*> open_;
-  wxMenu* popup_ = nullptr;
+#ifdef ALE_HAVE_GTK3
+  GtkWidget* popup_ = nullptr;
+#endif
   bool refusing_ = false;
 };
 
