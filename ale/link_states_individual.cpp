@@ -121,6 +121,8 @@ void StepAcknowledgement(EventId e) {
     RadioLinkUnmute();
     OnLinkUp();
     TextApiServer::NotifyLinked("");
+    // The call's AMD text travels in this acknowledgement.
+    TextApiServer::NotifyAmdSent();
   }
 }
 

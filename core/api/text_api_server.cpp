@@ -18,6 +18,7 @@
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
+#include "core/display/event_lines.h"
 #include "core/display/tcp_echo.h"
 #include "core/mmi/command_interpreter.h"
 #include "core/mmi/command_path.h"
@@ -405,8 +406,14 @@ void NotifyLinkedTo(const char* address) {
 }
 
 void NotifyAmdSent() {
+  // The console says so whether or not a client is connected.
+  if (g_amd_sent.exchange(false)) {
+    std::string to = JoinCallAddresses();
+    while (!to.empty() && to.back() == ' ') to.pop_back();
+    ShowAmdSent(to.c_str());
+    if (g_running) Send("SENT AMD\n");
+  }
   if (!g_running) return;
-  if (g_amd_sent.exchange(false)) Send("SENT AMD\n");
   SendKeptAmd();
 }
 

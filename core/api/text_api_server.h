@@ -34,6 +34,8 @@ void NotifyAmdReceived(const char* called, const char* sender, const char* text)
 // Link notices to the client.
 void NotifyLinked(const char* address);
 void NotifyLinkedTo(const char* address);
+// After a transmission: when it carried an AMD text, the console line
+// "AMD SENT" naming the stations called, and "SENT AMD" to the client.
 void NotifyAmdSent();
 void NotifyResumedScanning();
 void NotifyCallFailed();

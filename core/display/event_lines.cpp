@@ -102,6 +102,7 @@ void ShowPolled(const char* address) { StationLine("POLLED  ", address); }
 void ShowAmbushed(const char* address) { StationLine("AMBUSHED", address); }
 void ShowRespond(const char* address) { StationLine("RESPOND ", address); }
 void ShowMessageSent(const char* address) { StationLine("MSG SENT", address); }
+void ShowAmdSent(const char* address) { StationLine("AMD SENT", address); }
 void ShowNoHandshake() { DisplayPrintf("[%s] * NO HANDSHAKE RECEIVED\n", TimeStamp()); }
 
 void ShowCallInProgress() {

@@ -36,6 +36,9 @@ void ShowPolled(const char* address);
 void ShowAmbushed(const char* address);
 void ShowRespond(const char* address);
 void ShowMessageSent(const char* address);
+// A transmission that carried an AMD text has gone out (address: whom it
+// was called to).
+void ShowAmdSent(const char* address);
 void ShowNoHandshake();
 void ShowCallInProgress();
 void ShowScanningResumed();

@@ -75,7 +75,9 @@ void GuiFrontEnd::EnableDataDialogBar(int flag) {
 }
 
 void GuiFrontEnd::ConsoleText(int pane, const char*) {
-  Mark(pane == 0 ? kConsole : kData);
+  // A text at the console's end (the interface trace) is console text too:
+  // taken for the data pane's, it never refreshed the console pane.
+  Mark(pane == kPaneData ? kData : kConsole);
 }
 
 void GuiFrontEnd::Deliver() {

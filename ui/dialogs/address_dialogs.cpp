@@ -86,7 +86,15 @@ void OtherAddressEditorDialog::OnOk() {
         return;
       }
       const auto twr = static_cast<uint32_t>(twr_), tt = static_cast<uint32_t>(tt_);
-      RunOnWorker([&] { AddOtherAddress(name.c_str(), 0, twr, tt); });
+      // The book takes 0 as its default time: the operator is told what
+      // was stored.
+      std::string replaced;
+      RunOnWorker([&] {
+        const OtherAddressRecord* r = AddOtherAddress(name.c_str(), 0, twr, tt);
+        if (!r) return;
+        replaced = StoredAsNotice(fields_[1].label, tt, r->tt) + StoredAsNotice(fields_[2].label, twr, r->twr);
+      });
+      if (!replaced.empty()) Warn(replaced);
     }
     Finish(wxID_OK);
     return;
@@ -363,16 +371,19 @@ void RunSelectNet(wxWindow* parent, NetEditorDialog::Mode mode) {
   auto* list = new wxListBox(&select, wxID_ANY, wxDefaultPosition, wxSize(200, 200), items, wxLB_SORT);
   col->Add(list, 1, wxEXPAND | wxALL, 4);
   select.FinishLayout(col, false);
-  list->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent& e) {
-    const std::string name = FromLatin1(e.GetString());
+  // A double click on a net opens its editor over the list; OK opens the
+  // editor of the net chosen, once the list has closed.
+  auto edit = [mode](wxWindow* over, const wxString& chosen) {
+    const std::string name = FromLatin1(chosen);
     const int index = ReadOnWorker<int>([&] {
       const NetRecord* r = FindNet(name.c_str());
       return r ? int(r->index) : -1;
     });
-    if (index >= 0) {
-      NetEditorDialog edit(&select, mode, index);
-      edit.ShowModal();
-    }
-  });
-  select.ShowModal();
+    if (index < 0) return;
+    NetEditorDialog editor(over, mode, index);
+    editor.ShowModal();
+  };
+  list->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent& e) { edit(&select, e.GetString()); });
+  if (select.ShowModal() != wxID_OK || list->GetSelection() == wxNOT_FOUND) return;
+  edit(parent, list->GetStringSelection());
 }

@@ -302,7 +302,9 @@ CurrentGroupSetupDialog::CurrentGroupSetupDialog(wxWindow* parent)
     : AleDialog(parent, "Current Group Setup") {
   auto* col = new wxBoxSizer(wxVERTICAL);
   for (int g = 0; g < 16; ++g) {
-    groups_[g] = new wxRadioButton(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+    // Made with its label, so that the dialog is fitted to the labels
+    // before it is first shown.
+    groups_[g] = new wxRadioButton(this, wxID_ANY, Latin1(GroupLabel(g)), wxDefaultPosition, wxDefaultSize,
                                    g == 0 ? wxRB_GROUP : 0);
     col->Add(groups_[g], 0, wxALL, 1);
   }
@@ -316,6 +318,15 @@ CurrentGroupSetupDialog::CurrentGroupSetupDialog(wxWindow* parent)
 void CurrentGroupSetupDialog::Reload() {
   for (int g = 0; g < 16; ++g) groups_[g]->SetLabelText(Latin1(GroupLabel(g)));
   groups_[ReadOnWorker<int>([] { return GetCurrentGroup(); }) & 15]->SetValue(true);
+  // The dialog grows to hold longer labels: a radio button given less room
+  // than its text cut it and made the toolkit complain (Gtk-CRITICAL).
+  const wxSize need = GetSizer()->ComputeFittingWindowSize(this);
+  const wxSize now = GetSize();
+  if (need.x > now.x || need.y > now.y) {
+    const wxSize grown(std::max(need.x, now.x), std::max(need.y, now.y));
+    SetMinSize(grown);
+    SetSize(grown);
+  }
   Layout();
 }
 

@@ -57,7 +57,7 @@ class AreYouSureDialog : public AleDialog {
 
 }  // namespace
 
-uint32_t PanelEntryHz(const std::string& entry, uint32_t multiplier) {
+uint64_t PanelEntryHz(const std::string& entry, uint32_t multiplier) {
   size_t i = 0;
   while (i < entry.size() && entry[i] == ' ') ++i;
   auto digit = [&](size_t at) { return at < entry.size() && entry[at] >= '0' && entry[at] <= '9'; };
@@ -75,7 +75,7 @@ uint32_t PanelEntryHz(const std::string& entry, uint32_t multiplier) {
       hz += unit * static_cast<uint64_t>(entry[i] - '0');
     }
   }
-  return static_cast<uint32_t>(std::clamp<uint64_t>(hz, kPanelLowestHz, kPanelHighestHz));
+  return hz;
 }
 
 int PanelVolumeMaximum(int t, int kenwood_id) {
@@ -269,7 +269,17 @@ void RadioControlDialog::StoreAndTune() {
 
 void RadioControlDialog::Enter(uint32_t multiplier) {
   if (!typing_) return;
-  frequency_ = PanelEntryHz(entry_text_, multiplier);
+  const uint64_t hz = PanelEntryHz(entry_text_, multiplier);
+  if (hz < kPanelLowestHz || hz > kPanelHighestHz) {
+    // Refused, the entry kept for the operator to mend: nothing is tuned.
+    const size_t from = entry_text_.find_first_not_of(' ');
+    const std::string typed = from == std::string::npos ? "0" : entry_text_.substr(from);
+    const char* unit = multiplier == 1000000 ? " MHz" : multiplier == 1000 ? " kHz" : " Hz";
+    Warn("Frequency " + typed + unit + " is outside the panel's range, " + std::to_string(kPanelLowestHz) + " to " +
+         std::to_string(kPanelHighestHz) + " Hz: nothing was tuned.");
+    return;
+  }
+  frequency_ = static_cast<uint32_t>(hz);
   entry_text_ = HzText(frequency_);
   scratch_.rx_frequency = scratch_.tx_frequency = frequency_;
   StoreAndTune();

@@ -20,9 +20,11 @@ constexpr uint32_t kPanelLowestHz = 10000;
 constexpr uint32_t kPanelHighestHz = 88000000;
 
 // The keypad entry (a leading decimal number, optionally with a fraction)
-// times multiplier (1, 1000 or 1000000), truncated towards zero and held to
-// the panel's limits. Computed in decimal, so 7.1 MHz is 7100000 exactly.
-uint32_t PanelEntryHz(const std::string& entry, uint32_t multiplier);
+// times multiplier (1, 1000 or 1000000), truncated towards zero. Computed in
+// decimal, so 7.1 MHz is 7100000 exactly; a number far above the panel's
+// upper limit reads as some value still above it. An entry outside the
+// limits is refused with a message naming them, and tunes nothing.
+uint64_t PanelEntryHz(const std::string& entry, uint32_t multiplier);
 
 // The volume slider's maximum for a radio type (kenwood_id: what a Kenwood
 // answered to its identification); 0 when the model has no slider, -1 when

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -35,6 +36,10 @@
 #include "ui/dialogs/radio_control_dialog.h"
 #include "ui/views/console_views.h"
 
+#ifdef ALE_HAVE_GTK3
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 
 MainFrame* g_instance = nullptr;
@@ -48,22 +53,51 @@ constexpr int kPaneWidths[8] = {50, 100, 90, 20, -1, 40, 40, 40};
 }  // namespace
 
 // The modal dialogs open now, the newest last (station dialogs, message
-// boxes, file choosers: every ShowModal passes here).
-class OpenModalDialogs : public wxModalDialogHook {
+// boxes, file choosers: every ShowModal passes here), and the pop-up menu
+// open now, which runs a modal loop of its own.
+class OpenModalDialogs : public wxModalDialogHook, public wxEventFilter {
  public:
+  OpenModalDialogs() { wxEvtHandler::AddFilter(this); }
+  ~OpenModalDialogs() override {
+    wxEvtHandler::RemoveFilter(this);
+    ForgetPopup();
+  }
+
+  // The newest station dialog or box open (the toolkit's own file choosers
+  // and message boxes are no windows of ours to stand a box over).
   wxDialog* Top() const {
     for (auto it = open_.rbegin(); it != open_.rend(); ++it)
       if (wxTopLevelWindows.Find(*it)) return *it;
     return nullptr;
   }
+  // Something modal is open: a dialog of any kind in its ShowModal, or a
+  // pop-up menu.
+  bool AnyOpen() const { return !open_.empty() || PopupShown(); }
   // The window is ending: none opens from now on (ShowModal returns
   // wxID_CANCEL at once), and the newest open one is cancelled. Only the
   // innermost modal loop can end, so the one below it is cancelled at the
   // next call, once this one has returned.
   void CancelNewest() {
     refusing_ = true;
-    wxDialog* top = Top();
-    if (top && top->IsModal()) top->EndModal(wxID_CANCEL);
+#ifdef ALE_HAVE_GTK3
+    // A pop-up menu is always the innermost loop.
+    if (PopupShown()) {
+      gtk_menu_popdown(GTK_MENU(popup_));
+      return;
+    }
+#endif
+    if (open_.empty()) return;
+    wxDialog* newest = open_.back();
+#ifdef ALE_HAVE_GTK3
+    // The toolkit's own dialogs (file chooser, message box) end as their
+    // Cancel ends them: a message box runs a loop of its own that EndModal
+    // does not reach, and a file chooser left open outlived its parent.
+    if (GtkWidget* w = newest->GetHandle(); w && GTK_IS_DIALOG(w)) {
+      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+      return;
+    }
+#endif
+    if (newest->IsModal()) newest->EndModal(wxID_CANCEL);
   }
 
  protected:
@@ -82,9 +116,42 @@ class OpenModalDialogs : public wxModalDialogHook {
     auto it = std::find(open_.rbegin(), open_.rend(), dialog);
     if (it != open_.rend()) open_.erase(std::next(it).base());
   }
+  int FilterEvent(wxEvent& event) override {
+#ifdef ALE_HAVE_GTK3
+    if (event.GetEventType() == wxEVT_MENU_OPEN) {
+      wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+      // The pop-up itself, not one of its submenus nor the menu bar's.
+      if (menu && !menu->GetParent() && menu->GetInvokingWindow() && menu->m_menu) {
+        ForgetPopup();
+        popup_ = menu->m_menu;
+        g_object_add_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
+      }
+    }
+#endif
+    return Event_Skip;
+  }
 
  private:
+  // The pop-up menu's own widget, which the toolkit forgets here when it
+  // goes: open while it is shown.
+  bool PopupShown() const {
+#ifdef ALE_HAVE_GTK3
+    return popup_ && gtk_widget_get_visible(popup_);
+#else
+    return false;
+#endif
+  }
+  void ForgetPopup() {
+#ifdef ALE_HAVE_GTK3
+    if (popup_) g_object_remove_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
+    popup_ = nullptr;
+#endif
+  }
+
   std::vector<wxDialog*> open_;
+#ifdef ALE_HAVE_GTK3
+  GtkWidget* popup_ = nullptr;
+#endif
   bool refusing_ = false;
 };
 
@@ -310,7 +377,7 @@ void MainFrame::RequestStop() {
   // does the window close and the station shut down.
   stop_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     open_modals_->CancelNewest();
-    if (open_modals_->Top() || !startup_done_) return;
+    if (open_modals_->AnyOpen() || !startup_done_) return;
     stop_timer_.Stop();
     Close(true);
   });

@@ -58,10 +58,12 @@ class MainFrame : public wxFrame {
 
   // The start-up (prompt, banner, CONFIG.DAT) has run.
   void StartupDone();
-  // A signal ends the window: the open modal dialogs are cancelled and none
-  // opens any more; once each has returned and the start-up is done, the
-  // window closes as the operator closes it (shutdown, ALE.DAT saved).
-  // A dialog made on the stack is never destroyed under its ShowModal.
+  // A signal ends the window: the open modals (station dialogs, the
+  // toolkit's file choosers and message boxes, a pop-up menu) are cancelled,
+  // innermost first, and none opens any more; once each has returned and
+  // the start-up is done, the window closes as the operator closes it
+  // (shutdown, ALE.DAT saved). A dialog made on the stack is never
+  // destroyed under its ShowModal, nor outlives its parent.
   void RequestStop();
 
   // Runs the station's shutdown once (window close, lost display).

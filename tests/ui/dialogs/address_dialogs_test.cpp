@@ -35,32 +35,44 @@ class AddressDialogs : public ::testing::Test {
   }
 };
 
+// A time of 0 is stored as the book's default, and the operator is told so.
 TEST_F(AddressDialogs, AddOtherAddressTakesDefaultsAndRefusesBadEntries) {
   struct Case {
     const char* name;
     const char* tt;
     const char* twr;
     bool refused;
+    const char* said;  // the notice of what was stored
   } cases[] = {
-      {"k9xyz", "0", "0", false},
-      {"BAD NAME", "0", "0", true},
-      {"OKAY", "10001", "0", true},   // adding takes 0..10000 ms
-      {"OKAY", "", "0", true},
+      {"k9xyz", "0", "0", false, "TT (ms): 0 is stored as 1045.\nTWR (ms): 0 is stored as 2048.\n"},
+      {"TWRONLY", "700", "0", false, "TWR (ms): 0 is stored as 2048.\n"},
+      {"ASTYPED", "700", "900", false, ""},
+      {"BAD NAME", "0", "0", true, nullptr},
+      {"OKAY", "10001", "0", true, nullptr},   // adding takes 0..10000 ms
+      {"OKAY", "", "0", true, nullptr},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     OtherAddressEditorDialog d(nullptr, "");
     d.Show();
     d.AddressBox()->SetValue(c.name);  // as typed
     d.TtBox()->ChangeValue(c.tt);
     d.TwrBox()->ChangeValue(c.twr);
     PressOk(d);
-    EXPECT_EQ(d.IsShown(), c.refused) << c.name;
+    EXPECT_EQ(d.IsShown(), c.refused);
+    if (c.said) {
+      EXPECT_EQ(d.LastWarning(), c.said);
+    }
   }
   const OtherAddressRecord* r = FindOtherAddress("K9XYZ");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->tt, 1045u);
   EXPECT_EQ(r->twr, 2048u);
   EXPECT_EQ(r->dynamic, 0u);
+  ASSERT_NE(FindOtherAddress("TWRONLY"), nullptr);
+  EXPECT_EQ(FindOtherAddress("TWRONLY")->tt, 700u);
+  ASSERT_NE(FindOtherAddress("ASTYPED"), nullptr);
+  EXPECT_EQ(FindOtherAddress("ASTYPED")->twr, 900u);
   EXPECT_EQ(FindOtherAddress("OKAY"), nullptr);
 }
 
@@ -181,6 +193,55 @@ TEST_F(AddressDialogs, ListOtherLabelsEachBoxOnce) {
   taker.Unregister();
   EXPECT_EQ(std::count(taker.labels.begin(), taker.labels.end(), "Chan"), 1);
   EXPECT_EQ(std::count(taker.labels.begin(), taker.labels.end(), "Other Address"), 1);
+}
+
+// Addresses > Modify > Net and List > Net: OK on the list with a net
+// chosen opens that net's editor (as a double click does); OK with none
+// chosen opens none.
+class NetPicker : public wxModalDialogHook {
+ public:
+  std::string pick;  // chosen in the list before its OK; empty: none
+  std::vector<std::string> editors;  // title and net name of each editor opened
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* editor = dynamic_cast<NetEditorDialog*>(dialog)) {
+      editors.push_back(editor->GetTitle().ToStdString() + " " + editor->NameBox()->GetValue().ToStdString());
+      return wxID_CANCEL;
+    }
+    for (wxWindow* w : dialog->GetChildren())
+      if (auto* list = dynamic_cast<wxListBox*>(w); list && !pick.empty()) list->SetStringSelection(pick);
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+TEST_F(AddressDialogs, SelectNetOkOpensTheChosenNetsEditor) {
+  const char* one[] = {"NETONE", "SELF"};
+  const char* two[] = {"NETTWO", "SELF"};
+  ASSERT_EQ(DefineNet(one, 2), 1);
+  ASSERT_EQ(DefineNet(two, 2), 1);
+  struct Case {
+    NetEditorDialog::Mode mode;
+    const char* pick;
+    const char* opened;  // null: no editor
+  } cases[] = {
+      {NetEditorDialog::kModify, "NETTWO", "Modify Net Address NETTWO"},
+      {NetEditorDialog::kList, "NETONE", "List Net Address NETONE"},
+      {NetEditorDialog::kModify, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    NetPicker picker;
+    picker.pick = c.pick;
+    picker.Register();  // asked before the environment's recorder
+    RunSelectNet(nullptr, c.mode);
+    picker.Unregister();
+    if (c.opened)
+      EXPECT_EQ(picker.editors, std::vector<std::string>{c.opened});
+    else
+      EXPECT_TRUE(picker.editors.empty());
+  }
 }
 
 TEST_F(AddressDialogs, AddressInformationReport) {

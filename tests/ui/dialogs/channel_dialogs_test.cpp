@@ -5,7 +5,9 @@
 #include "ui/dialogs/channel_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <glib.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
@@ -351,6 +353,60 @@ TEST_F(ChannelDialogs, ListingLineFormat) {
   c.own_address = FindOwnAddress("SELF")->index;
   EXPECT_EQ(FormatChannelLine(c),
             "03 7102000  Hz USB   7102000  Hz CW    BX  A.C..... S C 04   0 SELF            000 100  B    YES");
+}
+
+}  // namespace
+
+namespace {
+
+// The toolkit's warnings and criticals while it lives (a control given less
+// room than it needs says so on standard error). The toolkit logs through
+// GLib's structured log, whose writer a process sets once.
+std::vector<std::string>* g_complaints = nullptr;
+
+GLogWriterOutput NoteComplaint(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer data) {
+  if (g_complaints && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
+    for (gsize i = 0; i < n; ++i)
+      if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+        g_complaints->emplace_back(static_cast<const char*>(fields[i].value));
+  return g_log_writer_default(level, fields, n, data);
+}
+
+class ToolkitComplaints {
+ public:
+  ToolkitComplaints() {
+    static const bool set = (g_log_set_writer_func(&NoteComplaint, nullptr, nullptr), true);
+    (void)set;
+    g_complaints = &said_;
+  }
+  ~ToolkitComplaints() { g_complaints = nullptr; }
+  const std::vector<std::string>& Said() const { return said_; }
+
+ private:
+  std::vector<std::string> said_;
+};
+
+// Group labels of the longest length the station keeps, and a change of
+// label while the dialog is open: each shown whole, the dialog grown to hold
+// it, and not a word from the toolkit.
+TEST_F(ChannelDialogs, CurrentGroupSetupHoldsLongGroupLabels) {
+  const std::string longest(EditGroupLabelDialog::kLabelChars, 'W');
+  SetScanGroupLabel(3, longest.c_str());
+  ToolkitComplaints complaints;
+  CurrentGroupSetupDialog d(nullptr);
+  d.Show();
+  window_driver::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(d.ShownLabel(2), longest);
+  SetScanGroupLabel(5, (longest.substr(0, longest.size() - 3) + "MMM").c_str());
+  d.EditChosenLabel();  // answered at once by the tests' hook: the labels are read again
+  d.Show();
+  window_driver::PumpUntil([] { return false; }, 300);
+  for (wxWindow* w : d.GetChildren())
+    if (auto* r = dynamic_cast<wxRadioButton*>(w)) {
+      EXPECT_GE(r->GetSize().x, r->GetBestSize().x) << r->GetLabel();
+    }
+  EXPECT_TRUE(complaints.Said().empty()) << complaints.Said().front();
+  d.Hide();
 }
 
 }  // namespace

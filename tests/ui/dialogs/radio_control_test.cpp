@@ -74,28 +74,44 @@ TEST_F(RadioControl, KeypadEntriesTuneTheScratchChannel) {
   EXPECT_EQ(GetCurrentChannel(), 0);
 }
 
-TEST_F(RadioControl, EntriesAreReadInDecimalAndHeldToTheLimits) {
+// An entry outside the panel's limits is refused with a message naming
+// them: nothing is stored or sent, the entry stays for the operator to mend.
+TEST_F(RadioControl, EntriesAreReadInDecimalAndRefusedOutsideTheLimits) {
+  constexpr uint32_t kOpening = 10000000;  // the scratch channel as the panel opens
   struct Case {
     std::vector<const char*> keys;
-    uint32_t hz;
+    uint32_t hz;          // stored and tuned
+    const char* refused;  // the entry as the message names it; null: taken
   };
   const Case cases[] = {
-      {{"1", "4", "0", "7", "4", "*", "5", "Khz"}, 14074500},
-      {{"1", "*", "0", "0", "0", "0", "0", "0", "5", "Mhz"}, 1000000},  // truncated
-      {{"1", "0", "0", "ENTER"}, kPanelLowestHz},
-      {{"9", "0", "Mhz"}, kPanelHighestHz},
-      {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "ENTER"}, kPanelHighestHz},
-      {{"CLEAR", "ENTER"}, kPanelLowestHz},  // no number reads as 0
-      {{"*", "5", "Mhz"}, 500000},
-      {{"7", "*", "*", "3", "Mhz"}, 7000000},  // the number ends at the second point
+      {{"1", "4", "0", "7", "4", "*", "5", "Khz"}, 14074500, nullptr},
+      {{"1", "*", "0", "0", "0", "0", "0", "0", "5", "Mhz"}, 1000000, nullptr},  // truncated
+      {{"1", "0", "0", "0", "0", "ENTER"}, kPanelLowestHz, nullptr},
+      {{"8", "8", "Mhz"}, kPanelHighestHz, nullptr},
+      {{"*", "5", "Mhz"}, 500000, nullptr},
+      {{"7", "*", "*", "3", "Mhz"}, 7000000, nullptr},  // the number ends at the second point
+      {{"1", "0", "0", "ENTER"}, kOpening, "100 Hz"},
+      {{"9", "0", "Mhz"}, kOpening, "90 MHz"},
+      {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "ENTER"}, kOpening, "999999999 Hz"},
+      {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "ENTER"}, kOpening, "999999999999 Hz"},
+      {{"CLEAR", "ENTER"}, kOpening, "0 Hz"},  // no number reads as 0
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(k.keys.begin(), k.keys.end())));
     RadioControlDialog d(nullptr);
     d.Show();
+    radio_.Drain();
     Press(d, k.keys);
     EXPECT_EQ(ScratchHz(), k.hz);
-    EXPECT_EQ(d.EntryText(), " " + std::to_string(k.hz));
+    if (!k.refused) {
+      EXPECT_EQ(d.EntryText(), " " + std::to_string(k.hz));
+      EXPECT_EQ(d.LastWarning(), "");
+      continue;
+    }
+    EXPECT_EQ(d.LastWarning(), std::string("Frequency ") + k.refused +
+                                   " is outside the panel's range, 10000 to 88000000 Hz: nothing was tuned.");
+    EXPECT_EQ(radio_.Drain().find("FA"), std::string::npos) << "tuned";
+    EXPECT_NE(d.EntryText(), " " + std::to_string(kOpening)) << "the entry was not kept";
   }
 }
 
@@ -106,9 +122,9 @@ TEST_F(RadioControl, EditingKeysAndANewEntryAfterEnter) {
   EXPECT_EQ(d.EntryText(), "5");  // a single digit stays
   Press(d, {"CLEAR"});
   EXPECT_EQ(d.EntryText(), "");
-  Press(d, {"3", "5", "ENTER", "8"});
+  Press(d, {"3", "5", "0", "0", "0", "ENTER", "8"});
   EXPECT_EQ(d.EntryText(), "8");  // replaces the shown frequency
-  EXPECT_EQ(ScratchHz(), kPanelLowestHz);
+  EXPECT_EQ(ScratchHz(), 35000u);
   // Mhz, Khz and ENTER do nothing unless the operator has typed.
   Press(d, {"Mhz", "Mhz"});
   EXPECT_EQ(ScratchHz(), 8000000u);

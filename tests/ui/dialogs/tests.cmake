@@ -11,3 +11,7 @@ set(ALE_TEST_PROPERTIES ${ALE_WINDOW} TIMEOUT 120)
 find_package(X11 REQUIRED)
 target_sources(${ALE_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui/frame/screen_windows.cpp)
 target_link_libraries(${ALE_TEST_TARGET} PRIVATE X11::X11)
+# The group dialog's test hears the toolkit's own warnings.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+target_link_libraries(${ALE_TEST_TARGET} PRIVATE PkgConfig::GTK3)

@@ -17,6 +17,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -414,6 +415,32 @@ TEST_F(Window, ClearingEmptiesThePanesOnTheScreen) {
   bar->Mmi()->SetValue(false);
 }
 
+// Every console line an engine thread prints reaches the console pane by
+// itself: one put on top and one added at the console's end (the interface
+// trace), each shown without any other print to refresh the pane.
+TEST_F(Window, ConsoleLinesOfEveryKindReachThePane) {
+  MainFrame* f = MainFrame::Instance();
+  auto shown = [f] { return f->ConsolePane()->Control()->GetValue().ToStdString(); };
+  const bool trace = IsInterfaceTraceOn();
+  SetInterfaceTrace(true);
+  struct Kind {
+    const char* line;
+    std::function<void(const char*)> print;
+  } kinds[] = {
+      {"[A LINE ON TOP]", [](const char* l) { DisplayPrintf("%s\n", l); }},
+      {"[A TRACE LINE AT THE END]", [](const char* l) { DisplayTrace("%s\n", l); }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.line);
+    ClearConsole();
+    ASSERT_TRUE(PumpUntil([&] { return shown().find("[A ") == std::string::npos; }, 2000));
+    std::thread engine([&] { k.print(k.line); });
+    engine.join();
+    EXPECT_TRUE(PumpUntil([&] { return shown().find(k.line) != std::string::npos; }, 2000)) << shown();
+  }
+  SetInterfaceTrace(trace);
+}
+
 // The tune bar's "FS - 1052" group box shows its frame on the bar's grey:
 // across each of its four sides, at the side's middle, a line plainly darker
 // than the bar.
@@ -628,6 +655,8 @@ TEST_F(Window, MinimisedTitleShowsTheStatus) {
 // while the resources are released.
 TEST_F(Window, MenuStatesFollowTheStation) {
   MainFrame* f = MainFrame::Instance();
+  // A call left by a test before would keep the call commands grey.
+  ASSERT_TRUE(StationIdle());
   wxMenuBar* bar = f->GetMenuBar();
   ASSERT_NE(bar, nullptr);
   auto update = [f] { f->UpdateWindowUI(wxUPDATE_UI_RECURSE); };
@@ -1062,7 +1091,21 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
 TEST_F(Window, EngineBoxOverAFileChooserIsAnswered) {
   MainFrame* f = MainFrame::Instance();
   ASSERT_TRUE(StationIdle());
-  OpenModals entered;
+  // Any other modal that comes (the chooser, given the answer, opened its
+  // highlighted file and says it cannot be read) is answered at once and
+  // noted, so that the test ends and says what went wrong.
+  class Entered : public OpenModals {
+   public:
+    std::string others;
+
+   protected:
+    int Enter(wxDialog* d) override {
+      if (dynamic_cast<wxFileDialog*>(d) || dynamic_cast<EngineMessageBox*>(d)) return OpenModals::Enter(d);
+      const auto* box = dynamic_cast<wxMessageDialog*>(d);
+      others += "[" + (box ? box->GetMessage() : d->GetTitle()).ToStdString() + "]";
+      return wxID_CANCEL;
+    }
+  } entered;
   entered.Register();
   StepTimer look;
   enum Stage { kWaitChooser, kWaitBox, kWaitAnswer, kDone };
@@ -1145,11 +1188,15 @@ TEST_F(Window, EngineBoxOverAFileChooserIsAnswered) {
     looks = same = 0;
     look.StartOnce(20);
     wxCommandEvent pick(wxEVT_MENU, kCmdOpenConsole);
-    f->ProcessWindowEvent(pick);  // returns once the chooser is cancelled
+    entered.others.clear();
+    f->ProcessWindowEvent(pick);  // returns once the chooser has ended
     look.Stop();
     PumpUntil([&] { return box_open() == nullptr; }, 2000);
     EXPECT_TRUE(rounds[round].answered) << "the box took no answer while the chooser was open";
     EXPECT_TRUE(rounds[round].chooser_kept) << "the answer went to the chooser";
+    EXPECT_EQ(entered.others, "") << "the answer went to the chooser, which opened its highlighted file";
+    // A box left unanswered goes, so that the next round and test see none.
+    if (EngineMessageBox* b = box_open()) b->Destroy();
   }
   entered.Unregister();
 }

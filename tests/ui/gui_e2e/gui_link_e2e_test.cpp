@@ -22,6 +22,7 @@
 #include "core/display/display.h"
 #include "ui/app/ale_app.h"
 #include "ui/dialogs/call_dialogs.h"
+#include "ui/dialogs/message_dialogs.h"
 #include "ui/dialogs/own_address_dialogs.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/console_views.h"
@@ -107,6 +108,43 @@ TEST_F(GuiLinkEndToEnd, CallDialogLinksBothStations) {
   const bool linked = PumpUntil([] { return GetLinkState() == LS_LINKED_IDLE && IsLinkedStation("BBB"); }, 40000) &&
                       WaitFor(b, b_linked, 10);
   EXPECT_TRUE(linked) << Console() << b.Console();
+  KillLink();
+}
+
+}  // namespace
+
+namespace {
+
+// An AMD sent from the Send AMD dialog, with the call from idle (the text
+// in the acknowledgement) and inside the link: each gets its AMD SENT line
+// in the window once its transmission has gone out, and the other station
+// shows the text.
+TEST_F(GuiLinkEndToEnd, SentAmdGetsItsLineInTheWindow) {
+  ASSERT_TRUE(PumpUntil([] { return IsReadyForCall(); }, 20000)) << "state " << GetLinkState() << "\n" << Console();
+  PumpUntil([] { return false; }, 2000);  // both ends settle on the channel
+  Station& b = stations_.front();
+  const std::string sent = "[AMD SENT][BBB            ]";
+  auto send = [](const char* text) {
+    SendAmdMessageDialog d(MainFrame::Instance());
+    d.Show();
+    d.Address()->SetValue("BBB");
+    d.Message()->ChangeValue(text);
+    PressOk(&d);
+  };
+  auto lines = [](const std::string& text, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  send("FIRST WITH CALL");
+  const bool linked = PumpUntil([] { return GetLinkState() == LS_LINKED_IDLE && IsLinkedStation("BBB"); }, 40000);
+  ASSERT_TRUE(linked) << Console() << b.Console();
+  EXPECT_TRUE(PumpUntil([&] { return lines(Console(), sent) == 1; }, 5000)) << Console();
+  EXPECT_TRUE(WaitFor(b, "[FIRST WITH CALL", 10)) << b.Console();
+  PumpUntil([] { return false; }, 2000);
+  send("THEN IN LINK");
+  EXPECT_TRUE(WaitFor(b, "[THEN IN LINK", 30)) << b.Console();
+  EXPECT_TRUE(PumpUntil([&] { return lines(Console(), sent) == 2; }, 10000)) << Console();
   KillLink();
 }
 
