@@ -212,10 +212,20 @@ void ByteDelivery::AssembleBit(uint32_t bit, ByteSink& sink) {
 // all) or the reception ends (they are dropped).
 void ByteDelivery::EndUnit(bool usable, bool whole, ByteSink& sink) {
   if (usable) noiseFromUnit = -1;
-  if (!whole && noiseFromUnit < 0) noiseFromUnit = judged;
+  if (!whole && noiseFromUnit < 0) {
+    noiseFromUnit = judged;
+    noiseRunStartsUsable = usable;
+  }
   ++judged;
   Release(sink, false);
   if (flushEndUnit >= 0 && judged > flushEndUnit) EndAfterFlushVerdict(usable, sink);
+}
+
+void ByteDelivery::NoiseRunWasAFade() {
+  if (UsableNoiseRunStart() < 0) return;
+  // Only its first unit can be usable: a usable one ends the run.
+  noiseRunStartsUsable = false;
+  if (++noiseFromUnit >= judged) noiseFromUnit = -1;
 }
 
 // In order, those whose units allow it; at the pattern, all those before

@@ -53,6 +53,15 @@ class ByteDelivery {
   // far: the units before it did not end the signal (a run of them held was
   // a fade, not a cut).
   void SignalGoesOn() { signalUnit = judged; }
+  // Units judged so far: the number of the next one, counted from the
+  // data's start.
+  int64_t JudgedUnits() const { return judged; }
+  // The first unit of the run held as possible noise when it is usable
+  // (not whole: the signal left part of it, or a fade), else -1.
+  int64_t UsableNoiseRunStart() const { return noiseFromUnit >= 0 && noiseRunStartsUsable ? noiseFromUnit : -1; }
+  // That unit was on the air whole (digital silence followed the signal
+  // after it): a fade within it was no cut, and its bytes are data.
+  void NoiseRunWasAFade();
   // Bytes are held as possible noise (a run of unusable units).
   bool HoldingNoise() const { return noiseFromUnit >= 0; }
   // The reception is over with nothing more to hand over.
@@ -123,6 +132,7 @@ class ByteDelivery {
   // ones (-1: none), data bits assembled, and the bytes waiting.
   int64_t judged = 0;
   int64_t noiseFromUnit = -1;
+  bool noiseRunStartsUsable = false;  // its first unit is usable
   int64_t signalUnit = -1;  // the last unit a usable signal was seen in
   bool framesAreUnits = false;  // no interleaving
   int64_t decodedBits = 0;

@@ -268,3 +268,48 @@ TEST(CutOff, At4800NothingFromAFrameCutAmongItsKnownSymbols) {
       }
     }
 }
+
+// At each rate's Table XVI SNR on its channel, cut and followed by digital
+// silence (a recording that ends): every interleaver block wholly on the
+// air is handed over, and nothing of the block the cut fell in. Silence
+// marks the signal's end to the sample, so a block that a fade left not
+// whole, or whose last part did not stand clear of the noise, is known to
+// be a fade's and not the cut's. Before, the last whole block was often
+// held back (300L: 180 of 360 bytes).
+TEST(CutOff, BeforeSilenceEveryBlockWhollyOnTheAirIsHandedOver) {
+  struct Case {
+    ModemMode mode;
+    double delayMs, spreadHz, snrDb;
+    double fraction;
+    uint64_t seed = 0;
+  };
+  std::vector<Case> cases;
+  for (double f : {0.45, 0.6, 0.72, 0.8, 0.93, 0.97}) cases.push_back({kModem300L, 5, 5, 7, f});
+  for (double f : {0.5, 0.7, 0.85, 0.95}) cases.push_back({kModem600L, 2, 1, 7, f});
+  for (double f : {0.55, 0.75}) cases.push_back({kModem1200L, 2, 1, 11, f});
+  for (double f : {0.5, 0.8}) cases.push_back({kModem2400S, 2, 1, 18, f});
+  // Cut after the pattern, in the last block: the block that holds the
+  // message's end was judged, not whole for a fade in it, once the silence
+  // had come; the pattern ends the message there.
+  cases.push_back({kModem150L, 5, 5, 5, 0.9, 11});
+  for (const Case& c : cases) {
+    const ModemModeInfo& info = ModemModeTable(c.mode);
+    const auto msg = modem110::RandomMessage(static_cast<size_t>(info.bitsPerBlock * 9 / 32), 730 + static_cast<uint32_t>(c.mode));
+    const auto sent = modem110::ModulateMessage(c.mode, msg);
+    const size_t cut = static_cast<size_t>(c.fraction * static_cast<double>(sent.size()));
+    const std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+    hfsim::ChannelParams p;
+    p.fading = true;
+    p.delay_ms = c.delayMs;
+    p.spread_hz = c.spreadHz;
+    p.snr_db = c.snrDb;
+    p.seed = 7300 + c.seed * 1000 + static_cast<uint64_t>(c.fraction * 100) + static_cast<uint64_t>(c.mode);
+    const auto rx = modem110::DemodulateAudio(modem110::OverTheAir(part, sent, 5400, 0, p));
+    const std::string name = std::string(info.shortName) + " cut at " + std::to_string(c.fraction);
+    ASSERT_EQ(rx.size(), 1u) << name;
+    const auto& got = rx.front().bytes;
+    const size_t whole = modem110::BytesInBlocksBefore(c.mode, cut, msg.size());
+    EXPECT_GE(got.size(), whole) << name;
+    EXPECT_LE(got.size(), whole) << name;  // nothing of the block the cut fell in
+  }
+}
