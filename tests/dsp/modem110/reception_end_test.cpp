@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "tools/channel/hf_channel.h"
@@ -312,4 +313,36 @@ TEST(CutOff, BeforeSilenceEveryBlockWhollyOnTheAirIsHandedOver) {
     EXPECT_GE(got.size(), whole) << name;
     EXPECT_LE(got.size(), whole) << name;  // nothing of the block the cut fell in
   }
+}
+
+// A cut transmission whose preamble the receiver first reads as another
+// mode's, locks to, and gives up for the real one before any data: only
+// the real reception is reported, the lock that never reached data and
+// handed over nothing is no transmission. Before, the tool printed a line
+// for it first ("300 BPS LONG: 0 bytes" for a 150S transmission).
+TEST(Locks, ALockThatNeverReachedDataIsNoReception) {
+  // 150S at Table XVI's 5 dB on two 5 ms paths fading at 5 Hz, cut at 68 %,
+  // digital silence after.
+  constexpr uint32_t kBase = 0x6110C000u;
+  const ModemMode mode = kModem150S;
+  const int32_t block = ModemModeTable(mode).bitsPerBlock;
+  std::mt19937 lengths(kBase + static_cast<uint32_t>(mode));
+  const long bits = 3L * block + static_cast<long>(lengths() % static_cast<uint32_t>(block));
+  const auto msg = modem110::RandomMessage(static_cast<size_t>(bits / 8), kBase + static_cast<uint32_t>(mode));
+  const auto sent = modem110::ModulateMessage(mode, msg);
+  const double fraction = (27 + 0.5 / 3) / 40;
+  const size_t cut = static_cast<size_t>(fraction * static_cast<double>(sent.size()));
+  const std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+  hfsim::ChannelParams p;
+  p.fading = true;
+  p.delay_ms = 5.0;
+  p.spread_hz = 5.0;
+  p.snr_db = 5.0;
+  p.seed = kBase + static_cast<uint32_t>(mode) * 101 + static_cast<uint32_t>(fraction * 1e6);
+  std::mt19937 leads(static_cast<uint32_t>(p.seed));
+  const auto rx = modem110::DemodulateAudio(modem110::OverTheAir(part, sent, 4800 + leads() % 1920, 0, p));
+  ASSERT_EQ(rx.size(), 1u) << "first reception in " << ModemModeTable(rx.front().mode).shortName;
+  EXPECT_EQ(rx.front().mode, mode);
+  EXPECT_FALSE(rx.front().bytes.empty());
+  EXPECT_TRUE(StartsWith(rx.front().bytes, msg, rx.front().bytes.size()));
 }
