@@ -5,7 +5,9 @@
 // the message and nothing after it. Without interleaving (4800 bps, where
 // no code corrects the pattern, and 2400 bps voice, where a fade over a
 // frame beats the code) 144 more: a pattern read with a few bit errors is
-// known by the run of the sender's zero flush bits after it. Every byte belongs to
+// known by the run of the sender's zero flush bits after it, or, when the
+// flush is damaged too, by the zero fill after it that lasts to the
+// signal's end (the bytes from such a word wait). Every byte belongs to
 // the unit its last bit came in (an interleaver block; a frame of 32 data
 // symbols in the modes without interleaving), and each unit is judged
 // usable or not when it has been demodulated: a byte waits for its unit's
@@ -39,6 +41,7 @@ class ByteDelivery {
     eomShift = 0;
     heldBits = 0;
     flushEndUnit = -1;
+    tailFrom = -1;
   }
   void TakeBit(uint32_t bit, ByteSink& sink);
   // The reception ends without its end-of-message pattern: the bits held
@@ -67,6 +70,7 @@ class ByteDelivery {
   // The reception is over with nothing more to hand over.
   void Drop() {
     flushEndUnit = -1;
+    tailFrom = -1;
     held.clear();
     noiseFromUnit = -1;
     signalUnit = -1;
@@ -87,8 +91,13 @@ class ByteDelivery {
   // In a good unit, and not among the last 24 bits before the units judged
   // good or the bits decoded end (they may be the pattern's start).
   bool Releasable(const Held& h) const {
-    return h.unit < GoodUnits() && h.end + 24 <= std::min(GoodUnits() * perUnit, decodedBits + heldBits);
+    return h.unit < GoodUnits() && h.end + 24 <= std::min(GoodUnits() * perUnit, decodedBits + heldBits) &&
+           (tailFrom < 0 || h.end <= tailFrom);
   }
+  // Without interleaving: where a word like the pattern began whose flush
+  // and fill may still follow (-1: none); the bytes from it wait.
+  int64_t tailFrom = -1;
+  bool TailFillHolds(int64_t* fillBits) const;
   void Release(ByteSink& sink, bool atPattern);
   int64_t patternReleaseLimit = 0;
 

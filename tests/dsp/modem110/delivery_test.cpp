@@ -27,6 +27,15 @@ void Bits(ByteDelivery& d, Collector& c, uint32_t value, int n) {
 
 constexpr uint32_t kEom = 0x4B65A5B2u;
 
+// A reception in 4800S (13) or 2400V (12), past the decoder's start-up;
+// gives the row's name with the mode's.
+std::string StartWithoutInterleaving(ByteDelivery& d, ModemMode mode, Collector& c, const char* row) {
+  d.Configure(mode);
+  if (mode == 12)
+    for (int i = 0; i < 143; ++i) d.TakeBit(0, c);
+  return std::string(row) + (mode == 13 ? " (4800S)" : " (2400V)");
+}
+
 }  // namespace
 
 TEST(ByteDelivery, MessageEndsAtItsPatternAndAStartStopByteIsCompletedWithMarks) {
@@ -146,12 +155,9 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
   };
   for (ModemMode mode : {ModemMode{13}, ModemMode{12}}) {  // 4800S, 2400V
     for (const Row& r : rows) {
-      const std::string name = std::string(r.name) + (mode == 13 ? " (4800S)" : " (2400V)");
       ByteDelivery d;
-      d.Configure(mode);
       Collector c;
-      if (mode == 12)
-        for (int i = 0; i < 143; ++i) d.TakeBit(0, c);  // the decoder's start-up
+      const std::string name = StartWithoutInterleaving(d, mode, c, r.name);
       if (r.signal) d.EndUnit(true, true, c);
       const auto feed = [&](uint32_t v, int n) {
         for (int i = n - 1; i >= 0 && c.Receiving(); --i) d.TakeBit((v >> i) & 1, c);
@@ -175,6 +181,58 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
         for (int u = 0; u < 4; ++u) d.EndUnit(true, true, c);
         d.Finish(c);
         ASSERT_GE(c.bytes.size(), 6u) << name;
+        EXPECT_EQ(c.bytes[2], r.pattern >> 24) << name;
+      }
+    }
+  }
+}
+
+// Without interleaving a fade can take the pattern and the flush after it
+// both (the short checks above then fail), but the sender's zero fill goes
+// on after the flush to the end of its transmission: a word on a byte
+// boundary that is the pattern but for up to six bits, or has two of its
+// bytes exact, followed past the flush by at least 256 bits of fill up to
+// the signal's end, ends the message there. Before, the pattern, the flush
+// and the fill were handed over as data, up to the cut. Fill too short, or
+// data after it, or a word nothing like the pattern: data.
+TEST(ByteDelivery, WithoutInterleavingThePatternIsKnownByTheFillToTheSignalsEnd) {
+  struct Row {
+    const char* name;
+    uint32_t pattern;
+    int flushOnes;  // spread over the 144 bits after the pattern
+    int fillBits;   // zero bits after the flush
+    bool dataAfter;  // 64 bits of data after the fill
+    bool ends;       // the message ends at the pattern
+  };
+  const Row rows[] = {
+      {"one bit error, the flush with forty ones", 0x4B45A5B2u, 40, 512, false, true},
+      {"eleven bit errors, two bytes exact", 0x4B658A6Fu, 0, 512, false, true},
+      {"six bit errors, the flush with thirty ones", kEom ^ 0x81104101u, 30, 256, false, true},
+      {"one bit error, fill too short", 0x4B45A5B2u, 40, 200, false, false},
+      {"one bit error, then data after the fill", 0x4B45A5B2u, 40, 512, true, false},
+      {"seven bit errors, one byte exact", kEom ^ 0x81114101u, 40, 512, false, false},
+      {"sixteen bit errors", kEom ^ 0x0F0F0F0Fu, 40, 512, false, false},
+  };
+  for (ModemMode mode : {ModemMode{13}, ModemMode{12}}) {  // 4800S, 2400V
+    for (const Row& r : rows) {
+      ByteDelivery d;
+      Collector c;
+      const std::string name = StartWithoutInterleaving(d, mode, c, r.name);
+      Bits(d, c, 'A', 8);
+      Bits(d, c, 'B', 8);
+      Bits(d, c, r.pattern, 32);
+      for (int i = 0; i < 144; ++i) Bits(d, c, (i * r.flushOnes) % 144 < r.flushOnes ? 1 : 0, 1);
+      for (int i = 0; i < r.fillBits; ++i) Bits(d, c, 0, 1);
+      if (r.dataAfter) Bits(d, c, 0x5A5A5A5Au, 32), Bits(d, c, 0x5A5A5A5Au, 32);
+      // The units' verdicts come after their bits: all good.
+      const int units = (48 + 144 + r.fillBits + 64) / ByteDelivery::BitsPerUnit(mode) + 1;
+      for (int u = 0; u < units; ++u) d.EndUnit(true, true, c);
+      d.Finish(c);  // the signal ends
+      EXPECT_EQ(c.ends, 0) << name;
+      if (r.ends) {
+        EXPECT_EQ(c.bytes, (std::vector<uint8_t>{'A', 'B'})) << name;
+      } else {
+        ASSERT_GE(c.bytes.size(), 6u + 18u) << name;
         EXPECT_EQ(c.bytes[2], r.pattern >> 24) << name;
       }
     }
