@@ -286,7 +286,8 @@ TEST(ByteDelivery, BytesWaitForTheirUnitsVerdict) {
 
 // A reception that ends without its pattern after the pattern's first bits
 // (a transmission cut inside it): bits that may be its start are not data,
-// a whole byte of it or more; fewer, or bits that go on otherwise, are.
+// a whole byte of it or more from a byte boundary; fewer, bits that go on
+// otherwise, or a run that starts within a byte, are.
 TEST(ByteDelivery, ThePatternsFirstBytesAreNotDataWhenTheReceptionEnds) {
   struct Row {
     const char* name;
@@ -304,6 +305,11 @@ TEST(ByteDelivery, ThePatternsFirstBytesAreNotDataWhenTheReceptionEnds) {
       {"5 bits of it", 0x09, 5, {'A', 'B'}},
       {"4B then other bits", 0x4B00, 16, {'A', 'B', 0x4B, 0x00}},
       {"a byte that is not it", 0x4C, 8, {'A', 'B', 0x4C}},
+      // The sender puts the pattern after whole bytes: a run like its start
+      // from elsewhere is data (before, the byte it touched was dropped).
+      {"4B after 3 bits", 0b101'0100'1011, 11, {'A', 'B', 0xA9}},
+      {"4B 65 after 5 bits", 0b10110'0100'1011'0110'0101, 21, {'A', 'B', 0xB2, 0x5B}},
+      {"4B 65 A5 after 1 bit", 0b1'0100'1011'0110'0101'1010'0101, 25, {'A', 'B', 0xA5, 0xB2, 0xD2}},
   };
   for (const Row& r : rows) {
     ByteDelivery d;

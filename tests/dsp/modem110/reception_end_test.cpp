@@ -270,6 +270,33 @@ TEST(CutOff, At4800NothingFromAFrameCutAmongItsKnownSymbols) {
     }
 }
 
+// 2400 bps voice, cut among the second half of a frame's closing known
+// symbols: the frame's last data are decided on an estimate the cut bent,
+// but the code puts them right, and the frame counts whole on its own: its
+// six bytes are handed over, right. Before (the check 4800 bps keeps), most
+// such cuts lost them. (Cut earlier among them, the frame does not stand
+// clear of the noise, and waits for a next frame that never comes.)
+TEST(CutOff, At2400VoiceAFrameCutAmongItsKnownSymbolsIsHandedOver) {
+  const auto msg = modem110::RandomMessage(300, 2411);
+  const auto sent = modem110::ModulateMessage(kModem2400V, msg);
+  const auto frameEnd = [](int k) { return modem110::DataStartSample(kModem2400V) + 4.0 * (48.0 * (k + 1) - 1 + 6); };
+  for (int frame : {6, 12, 15, 21})
+    for (bool noiseAfter : {false, true})
+      for (int before = 1; before <= 8; ++before) {
+        const size_t cut = static_cast<size_t>(frameEnd(frame) - 4.0 * before);
+        const std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+        const auto rx = modem110::DemodulateAudio(
+            OnePath(part, sent, 5200 + 37 * frame, noiseAfter ? 9600 * 7 : 0, 20.0, 2400 + 7 * frame + before));
+        const std::string name = "frame " + std::to_string(frame) + " cut " + std::to_string(before) +
+                                 " symbols before its end" + (noiseAfter ? ", noise after" : ", silence after");
+        ASSERT_EQ(rx.size(), 1u) << name;
+        const auto& got = rx.front().bytes;
+        EXPECT_TRUE(StartsWith(got, msg, got.size())) << name << ": " << got.size() << " bytes";
+        // Six bytes a frame: this one's too.
+        EXPECT_GE(got.size(), 6u * static_cast<size_t>(frame + 1)) << name;
+      }
+}
+
 // At each rate's Table XVI SNR on its channel, cut and followed by digital
 // silence (a recording that ends): every interleaver block wholly on the
 // air is handed over, and nothing of the block the cut fell in. Silence
