@@ -106,9 +106,17 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
     if (judged > flushEndUnit) EndAfterFlushVerdict(flushEndUnit < GoodUnits(), sink);
     return;
   }
-  if (heldBits == holdBits && decodedBits % 8 == 0 && tailFrom < 0 &&
-      LooksLikePattern(static_cast<uint32_t>(HeldBits(holdBits - 1, holdBits - 32))))
-    tailFrom = decodedBits;
+  if (heldBits == holdBits && decodedBits % 8 == 0 && tailFrom < 0) {
+    if (LooksLikePattern(static_cast<uint32_t>(HeldBits(holdBits - 1, holdBits - 32)))) {
+      tailFrom = decodedBits;
+      tailFillFrom = tailFrom + 32 + kFlushBits;
+    } else if (OnesHeld(holdBits - 1, holdBits - 64) == 0) {
+      // Fill with nothing like the pattern before it: zeros that last to
+      // the signal's end are the sender's fill or data up to a cut, and
+      // handing them over says more than what is known.
+      tailFrom = tailFillFrom = decodedBits;
+    }
+  }
 }
 
 // The fill after a possible pattern, in the held bytes past its flush of
@@ -118,7 +126,7 @@ bool ByteDelivery::TailFillHolds(int64_t* fillBits) const {
   int64_t bytes = 0;
   int32_t window[8] = {}, ones = 0;
   for (const Held& h : held) {
-    if (h.end - 8 < tailFrom + 32 + kFlushBits) continue;
+    if (h.end - 8 < tailFillFrom) continue;
     if (h.unit >= GoodUnits()) break;
     int32_t& slot = window[bytes++ % 8];
     ones += std::popcount(static_cast<uint32_t>(h.byte)) - slot;
@@ -198,7 +206,8 @@ void ByteDelivery::Finish(ByteSink& sink) {
   if (perUnit <= 0) return;
   int64_t fill = 0;
   if (tailFrom >= 0 && TailFillHolds(&fill) && fill >= kFillBits) {
-    // The message ended at the pattern: what follows is no data.
+    // The message ended at the pattern (or before the fill): what follows
+    // is no data.
     while (!held.empty() && held.back().end > tailFrom) held.pop_back();
     for (const Held& h : held)
       if (h.unit < GoodUnits() && sink.Receiving()) sink.TakeByte(h.byte);

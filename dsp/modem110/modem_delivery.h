@@ -95,8 +95,9 @@ class ByteDelivery {
            (tailFrom < 0 || h.end <= tailFrom);
   }
   // Without interleaving: where a word like the pattern began whose flush
-  // and fill may still follow (-1: none); the bytes from it wait.
-  int64_t tailFrom = -1;
+  // and fill may still follow, or a run of zeros that may be that fill
+  // (-1: none), and where its fill begins; the bytes from it wait.
+  int64_t tailFrom = -1, tailFillFrom = -1;
   bool TailFillHolds(int64_t* fillBits) const;
   void Release(ByteSink& sink, bool atPattern);
   int64_t patternReleaseLimit = 0;

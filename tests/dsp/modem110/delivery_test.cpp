@@ -192,49 +192,59 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
 // on after the flush to the end of its transmission: a word on a byte
 // boundary that is the pattern but for up to six bits, or has two of its
 // bytes exact, followed past the flush by at least 256 bits of fill up to
-// the signal's end, ends the message there. Before, the pattern, the flush
-// and the fill were handed over as data, up to the cut. Fill too short, or
-// data after it, or a word nothing like the pattern: data.
+// the signal's end, ends the message there. Zeros to the signal's end
+// after a word nothing like the pattern are not handed over either: the
+// sender's fill, or data up to a cut. Before, the pattern, the flush and
+// the fill were handed over as data, up to the cut. Fill too short, or
+// data after it: all data.
 TEST(ByteDelivery, WithoutInterleavingThePatternIsKnownByTheFillToTheSignalsEnd) {
   struct Row {
     const char* name;
     uint32_t pattern;
-    int flushOnes;  // spread over the 144 bits after the pattern
-    int fillBits;   // zero bits after the flush
-    bool dataAfter;  // 64 bits of data after the fill
-    bool ends;       // the message ends at the pattern
+    int flushOnes;   // spread over the 144 bits after the pattern
+    int fillBits;    // zero bits after the flush
+    bool dataAfter;  // 8 bytes of data after the fill
+    size_t handed;   // bytes handed over: 'A' 'B', then those fed after them
   };
   const Row rows[] = {
-      {"one bit error, the flush with forty ones", 0x4B45A5B2u, 40, 512, false, true},
-      {"eleven bit errors, two bytes exact", 0x4B658A6Fu, 0, 512, false, true},
-      {"six bit errors, the flush with thirty ones", kEom ^ 0x81104101u, 30, 256, false, true},
-      {"one bit error, fill too short", 0x4B45A5B2u, 40, 200, false, false},
-      {"one bit error, then data after the fill", 0x4B45A5B2u, 40, 512, true, false},
-      {"seven bit errors, one byte exact", kEom ^ 0x81114101u, 40, 512, false, false},
-      {"sixteen bit errors", kEom ^ 0x0F0F0F0Fu, 40, 512, false, false},
+      {"one bit error, the flush with forty ones", 0x4B45A5B2u, 40, 512, false, 2},
+      {"eleven bit errors, two bytes exact", 0x4B658A6Fu, 0, 512, false, 2},
+      {"six bit errors, the flush with thirty ones", kEom ^ 0x81104101u, 30, 256, false, 2},
+      {"one bit error, fill too short", 0x4B45A5B2u, 40, 200, false, 2 + 4 + 18 + 25},
+      {"one bit error, then data after the fill", 0x4B45A5B2u, 40, 512, true, 2 + 4 + 18 + 64 + 8},
+      {"seven bit errors, one byte exact: the fill is not data", kEom ^ 0x81114101u, 40, 512, false, 2 + 4 + 18},
+      {"sixteen bit errors: the fill is not data", kEom ^ 0x0F0F0F0Fu, 40, 512, false, 2 + 4 + 18},
+      {"sixteen bit errors, the flush: it and the fill are not data", kEom ^ 0x0F0F0F0Fu, 0, 512, false, 2 + 4},
   };
   for (ModemMode mode : {ModemMode{13}, ModemMode{12}}) {  // 4800S, 2400V
     for (const Row& r : rows) {
       ByteDelivery d;
       Collector c;
       const std::string name = StartWithoutInterleaving(d, mode, c, r.name);
-      Bits(d, c, 'A', 8);
-      Bits(d, c, 'B', 8);
-      Bits(d, c, r.pattern, 32);
-      for (int i = 0; i < 144; ++i) Bits(d, c, (i * r.flushOnes) % 144 < r.flushOnes ? 1 : 0, 1);
-      for (int i = 0; i < r.fillBits; ++i) Bits(d, c, 0, 1);
-      if (r.dataAfter) Bits(d, c, 0x5A5A5A5Au, 32), Bits(d, c, 0x5A5A5A5Au, 32);
+      std::vector<uint8_t> bits;
+      const auto put = [&](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+      };
+      put('A', 8);
+      put('B', 8);
+      put(r.pattern, 32);
+      for (int i = 0; i < 144; ++i) put((i * r.flushOnes) % 144 < r.flushOnes ? 1 : 0, 1);
+      put(0, r.fillBits % 32);
+      for (int i = 0; i < r.fillBits / 32; ++i) put(0, 32);
+      if (r.dataAfter) put(0x5A5A5A5Au, 32), put(0x5A5A5A5Au, 32);
+      for (uint8_t b : bits) d.TakeBit(b, c);
       // The units' verdicts come after their bits: all good.
-      const int units = (48 + 144 + r.fillBits + 64) / ByteDelivery::BitsPerUnit(mode) + 1;
-      for (int u = 0; u < units; ++u) d.EndUnit(true, true, c);
+      const size_t units = bits.size() / static_cast<size_t>(ByteDelivery::BitsPerUnit(mode)) + 1;
+      for (size_t u = 0; u < units; ++u) d.EndUnit(true, true, c);
       d.Finish(c);  // the signal ends
       EXPECT_EQ(c.ends, 0) << name;
-      if (r.ends) {
-        EXPECT_EQ(c.bytes, (std::vector<uint8_t>{'A', 'B'})) << name;
-      } else {
-        ASSERT_GE(c.bytes.size(), 6u + 18u) << name;
-        EXPECT_EQ(c.bytes[2], r.pattern >> 24) << name;
+      std::vector<uint8_t> expected;
+      for (size_t i = 0; i + 8 <= bits.size() && expected.size() < r.handed; i += 8) {
+        uint8_t byte = 0;
+        for (size_t k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | bits[i + k]);
+        expected.push_back(byte);
       }
+      EXPECT_EQ(c.bytes, expected) << name;
     }
   }
 }
