@@ -32,7 +32,7 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
   // samples one baseband sample, the filter reaching 5 of them earlier.
   const int32_t zeros = frontEnd.TrailingZeros();
   if (silent && silenceStart != kNoNextStart)
-    silenceStart -= ReceiveFrontEnd::kBlockBaseband;
+    silenceStart = std::max(silenceStart - ReceiveFrontEnd::kBlockBaseband, -kNoNextStart);  // hours of it
   else if (zeros > 0)
     silenceStart = kNewest + ReceiveFrontEnd::kBlockBaseband + (ReceiveFrontEnd::kBlockSamples - zeros) / 2 - 5;
   else
