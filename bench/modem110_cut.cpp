@@ -27,8 +27,10 @@
 //
 // Sweep: in every mode, on three seeds of its own, cut points spread evenly
 // over the whole transmission (40, offset by the seed), four inside the
-// end-of-message pattern's air time, two within 10 ms after it and two
-// inside the last interleaver block; on one path at 20 dB, on CCIR Poor
+// end-of-message pattern's air time, two within 10 ms after it, two
+// inside the last interleaver block and four spread over the sender's
+// flush and fill after the pattern (kind 4, numbered after all the
+// others); on one path at 20 dB, on CCIR Poor
 // (two 2 ms paths fading at 1 Hz) at 20 dB and at the rate's Table XVI SNR
 // on its channel; the noise going on after the cut (7 s) or digital
 // silence. A byte handed over is wrong when it differs from the one sent at
@@ -43,7 +45,10 @@
 // a block received whole there may have the channel's errors; goal 0), `modem110_cut_partial_block_bytes: k of n` (at the
 // table SNR; goal 0) and `modem110_eom_bytes_as_data: k of n` (every
 // sweep; goal 0), each with the transmissions that had any and the 95 %
-// upper bound on their share.
+// upper bound on their share; and
+// `modem110_table_silence_on_air_bytes: k of n` (at the table SNR with
+// digital silence after: the message bytes of the blocks wholly on the
+// air that were handed over; goal n).
 //
 // Cut then next: a transmission cut (at 25 to 95 % of it), then after a gap
 // of 0 to 2 s of the channel's noise a whole one, for every ordered pair of
@@ -226,7 +231,7 @@ struct SweepCase {
   bool noiseAfter;
   uint32_t seed;
   double cutFraction;  // of the transmission's samples
-  int kind;            // 0 even, 1 inside the pattern, 2 just after it, 3 last block
+  int kind;            // 0 even, 1 inside the pattern, 2 just after it, 3 last block, 4 in the flush and fill
 };
 
 struct SweepResult {
@@ -235,6 +240,8 @@ struct SweepResult {
   long partial = 0;  // of a block not wholly on the air
   long past = 0;     // past the message (the pattern as data)
   long wrongPartial = 0;  // wrong, and of a block not wholly on the air or past the message
+  long onAir = 0;         // message bytes of the blocks wholly on the air
+  long onAirHanded = 0;   // of those, handed over by the first reception that handed over any
   std::vector<modem110::Reception> rx;
 };
 
@@ -300,6 +307,13 @@ SweepResult RunSweep(const SweepCase& c, const std::vector<uint8_t>& msg, const 
                                   static_cast<double>((patternLastBit % 96) / 3 + 1);
   SweepResult r;
   if (std::getenv("MODEM110_CUT_SHOW")) r.rx = rx;
+  r.onAir = static_cast<long>(std::min<double>(static_cast<double>(msg.size()),
+                                               std::floor(std::max(0.0, wholeUnits) * UnitBits(c.mode) / 8.0)));
+  for (const auto& got : rx) {
+    if (got.bytes.empty()) continue;
+    r.onAirHanded = std::min(r.onAir, static_cast<long>(got.bytes.size()));
+    break;
+  }
   for (const auto& got : rx) {
     for (size_t i = 0; i < got.bytes.size(); ++i) {
       ++r.handed;
@@ -425,14 +439,37 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
         }
     }
   }
+  // After the cases above (their numbers stay): four cuts spread over the
+  // sender's flush and zero fill after the pattern, the last of them up to
+  // the transmission's end.
+  for (ModemMode m = 0; m < kModemDataModeCount; ++m) {
+    const double bps = ModemModeTable(m).bitsPer200ms * 5.0;
+    for (uint32_t s = 0; s < kSweepSeeds; ++s) {
+      const size_t j = static_cast<size_t>(m) * kSweepSeeds + s;
+      const double n = static_cast<double>(sents[j].size());
+      const double eomEnd = modem110::DataStartSample(m) + 9600.0 * (8.0 * static_cast<double>(msgs[j].size()) + 32.0) / bps;
+      const double offset = (s + 0.5) / kSweepSeeds;
+      for (SweepChannel ch : {SweepChannel::kOnePath20, SweepChannel::kPoor20, SweepChannel::kTable})
+        for (int k = 0; k < 4; ++k) {
+          const bool noise = ((static_cast<size_t>(k) + s + static_cast<size_t>(ch)) % 2) == 0;
+          cases.push_back({m, ch, noise, s, std::clamp((eomEnd + (n - eomEnd) * (k + offset) / 4.0) / n, 0.0, 1.0), 4});
+          which.push_back(j);
+        }
+    }
+  }
   std::vector<SweepResult> res(cases.size());
   if (const char* one = std::getenv("MODEM110_CUT_CASE")) {
     // One case of the sweep by its number (as the verbose lines give it).
     const size_t i = std::min(cases.size() - 1, static_cast<size_t>(std::atol(one)));
     const SweepResult r = RunSweep(cases[i], msgs[which[i]], sents[which[i]]);
-    std::printf("%s %ld handed, %ld wrong, %ld partial, %ld past (message %zu bytes)\n", ModemModeTable(cases[i].mode).shortName,
-                r.handed, r.wrong, r.partial, r.past, msgs[which[i]].size());
+    std::printf("%s %ld handed, %ld wrong, %ld partial, %ld past (message %zu bytes, %ld of %ld on the air whole)\n",
+                ModemModeTable(cases[i].mode).shortName, r.handed, r.wrong, r.partial, r.past, msgs[which[i]].size(),
+                r.onAirHanded, r.onAir);
     if (std::getenv("MODEM110_CUT_SHOW")) {
+      const auto& sentMsg = msgs[which[i]];
+      std::printf("  sent, from %zu:", sentMsg.size() > 4 ? sentMsg.size() - 4 : 0);
+      for (size_t k = sentMsg.size() > 4 ? sentMsg.size() - 4 : 0; k < sentMsg.size(); ++k) std::printf(" %02X", sentMsg[k]);
+      std::printf(" 4B 65 A5 B2, then zeros\n");
       const auto heardRx = r.rx;
       for (const auto& g : heardRx) {
         const size_t from = msgs[which[i]].size() > 4 ? msgs[which[i]].size() - 4 : 0;
@@ -450,6 +487,7 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
   long wrongBytes = 0, handed20 = 0, wrongTx = 0, tx20 = 0;
   long partialBytes = 0, handedTable = 0, partialTx = 0, txTable = 0;
   long pastBytes = 0, handedAll = 0, pastTx = 0;
+  long onAirBytes = 0, onAirHanded = 0, onAirShortTx = 0, onAirTx = 0;
   std::printf("\nsweep: %zu cut transmissions, %u seeds from 0x%x, per mode: wrong / partial-block / past-message bytes of those handed over\n",
               cases.size(), kSweepSeeds, sweepSeedBase);
   for (ModemMode m = 0; m < kModemDataModeCount; ++m) {
@@ -466,6 +504,12 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
         handedAll += r.handed;
         pastBytes += r.past;
         pastTx += r.past > 0;
+        if (ch == 2 && !cases[i].noiseAfter) {
+          onAirBytes += r.onAir;
+          onAirHanded += r.onAirHanded;
+          onAirShortTx += r.onAirHanded < r.onAir;
+          ++onAirTx;
+        }
         // On CCIR Poor a byte of a block received whole may be wrong: that
         // is the channel (4800S has no code at all); those of the blocks
         // the cut fell in are the receiver's.
@@ -534,6 +578,9 @@ void RunSweeps(unsigned workers, bool verbose, std::chrono::steady_clock::time_p
               "bytes handed over at the table SNR");
   PrintFigure("modem110_eom_bytes_as_data", pastBytes, handedAll, pastTx, static_cast<long>(cases.size()),
               "bytes handed over in every sweep");
+  std::printf("modem110_table_silence_on_air_bytes: %ld of %ld (message bytes of the blocks wholly on the air handed over, "
+              "table SNR, digital silence after; %ld of %ld transmissions held some back, 95 %% bound %.2f %%)\n",
+              onAirHanded, onAirBytes, onAirShortTx, onAirTx, 100.0 * UpperBound95(onAirShortTx, onAirTx));
   std::printf("modem110_next_after_cut_whole: %ld of %zu (95 %% bound on the share lost %.2f %%)\n", whole, next.size(),
               100.0 * UpperBound95(static_cast<long>(next.size()) - whole, static_cast<long>(next.size())));
 }

@@ -23,6 +23,23 @@ constexpr int kFlushOnes = 8;
 constexpr int kFlushBits = 144;
 constexpr int kLongFlushPatternErrors = 6;
 constexpr int kLongFlushOnes = 18;
+// Without interleaving a fade can take the pattern and the flush both,
+// but the sender's zero fill goes on after the flush to the end of its
+// transmission: a word on a byte boundary that is the pattern but for up
+// to six bits, or has two of its bytes exact, followed past the flush by
+// at least 256 bits of fill (at most eight ones in any 64 bits) up to
+// where the signal ended, ends the message there. Data look so by chance
+// only where they are zeros up to a cut themselves, after a word like the
+// pattern (one in about 3000 byte boundaries): the bytes lost then are the
+// last ones before a cut.
+constexpr int kFillBits = 256;
+
+bool LooksLikePattern(uint32_t word) {
+  if (std::popcount(word ^ kEndOfMessage) <= kLongFlushPatternErrors) return true;
+  int exact = 0;
+  for (int b = 0; b < 32; b += 8) exact += ((word ^ kEndOfMessage) >> b & 0xFFu) == 0;
+  return exact >= 2;
+}
 
 }  // namespace
 
@@ -37,6 +54,7 @@ int32_t ByteDelivery::BitsPerUnit(ModemMode m) {
 void ByteDelivery::Configure(ModemMode m) {
   mode = m;
   flushEndUnit = -1;
+  tailFrom = -1;
   perUnit = BitsPerUnit(m);
   bitCount = 0;
   byte = 0;
@@ -86,7 +104,37 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
     patternStartBit = decodedBits;
     flushEndUnit = perUnit > 0 ? (patternStartBit + 32 + kFlushBits - 1) / perUnit : 0;
     if (judged > flushEndUnit) EndAfterFlushVerdict(flushEndUnit < GoodUnits(), sink);
+    return;
   }
+  if (heldBits == holdBits && decodedBits % 8 == 0 && tailFrom < 0) {
+    if (LooksLikePattern(static_cast<uint32_t>(HeldBits(holdBits - 1, holdBits - 32)))) {
+      tailFrom = decodedBits;
+      tailFillFrom = tailFrom + 32 + kFlushBits;
+    } else if (OnesHeld(holdBits - 1, holdBits - 64) == 0) {
+      // Fill with nothing like the pattern before it: zeros that last to
+      // the signal's end are the sender's fill or data up to a cut, and
+      // handing them over says more than what is known.
+      tailFrom = tailFillFrom = decodedBits;
+    }
+  }
+}
+
+// The fill after a possible pattern, in the held bytes past its flush of
+// units judged good: false once any 64 bits of it hold more ones than the
+// flush may (kFlushOnes).
+bool ByteDelivery::TailFillHolds(int64_t* fillBits) const {
+  int64_t bytes = 0;
+  int32_t window[8] = {}, ones = 0;
+  for (const Held& h : held) {
+    if (h.end - 8 < tailFillFrom) continue;
+    if (h.unit >= GoodUnits()) break;
+    int32_t& slot = window[bytes++ % 8];
+    ones += std::popcount(static_cast<uint32_t>(h.byte)) - slot;
+    slot = std::popcount(static_cast<uint32_t>(h.byte));
+    if (ones > kFlushOnes) return false;
+  }
+  if (fillBits != nullptr) *fillBits = 8 * bytes;
+  return true;
 }
 
 // The flush's last unit judged: a usable signal, the message ends at the
@@ -94,6 +142,7 @@ void ByteDelivery::TakeBit(uint32_t bit, ByteSink& sink) {
 // of units judged good before the pattern are data).
 void ByteDelivery::EndAfterFlushVerdict(bool usable, ByteSink& sink) {
   flushEndUnit = -1;
+  tailFrom = -1;
   if (usable) {
     EndAtPattern(sink);
     return;
@@ -123,6 +172,7 @@ void ByteDelivery::EndWithPatternAt(int32_t first, ByteSink& sink) {
 // the byte it ends in is completed with mark (1) bits, an idle line to a
 // start-stop decoder (a 0 there would be a start bit).
 void ByteDelivery::EndAtPattern(ByteSink& sink) {
+  tailFrom = -1;
   eomShift = 0;
   heldBits = 0;
   // The units held before the pattern were a fade where the signal went on
@@ -143,6 +193,7 @@ void ByteDelivery::Finish(ByteSink& sink) {
   if (flushEndUnit >= 0) {
     // Ended before the flush was judged: as after a cut.
     flushEndUnit = -1;
+    tailFrom = -1;
     Release(sink, false);
     held.clear();
     noiseFromUnit = -1;
@@ -153,6 +204,20 @@ void ByteDelivery::Finish(ByteSink& sink) {
   heldBits = 0;
   for (int32_t age = n - 1; age >= 0 && sink.Receiving(); --age) AssembleBit(HeldBit(age), sink);
   if (perUnit <= 0) return;
+  int64_t fill = 0;
+  if (tailFrom >= 0 && TailFillHolds(&fill) && fill >= kFillBits) {
+    // The message ended at the pattern (or before the fill): what follows
+    // is no data.
+    while (!held.empty() && held.back().end > tailFrom) held.pop_back();
+    for (const Held& h : held)
+      if (h.unit < GoodUnits() && sink.Receiving()) sink.TakeByte(h.byte);
+    held.clear();
+    noiseFromUnit = -1;
+    signalUnit = -1;
+    tailFrom = -1;
+    return;
+  }
+  tailFrom = -1;
   // The data end where the good units end, or where the decoded bits do.
   const int64_t good = std::min(GoodUnits() * perUnit, decodedBits);
   size_t count = 0;  // held bytes in good units, a run at the front
@@ -212,15 +277,26 @@ void ByteDelivery::AssembleBit(uint32_t bit, ByteSink& sink) {
 // all) or the reception ends (they are dropped).
 void ByteDelivery::EndUnit(bool usable, bool whole, ByteSink& sink) {
   if (usable) noiseFromUnit = -1;
-  if (!whole && noiseFromUnit < 0) noiseFromUnit = judged;
+  if (!whole && noiseFromUnit < 0) {
+    noiseFromUnit = judged;
+    noiseRunStartsUsable = usable;
+  }
   ++judged;
   Release(sink, false);
   if (flushEndUnit >= 0 && judged > flushEndUnit) EndAfterFlushVerdict(usable, sink);
 }
 
+void ByteDelivery::NoiseRunWasAFade() {
+  if (UsableNoiseRunStart() < 0) return;
+  // Only its first unit can be usable: a usable one ends the run.
+  noiseRunStartsUsable = false;
+  if (++noiseFromUnit >= judged) noiseFromUnit = -1;
+}
+
 // In order, those whose units allow it; at the pattern, all those before
 // the first unit the signal may have left (the pattern's bits are no data).
 void ByteDelivery::Release(ByteSink& sink, bool atPattern) {
+  if (tailFrom >= 0 && !atPattern && !TailFillHolds(nullptr)) tailFrom = -1;  // data after all
   while (!held.empty() && sink.Receiving()) {
     const Held& h = held.front();
     if (!(atPattern ? h.unit < patternReleaseLimit : Releasable(h))) break;

@@ -5,7 +5,9 @@
 // the message and nothing after it. Without interleaving (4800 bps, where
 // no code corrects the pattern, and 2400 bps voice, where a fade over a
 // frame beats the code) 144 more: a pattern read with a few bit errors is
-// known by the run of the sender's zero flush bits after it. Every byte belongs to
+// known by the run of the sender's zero flush bits after it, or, when the
+// flush is damaged too, by the zero fill after it that lasts to the
+// signal's end (the bytes from such a word wait). Every byte belongs to
 // the unit its last bit came in (an interleaver block; a frame of 32 data
 // symbols in the modes without interleaving), and each unit is judged
 // usable or not when it has been demodulated: a byte waits for its unit's
@@ -39,6 +41,7 @@ class ByteDelivery {
     eomShift = 0;
     heldBits = 0;
     flushEndUnit = -1;
+    tailFrom = -1;
   }
   void TakeBit(uint32_t bit, ByteSink& sink);
   // The reception ends without its end-of-message pattern: the bits held
@@ -53,11 +56,21 @@ class ByteDelivery {
   // far: the units before it did not end the signal (a run of them held was
   // a fade, not a cut).
   void SignalGoesOn() { signalUnit = judged; }
+  // Units judged so far: the number of the next one, counted from the
+  // data's start.
+  int64_t JudgedUnits() const { return judged; }
+  // The first unit of the run held as possible noise when it is usable
+  // (not whole: the signal left part of it, or a fade), else -1.
+  int64_t UsableNoiseRunStart() const { return noiseFromUnit >= 0 && noiseRunStartsUsable ? noiseFromUnit : -1; }
+  // That unit was on the air whole (digital silence followed the signal
+  // after it): a fade within it was no cut, and its bytes are data.
+  void NoiseRunWasAFade();
   // Bytes are held as possible noise (a run of unusable units).
   bool HoldingNoise() const { return noiseFromUnit >= 0; }
   // The reception is over with nothing more to hand over.
   void Drop() {
     flushEndUnit = -1;
+    tailFrom = -1;
     held.clear();
     noiseFromUnit = -1;
     signalUnit = -1;
@@ -78,8 +91,14 @@ class ByteDelivery {
   // In a good unit, and not among the last 24 bits before the units judged
   // good or the bits decoded end (they may be the pattern's start).
   bool Releasable(const Held& h) const {
-    return h.unit < GoodUnits() && h.end + 24 <= std::min(GoodUnits() * perUnit, decodedBits + heldBits);
+    return h.unit < GoodUnits() && h.end + 24 <= std::min(GoodUnits() * perUnit, decodedBits + heldBits) &&
+           (tailFrom < 0 || h.end <= tailFrom);
   }
+  // Without interleaving: where a word like the pattern began whose flush
+  // and fill may still follow, or a run of zeros that may be that fill
+  // (-1: none), and where its fill begins; the bytes from it wait.
+  int64_t tailFrom = -1, tailFillFrom = -1;
+  bool TailFillHolds(int64_t* fillBits) const;
   void Release(ByteSink& sink, bool atPattern);
   int64_t patternReleaseLimit = 0;
 
@@ -123,6 +142,7 @@ class ByteDelivery {
   // ones (-1: none), data bits assembled, and the bytes waiting.
   int64_t judged = 0;
   int64_t noiseFromUnit = -1;
+  bool noiseRunStartsUsable = false;  // its first unit is usable
   int64_t signalUnit = -1;  // the last unit a usable signal was seen in
   bool framesAreUnits = false;  // no interleaving
   int64_t decodedBits = 0;

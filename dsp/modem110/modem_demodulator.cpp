@@ -46,6 +46,7 @@ void SerialToneModem::DemodDataBlock(int32_t offset) {
     unitUsableParts += usable;
     previousPartCounted = usable;
     lastClear = usable && walsh.LastClear();
+    CountPart(480, usable);
     JudgePendingUnit(usable);
     if (usable) delivery.SignalGoesOn();
   } else if (useBlockEqualizer) {
@@ -57,6 +58,7 @@ void SerialToneModem::DemodDataBlock(int32_t offset) {
     unitUsableParts += blockEq.UsableFrames();
     const int32_t frames = blockEq.Frames();
     lastClear = frames > 0 && blockEq.FrameClear(frames - 1);
+    for (int32_t f = 0; f < frames; ++f) CountPart(rxProbePerFrame == 20 ? 40 : 48, blockEq.FrameUsable(f));
     if (interleaved) {
       JudgePendingUnit(frames > 0 && blockEq.FrameUsable(0));
     } else {
@@ -111,8 +113,52 @@ void SerialToneModem::JudgePendingUnit(bool nextUsable) {
   if (!pendingUnit.waiting || rxState != 2) return;
   const PendingUnit u = pendingUnit;
   pendingUnit = PendingUnit{};
-  const bool whole = u.whole && (nextUsable || u.clear);
+  // Before digital silence the signal's end is known to the sample: a
+  // usable unit that ended before it, the signal going on to it, was on
+  // the air whole, clear of the noise or not, and a fade within it was no
+  // cut.
+  const bool onAir = UnitOnAirBeforeSilence(delivery.JudgedUnits());
+  const bool whole = (u.whole && (nextUsable || u.clear)) || (u.usable && onAir);
   delivery.EndUnit(ModemModeTable(rxMode).rowStep > 0 ? u.usable : whole, whole, *this);
+}
+
+// Symbols of a unit: its frames' data and known symbols (Walsh symbols at
+// 75 bps).
+int64_t SerialToneModem::UnitSymbols() const {
+  const ModemModeInfo& info = ModemModeTable(rxMode);
+  if (rxProbePerFrame == 0) return 32 * static_cast<int64_t>(info.framesPerBlock);
+  const int64_t frame = rxProbePerFrame == 20 ? 40 : 48;
+  return info.rowStep == 0 ? frame : frame * info.framesPerBlock;
+}
+
+// Data symbols from the data's start to the digital silence; -1 while the
+// input is not silent.
+double SerialToneModem::SymbolsBeforeSilence() const {
+  if (silenceStart == kNoNextStart || rxState != 2) return -1.0;
+  // The first data symbol lies at the centre of its 32-sample window.
+  return (static_cast<double>(silenceStart) - (rxDataStart + 16)) / 2.0;
+}
+
+// One more part demodulated.
+void SerialToneModem::CountPart(int64_t symbols, bool usable) {
+  partSymbols += symbols;
+  const double silence = SymbolsBeforeSilence();
+  if (silence >= 0.0 && static_cast<double>(partSymbols) > silence) return;  // the silence's
+  usableRun = usable ? usableRun + 1 : 0;
+}
+
+// Whether all of unit's symbols, its last frame's known symbols too, came
+// before the digital silence, with room for the filters' reach and for the
+// sender's clock running up to 300 ppm slower than ours, and the signal
+// went on to the silence: the last two parts before it carried a usable
+// signal (noise after a cut, then silence: the unit may have ended in the
+// noise, which passes as usable only now and then).
+bool SerialToneModem::UnitOnAirBeforeSilence(int64_t unit) const {
+  const double silence = SymbolsBeforeSilence();
+  const int64_t per = UnitSymbols();
+  if (silence < 0.0 || per <= 0) return false;
+  const int64_t end = (unit + 1) * per;
+  return static_cast<double>(end) * (1.0 + 3e-4) + 6.0 <= silence && usableRun >= 2;
 }
 
 // Follows the carrier through the data: the preamble's estimate may be off

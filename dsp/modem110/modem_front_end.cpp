@@ -76,11 +76,13 @@ bool ReceiveFrontEnd::Process(const float* block) {
   // Mix to baseband and normalise the power, twice: a fast gain for the
   // preamble search and 75 bps, a slow one for the block equaliser.
   bool silent = true;
+  trailingZeros = 0;
   for (int i = 0; i < kBlockSamples; ++i) {
     mixPrev[i] = mixCur[i];
     mixPrevSlow[i] = mixCurSlow[i];
     const float x = block[i];
     silent = silent && x == 0.0f;
+    trailingZeros = x == 0.0f ? trailingZeros + 1 : 0;
     const Cpx z{x * std::cos(rxMixPhase), -x * std::sin(rxMixPhase)};
     rxMixPhase += kMixStep;
     if (rxMixPhase >= kTwoPi) rxMixPhase -= kTwoPi;

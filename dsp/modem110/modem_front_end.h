@@ -27,6 +27,8 @@ class ReceiveFrontEnd {
   // of each but the aligned one are filled. True when every input sample
   // was 0 (digital silence).
   bool Process(const float* block);
+  // How many of the last block's samples, up to its end, were 0 (1920: all).
+  int32_t TrailingZeros() const { return trailingZeros; }
   // Turns samples [first, first + n) of the slow-gain and the 75 bps
   // baseband by the correction, advancing its phase by frequency (radians
   // a baseband sample) a sample. The turn replaces any earlier one: the
@@ -54,6 +56,7 @@ class ReceiveFrontEnd {
   Cpx mixPrevSlow[kBlockSamples];
   Cpx mixCurSlow[kBlockSamples];
   float agcPower = 1.0f;      // fast gain control
+  int32_t trailingZeros = 0;
   float agcSlowPower = 1.0f;  // slow gain control
   float rxMixPhase = 0.0f;
   float rxCorrectionPhase = 0.0f;

@@ -27,6 +27,16 @@ void SerialToneModem::ProcessRxBlock(const float* block) {
 
   const bool silent = frontEnd.Process(block);
   constexpr int32_t kNewest = ReceiveFrontEnd::kNewest;
+  // The newest baseband block comes from the block before this one (the
+  // filter's delay): this block's samples lie past it, each two input
+  // samples one baseband sample, the filter reaching 5 of them earlier.
+  const int32_t zeros = frontEnd.TrailingZeros();
+  if (silent && silenceStart != kNoNextStart)
+    silenceStart = std::max(silenceStart - ReceiveFrontEnd::kBlockBaseband, -kNoNextStart);  // hours of it
+  else if (zeros > 0)
+    silenceStart = kNewest + ReceiveFrontEnd::kBlockBaseband + (ReceiveFrontEnd::kBlockSamples - zeros) / 2 - 5;
+  else
+    silenceStart = kNoNextStart;
 
   // The search runs in every state: while data is demodulated it finds the
   // preamble of a transmission that follows this one without a gap, which
@@ -168,6 +178,8 @@ void SerialToneModem::StartData() {
   unitParts = unitUsableParts = 0;
   pendingUnit = PendingUnit{};
   previousPartCounted = false;
+  partSymbols = 0;
+  usableRun = 0;
   delivery.Restart();
   timingReference = -1.0f;  // the next measurement sets it
   TrackTiming();
@@ -230,10 +242,13 @@ void SerialToneModem::EndReception() {
   JudgePendingUnit(false);
   decoder.DecodeRest(*this);
   if (rxState == 2 && rxMode != kModem4800S) decoder.Flush(*this);
-  if (rxState == 2)
+  if (rxState == 2) {
+    const int64_t held = delivery.UsableNoiseRunStart();
+    if (held >= 0 && UnitOnAirBeforeSilence(held)) delivery.NoiseRunWasAFade();
     delivery.Finish(*this);
-  else
+  } else {
     delivery.Drop();
+  }
   pendingUnit = PendingUnit{};
   if (rxState == 2) ResetReceiverLocked();
 }

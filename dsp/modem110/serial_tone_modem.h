@@ -138,6 +138,10 @@ class SerialToneModem : private DecodedBitSink, private ByteSink {
   void ResetEqualizer();
   void DemodDataBlock(int32_t offset);
   void JudgePendingUnit(bool nextUsable);
+  bool UnitOnAirBeforeSilence(int64_t unit) const;
+  double SymbolsBeforeSilence() const;
+  int64_t UnitSymbols() const;
+  void CountPart(int64_t symbols, bool usable);
   void TrackFrequency();
 
   // Receiver: the decoded bits' way to the byte callback.
@@ -180,6 +184,15 @@ class SerialToneModem : private DecodedBitSink, private ByteSink {
   static constexpr int32_t kNoNextStart = 1 << 30;
   int32_t rxDataStart = 0;
   int32_t nextStart = kNoNextStart;
+  // Where digital silence began (a capture that ended, a muted input), in
+  // the same coordinates; it can lie past the newest baseband sample, the
+  // filter's delay. kNoNextStart: the input is not silent.
+  int32_t silenceStart = kNoNextStart;
+  // Data symbols demodulated since the data's start, and how many parts
+  // (frames; 200 ms blocks at 75 bps) in a row carried a usable signal up
+  // to the last one wholly before the silence (or the newest).
+  int64_t partSymbols = 0;
+  int32_t usableRun = 0;
   PreambleSearch search;
   ModemDecoder decoder;  // deinterleaver and Viterbi decoder
 

@@ -109,6 +109,10 @@ std::vector<Reception> DemodulateAudio(const std::vector<float>& audio) {
       open = true;
     } else if (code == kModemStatusRxLost) {
       open = false;
+    } else if (code == kModemStatusOffset && open && rx.RxState() >= 1) {
+      // After the lock's own report (state 1 or 2 by then), the offset is
+      // reported again when the count-down has reached the data.
+      out.back().dataStarted = true;
     }
   });
   rx.EnableRx();
@@ -121,6 +125,7 @@ std::vector<Reception> DemodulateAudio(const std::vector<float>& audio) {
   // Silence after the end reads out what the receiver still holds.
   const std::vector<int16_t> tail(9600 * 6, 0);
   rx.ReceiveSamples(tail.data(), static_cast<int32_t>(tail.size()));
+  std::erase_if(out, [](const Reception& r) { return !r.dataStarted && r.bytes.empty(); });
   return out;
 }
 

@@ -48,14 +48,19 @@ double DataStartSample(ModemMode mode);
 // The bits of bytes, most significant first.
 std::vector<uint8_t> BitsOf(const std::vector<uint8_t>& bytes);
 
-// One reception: the mode it locked to and the bytes it delivered.
+// One reception: the mode it locked to, whether its preamble counted down
+// to the data, and the bytes it delivered.
 struct Reception {
   ModemMode mode = -1;
+  bool dataStarted = false;
   std::vector<uint8_t> bytes;
 };
 
 // Runs a fresh receiver over audio at 9600 Hz (scaled to 16 bits, clipped);
-// gives every reception in order.
+// gives in order every reception that stands for a transmission on the air:
+// one whose preamble was counted down to the data, or that handed over
+// bytes. A lock that did neither (on noise, or on the edge of a preamble
+// that another lock replaced) is left out.
 std::vector<Reception> DemodulateAudio(const std::vector<float>& audio);
 
 // Whole-signal sample-rate conversion.

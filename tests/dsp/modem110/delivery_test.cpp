@@ -27,6 +27,15 @@ void Bits(ByteDelivery& d, Collector& c, uint32_t value, int n) {
 
 constexpr uint32_t kEom = 0x4B65A5B2u;
 
+// A reception in 4800S (13) or 2400V (12), past the decoder's start-up;
+// gives the row's name with the mode's.
+std::string StartWithoutInterleaving(ByteDelivery& d, ModemMode mode, Collector& c, const char* row) {
+  d.Configure(mode);
+  if (mode == 12)
+    for (int i = 0; i < 143; ++i) d.TakeBit(0, c);
+  return std::string(row) + (mode == 13 ? " (4800S)" : " (2400V)");
+}
+
 }  // namespace
 
 TEST(ByteDelivery, MessageEndsAtItsPatternAndAStartStopByteIsCompletedWithMarks) {
@@ -146,12 +155,9 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
   };
   for (ModemMode mode : {ModemMode{13}, ModemMode{12}}) {  // 4800S, 2400V
     for (const Row& r : rows) {
-      const std::string name = std::string(r.name) + (mode == 13 ? " (4800S)" : " (2400V)");
       ByteDelivery d;
-      d.Configure(mode);
       Collector c;
-      if (mode == 12)
-        for (int i = 0; i < 143; ++i) d.TakeBit(0, c);  // the decoder's start-up
+      const std::string name = StartWithoutInterleaving(d, mode, c, r.name);
       if (r.signal) d.EndUnit(true, true, c);
       const auto feed = [&](uint32_t v, int n) {
         for (int i = n - 1; i >= 0 && c.Receiving(); --i) d.TakeBit((v >> i) & 1, c);
@@ -177,6 +183,68 @@ TEST(ByteDelivery, WithoutInterleavingThePatternBeforeTheWholeFlushEndsTheMessag
         ASSERT_GE(c.bytes.size(), 6u) << name;
         EXPECT_EQ(c.bytes[2], r.pattern >> 24) << name;
       }
+    }
+  }
+}
+
+// Without interleaving a fade can take the pattern and the flush after it
+// both (the short checks above then fail), but the sender's zero fill goes
+// on after the flush to the end of its transmission: a word on a byte
+// boundary that is the pattern but for up to six bits, or has two of its
+// bytes exact, followed past the flush by at least 256 bits of fill up to
+// the signal's end, ends the message there. Zeros to the signal's end
+// after a word nothing like the pattern are not handed over either: the
+// sender's fill, or data up to a cut. Before, the pattern, the flush and
+// the fill were handed over as data, up to the cut. Fill too short, or
+// data after it: all data.
+TEST(ByteDelivery, WithoutInterleavingThePatternIsKnownByTheFillToTheSignalsEnd) {
+  struct Row {
+    const char* name;
+    uint32_t pattern;
+    int flushOnes;   // spread over the 144 bits after the pattern
+    int fillBits;    // zero bits after the flush
+    bool dataAfter;  // 8 bytes of data after the fill
+    size_t handed;   // bytes handed over: 'A' 'B', then those fed after them
+  };
+  const Row rows[] = {
+      {"one bit error, the flush with forty ones", 0x4B45A5B2u, 40, 512, false, 2},
+      {"eleven bit errors, two bytes exact", 0x4B658A6Fu, 0, 512, false, 2},
+      {"six bit errors, the flush with thirty ones", kEom ^ 0x81104101u, 30, 256, false, 2},
+      {"one bit error, fill too short", 0x4B45A5B2u, 40, 200, false, 2 + 4 + 18 + 25},
+      {"one bit error, then data after the fill", 0x4B45A5B2u, 40, 512, true, 2 + 4 + 18 + 64 + 8},
+      {"seven bit errors, one byte exact: the fill is not data", kEom ^ 0x81114101u, 40, 512, false, 2 + 4 + 18},
+      {"sixteen bit errors: the fill is not data", kEom ^ 0x0F0F0F0Fu, 40, 512, false, 2 + 4 + 18},
+      {"sixteen bit errors, the flush: it and the fill are not data", kEom ^ 0x0F0F0F0Fu, 0, 512, false, 2 + 4},
+  };
+  for (ModemMode mode : {ModemMode{13}, ModemMode{12}}) {  // 4800S, 2400V
+    for (const Row& r : rows) {
+      ByteDelivery d;
+      Collector c;
+      const std::string name = StartWithoutInterleaving(d, mode, c, r.name);
+      std::vector<uint8_t> bits;
+      const auto put = [&](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+      };
+      put('A', 8);
+      put('B', 8);
+      put(r.pattern, 32);
+      for (int i = 0; i < 144; ++i) put((i * r.flushOnes) % 144 < r.flushOnes ? 1 : 0, 1);
+      put(0, r.fillBits % 32);
+      for (int i = 0; i < r.fillBits / 32; ++i) put(0, 32);
+      if (r.dataAfter) put(0x5A5A5A5Au, 32), put(0x5A5A5A5Au, 32);
+      for (uint8_t b : bits) d.TakeBit(b, c);
+      // The units' verdicts come after their bits: all good.
+      const size_t units = bits.size() / static_cast<size_t>(ByteDelivery::BitsPerUnit(mode)) + 1;
+      for (size_t u = 0; u < units; ++u) d.EndUnit(true, true, c);
+      d.Finish(c);  // the signal ends
+      EXPECT_EQ(c.ends, 0) << name;
+      std::vector<uint8_t> expected;
+      for (size_t i = 0; i + 8 <= bits.size() && expected.size() < r.handed; i += 8) {
+        uint8_t byte = 0;
+        for (size_t k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | bits[i + k]);
+        expected.push_back(byte);
+      }
+      EXPECT_EQ(c.bytes, expected) << name;
     }
   }
 }
@@ -228,7 +296,8 @@ TEST(ByteDelivery, BytesWaitForTheirUnitsVerdict) {
 
 // A reception that ends without its pattern after the pattern's first bits
 // (a transmission cut inside it): bits that may be its start are not data,
-// a whole byte of it or more; fewer, or bits that go on otherwise, are.
+// a whole byte of it or more from a byte boundary; fewer, bits that go on
+// otherwise, or a run that starts within a byte, are.
 TEST(ByteDelivery, ThePatternsFirstBytesAreNotDataWhenTheReceptionEnds) {
   struct Row {
     const char* name;
@@ -246,6 +315,11 @@ TEST(ByteDelivery, ThePatternsFirstBytesAreNotDataWhenTheReceptionEnds) {
       {"5 bits of it", 0x09, 5, {'A', 'B'}},
       {"4B then other bits", 0x4B00, 16, {'A', 'B', 0x4B, 0x00}},
       {"a byte that is not it", 0x4C, 8, {'A', 'B', 0x4C}},
+      // The sender puts the pattern after whole bytes: a run like its start
+      // from elsewhere is data (before, the byte it touched was dropped).
+      {"4B after 3 bits", 0b101'0100'1011, 11, {'A', 'B', 0xA9}},
+      {"4B 65 after 5 bits", 0b10110'0100'1011'0110'0101, 21, {'A', 'B', 0xB2, 0x5B}},
+      {"4B 65 A5 after 1 bit", 0b1'0100'1011'0110'0101'1010'0101, 25, {'A', 'B', 0xA5, 0xB2, 0xD2}},
   };
   for (const Row& r : rows) {
     ByteDelivery d;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "tools/channel/hf_channel.h"
@@ -267,4 +268,108 @@ TEST(CutOff, At4800NothingFromAFrameCutAmongItsKnownSymbols) {
         EXPECT_GE(got.size(), whole) << name;
       }
     }
+}
+
+// 2400 bps voice, cut among the second half of a frame's closing known
+// symbols: the frame's last data are decided on an estimate the cut bent,
+// but the code puts them right, and the frame counts whole on its own: its
+// six bytes are handed over, right. Before (the check 4800 bps keeps), most
+// such cuts lost them. (Cut earlier among them, the frame does not stand
+// clear of the noise, and waits for a next frame that never comes.)
+TEST(CutOff, At2400VoiceAFrameCutAmongItsKnownSymbolsIsHandedOver) {
+  const auto msg = modem110::RandomMessage(300, 2411);
+  const auto sent = modem110::ModulateMessage(kModem2400V, msg);
+  const auto frameEnd = [](int k) { return modem110::DataStartSample(kModem2400V) + 4.0 * (48.0 * (k + 1) - 1 + 6); };
+  for (int frame : {6, 12, 15, 21})
+    for (bool noiseAfter : {false, true})
+      for (int before = 1; before <= 8; ++before) {
+        const size_t cut = static_cast<size_t>(frameEnd(frame) - 4.0 * before);
+        const std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+        const auto rx = modem110::DemodulateAudio(
+            OnePath(part, sent, 5200 + 37 * frame, noiseAfter ? 9600 * 7 : 0, 20.0, 2400 + 7 * frame + before));
+        const std::string name = "frame " + std::to_string(frame) + " cut " + std::to_string(before) +
+                                 " symbols before its end" + (noiseAfter ? ", noise after" : ", silence after");
+        ASSERT_EQ(rx.size(), 1u) << name;
+        const auto& got = rx.front().bytes;
+        EXPECT_TRUE(StartsWith(got, msg, got.size())) << name << ": " << got.size() << " bytes";
+        // Six bytes a frame: this one's too.
+        EXPECT_GE(got.size(), 6u * static_cast<size_t>(frame + 1)) << name;
+      }
+}
+
+// At each rate's Table XVI SNR on its channel, cut and followed by digital
+// silence (a recording that ends): every interleaver block wholly on the
+// air is handed over, and nothing of the block the cut fell in. Silence
+// marks the signal's end to the sample, so a block that a fade left not
+// whole, or whose last part did not stand clear of the noise, is known to
+// be a fade's and not the cut's. Before, the last whole block was often
+// held back (300L: 180 of 360 bytes).
+TEST(CutOff, BeforeSilenceEveryBlockWhollyOnTheAirIsHandedOver) {
+  struct Case {
+    ModemMode mode;
+    double delayMs, spreadHz, snrDb;
+    double fraction;
+    uint64_t seed = 0;
+  };
+  std::vector<Case> cases;
+  for (double f : {0.45, 0.6, 0.72, 0.8, 0.93, 0.97}) cases.push_back({kModem300L, 5, 5, 7, f});
+  for (double f : {0.5, 0.7, 0.85, 0.95}) cases.push_back({kModem600L, 2, 1, 7, f});
+  for (double f : {0.55, 0.75}) cases.push_back({kModem1200L, 2, 1, 11, f});
+  for (double f : {0.5, 0.8}) cases.push_back({kModem2400S, 2, 1, 18, f});
+  // Cut after the pattern, in the last block: the block that holds the
+  // message's end was judged, not whole for a fade in it, once the silence
+  // had come; the pattern ends the message there.
+  cases.push_back({kModem150L, 5, 5, 5, 0.9, 11});
+  for (const Case& c : cases) {
+    const ModemModeInfo& info = ModemModeTable(c.mode);
+    const auto msg = modem110::RandomMessage(static_cast<size_t>(info.bitsPerBlock * 9 / 32), 730 + static_cast<uint32_t>(c.mode));
+    const auto sent = modem110::ModulateMessage(c.mode, msg);
+    const size_t cut = static_cast<size_t>(c.fraction * static_cast<double>(sent.size()));
+    const std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+    hfsim::ChannelParams p;
+    p.fading = true;
+    p.delay_ms = c.delayMs;
+    p.spread_hz = c.spreadHz;
+    p.snr_db = c.snrDb;
+    p.seed = 7300 + c.seed * 1000 + static_cast<uint64_t>(c.fraction * 100) + static_cast<uint64_t>(c.mode);
+    const auto rx = modem110::DemodulateAudio(modem110::OverTheAir(part, sent, 5400, 0, p));
+    const std::string name = std::string(info.shortName) + " cut at " + std::to_string(c.fraction);
+    ASSERT_EQ(rx.size(), 1u) << name;
+    const auto& got = rx.front().bytes;
+    const size_t whole = modem110::BytesInBlocksBefore(c.mode, cut, msg.size());
+    EXPECT_GE(got.size(), whole) << name;
+    EXPECT_LE(got.size(), whole) << name;  // nothing of the block the cut fell in
+  }
+}
+
+// A cut transmission whose preamble the receiver first reads as another
+// mode's, locks to, and gives up for the real one before any data: only
+// the real reception is reported, the lock that never reached data and
+// handed over nothing is no transmission. Before, the tool printed a line
+// for it first ("300 BPS LONG: 0 bytes" for a 150S transmission).
+TEST(Locks, ALockThatNeverReachedDataIsNoReception) {
+  // 150S at Table XVI's 5 dB on two 5 ms paths fading at 5 Hz, cut at 68 %,
+  // digital silence after.
+  constexpr uint32_t kBase = 0x6110C000u;
+  const ModemMode mode = kModem150S;
+  const int32_t block = ModemModeTable(mode).bitsPerBlock;
+  std::mt19937 lengths(kBase + static_cast<uint32_t>(mode));
+  const long bits = 3L * block + static_cast<long>(lengths() % static_cast<uint32_t>(block));
+  const auto msg = modem110::RandomMessage(static_cast<size_t>(bits / 8), kBase + static_cast<uint32_t>(mode));
+  const auto sent = modem110::ModulateMessage(mode, msg);
+  const double fraction = (27 + 0.5 / 3) / 40;
+  const size_t cut = static_cast<size_t>(fraction * static_cast<double>(sent.size()));
+  const std::vector<float> part(sent.begin(), sent.begin() + static_cast<long>(cut));
+  hfsim::ChannelParams p;
+  p.fading = true;
+  p.delay_ms = 5.0;
+  p.spread_hz = 5.0;
+  p.snr_db = 5.0;
+  p.seed = kBase + static_cast<uint32_t>(mode) * 101 + static_cast<uint32_t>(fraction * 1e6);
+  std::mt19937 leads(static_cast<uint32_t>(p.seed));
+  const auto rx = modem110::DemodulateAudio(modem110::OverTheAir(part, sent, 4800 + leads() % 1920, 0, p));
+  ASSERT_EQ(rx.size(), 1u) << "first reception in " << ModemModeTable(rx.front().mode).shortName;
+  EXPECT_EQ(rx.front().mode, mode);
+  EXPECT_FALSE(rx.front().bytes.empty());
+  EXPECT_TRUE(StartsWith(rx.front().bytes, msg, rx.front().bytes.size()));
 }
