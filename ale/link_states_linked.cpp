@@ -64,6 +64,7 @@ void InlinkInitiate(EventId e) {
   LinkState next = LS_IND_LINKED_WAIT_COMPLETION_OF_INITIAL_FRAME;
   switch (e) {
     case EV_INITIATE_CLEAR:
+      if (!TakePendingClear()) return;  // it named no station linked here
       SetCallKind(1);
       KeyDown();
       SetState(LS_LINKED_BRINGING_DOWN_LINK);
