@@ -823,20 +823,27 @@ void SettlePlacedInitiate(EventId e, LinkState before) {
 // The operator's clear, when its timer runs out. In LINKED IDLE it goes out
 // (after any frame being received); while an exchange of the link is under
 // way, or a link may be coming up, it waits; while this station's own call
-// is being placed it abandons that call; else nothing is linked here.
+// listens before it goes on the air it abandons that call; else nothing is
+// linked here.
 constexpr uint32_t kClearRetryMs = 1000;
 constexpr uint32_t kClearAfterPlacedMs = 100;
 
+// Once a call is on the air it is not abandoned: the called station would
+// take the caller's next frame (its own call, back from scanning, answering
+// the response) for the acknowledgement and hold a link alone. The
+// handshake ends, then the clear goes out, or the call ends in its own line.
 bool ClearWaitsInState(LinkState s) {
   switch (s) {
     case LS_IND_WAIT_COMPLETION_OF_RESPONSE:  // answering a call
     case LS_IND_WAIT_COMPLETION_OF_CALL:      // this call on the air
     case LS_IND_WAIT_COMPLETION_OF_ACK:       // the link is up at its end
     case LS_IND_WAIT_ACK:
+    case LS_IND_WAIT_RESPONSE:
     case LS_NET_WAIT_COMPLETION_OF_RESPONSE:
     case LS_NET_WAIT_COMPLETION_OF_CALL:
     case LS_NET_WAIT_COMPLETION_OF_ACK:
     case LS_NET_WAIT_ACK:
+    case LS_NET_WAIT_RESPONSE:
       return true;
     default:
       return IsLinkUpState(s) && s != LS_LINKED_IDLE;
@@ -870,12 +877,11 @@ void StepClearInitiate(LinkState s) {
     TimerService::StartOneShot(EV_INITIATE_CLEAR, kClearRetryMs);
     return;
   }
-  const bool placing = s == LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL || s == LS_IND_WAIT_RESPONSE ||
-                       s == LS_NET_WAIT_RESPONSE;
   const PendingClear c = l.clear;
   l.clear = PendingClear{};
-  if (placing && ClearEndsTheCall(c)) {
-    // Nothing answered yet is acknowledged: no link comes up at either end.
+  if (s == LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL && ClearEndsTheCall(c)) {
+    // Nothing of the call is on the air yet (its first, or its next
+    // channel's): no link comes up at either end.
     ShowCallAbandoned(JoinCallAddresses());
     PostCallFailedEvent();  // a queued modem message waits for the call's end
     ReturnToScan();

@@ -192,9 +192,10 @@ TEST_F(CommandsInLink, AClearAfterOwnAmdGoesOutAfterIt) {
 }
 
 // CLEAR XYZ (or DISCONNECT) while this station's own call to XYZ is being
-// placed: before its acknowledgement goes out the call is abandoned (no link
-// at either end, nothing more sent); with the acknowledgement on the air the
-// link comes up and is cleared at once. Never a LINKED left standing, a
+// placed: before it goes on the air the call is abandoned (nothing sent);
+// once it is on the air the handshake ends and the link it made is cleared
+// at once (abandoned, XYZ would take this station's next frame for the
+// acknowledgement and hold a link alone). Never a LINKED left standing, a
 // FAILED, or a frame to another address.
 TEST_F(CommandsInLink, AClearDuringOwnCallAbandonsItOrClearsTheLink) {
   enum When { kWithTheCall, kListening, kCallOnTheAir, kAwaitingTheResponse, kAckOnTheAir };
@@ -227,34 +228,32 @@ TEST_F(CommandsInLink, AClearDuringOwnCallAbandonsItOrClearsTheLink) {
         ASSERT_EQ(GetLinkState(), LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
       }
       if (when == kListening) clear();
-      const bool abandon = when != kAckOnTheAir;
-      if (when >= kCallOnTheAir) {
+      const bool abandon = when <= kListening;
+      if (!abandon) {
         ASSERT_TRUE(AdvanceToTx(3000));
         if (when == kCallOnTheAir) clear();
         CompleteTx();
         ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
-        if (when == kAwaitingTheResponse) clear();
-      }
-      if (when == kAckOnTheAir) {
+        if (when == kAwaitingTheResponse) {
+          clear();
+          Advance(1500);
+          ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+        }
         FeedFrame(FromXyz());
         ASSERT_TRUE(AdvanceToTx());
-        clear();
+        if (when == kAckOnTheAir) clear();
         CompleteTx();
         ASSERT_TRUE(SendNext(3000));  // the termination
       }
       Advance(2000);
       if (abandon) {
         EXPECT_EQ(Lines("[CALL ABANDONED][XYZ"), abandoned + 1);
-        EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
-        // XYZ's response comes too late: no acknowledgement, no link.
-        FeedFrame(FromXyz());
-        Advance(500);
-        EXPECT_FALSE(IsLinkUp());
+        EXPECT_TRUE(g_tx_words.empty());
       } else {
         EXPECT_EQ(Lines("[CLEARED ][XYZ"), cleared + 1);
         EXPECT_EQ(LastTxWord(), W(kPreambleTwas, "ABC"));
-        EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
       }
+      EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
       EXPECT_EQ(Lines("FAILED"), failed);
       for (uint32_t w : TxWords()) {
         if ((w >> 21) == kPreambleTo) {
