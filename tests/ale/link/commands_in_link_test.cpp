@@ -39,6 +39,14 @@ class CommandsInLink : public LinkTest {
     return 0;
   }
   int Lines(const std::string& part) { return front_.CountContaining(part); }
+  // The operator's clear of XYZ: CLEAR XYZ, or a KORAL client's DISCONNECT.
+  static void ClearXyz(bool koral) {
+    if (koral) {
+      EXPECT_EQ(TextApiServer::OnCommand("DISCONNECT"), "OK\n");
+    } else {
+      ClearLinkWithAddress("XYZ", "");
+    }
+  }
 
   // Runs the station until it has sent a frame, and ends its transmission.
   static bool SendNext(int max_ms = 8000) {
@@ -98,6 +106,23 @@ TEST_F(CommandsInLink, AnAmdForAThirdStationGoesToItWhateverTheExchangeUnderWay)
   }
 }
 
+// QRS, called from inside the link, answers: it holds the link from the
+// acknowledgement on, and so does this station, which says so.
+TEST_F(CommandsInLink, AThirdStationThatAnswersAnInLinkCallJoinsTheLinkAtBothEnds) {
+  LinkAsCaller();
+  ASSERT_EQ(CallAddressWhileLinked("QRS", "FOR QRS"), 1);
+  ASSERT_TRUE(SendNext(500));
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_RESPONSE);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+  EXPECT_TRUE(front_.Printed("[LINKED  ][QRS "));
+  EXPECT_TRUE(IsLinkedStation("QRS"));
+  EXPECT_TRUE(IsLinkedStation("XYZ"));
+  const size_t ack_at = g_tx_words.size();
+  ASSERT_TRUE(SendNext(500));
+  EXPECT_EQ(FirstTo(ack_at), W(kPreambleTo, "QRS"));
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+}
+
 // An AMD for another station than the one of an AMD still waiting would
 // be sent with it to that station's addresses: it is refused with its line.
 TEST_F(CommandsInLink, AnAmdForOtherStationsWhileOneWaitsIsRefused) {
@@ -122,13 +147,7 @@ TEST_F(CommandsInLink, AClearDuringThePeersExchangeEndsInCleared) {
       LinkAsCaller();
       const int linked = Lines("[LINKED  ][XYZ");
       const int cleared = Lines("[CLEARED ][XYZ");
-      PeerExchange(at, [koral] {
-        if (koral) {
-          EXPECT_EQ(TextApiServer::OnCommand("DISCONNECT"), "OK\n");
-        } else {
-          ClearLinkWithAddress("XYZ", "");
-        }
-      });
+      PeerExchange(at, [koral] { ClearXyz(koral); });
       const size_t before = g_tx_words.size();
       ASSERT_TRUE(SendNext(8000));
       EXPECT_EQ(FirstTo(before), W(kPreambleTo, "XYZ"));
@@ -155,13 +174,7 @@ TEST_F(CommandsInLink, AClearAfterOwnAmdGoesOutAfterIt) {
       LinkAsCaller();
       const int cleared = Lines("[CLEARED ][XYZ");
       const int failed = Lines("FAILED");
-      auto clear = [koral] {
-        if (koral) {
-          TextApiServer::OnCommand("DISCONNECT");
-        } else {
-          ClearLinkWithAddress("XYZ", "");
-        }
-      };
+      auto clear = [koral] { ClearXyz(koral); };
       ASSERT_EQ(CallAddressWhileLinked("XYZ", "HELLO"), 1);
       if (when == kTogether) clear();
       const size_t amd_at = g_tx_words.size();
@@ -210,13 +223,7 @@ TEST_F(CommandsInLink, AClearDuringOwnCallAbandonsItOrClearsTheLink) {
       const int abandoned = Lines("[CALL ABANDONED][XYZ");
       const int cleared = Lines("[CLEARED ][XYZ");
       const int failed = Lines("FAILED");
-      auto clear = [koral] {
-        if (koral) {
-          TextApiServer::OnCommand("DISCONNECT");
-        } else {
-          ClearLinkWithAddress("XYZ", "");
-        }
-      };
+      auto clear = [koral] { ClearXyz(koral); };
       if (koral) {
         TextApiServer::OnCommand("CALLTI:XYZ");
       } else {
