@@ -39,6 +39,19 @@ class CommandsInLink : public LinkTest {
     return 0;
   }
   int Lines(const std::string& part) { return front_.CountContaining(part); }
+  // This station calls XYZ, from the console or a KORAL client's CALLTI
+  // (which the client's AMD: then goes to), and the link comes up.
+  void LinkVia(bool koral) {
+    if (!koral) {
+      LinkAsCaller();
+      return;
+    }
+    ASSERT_EQ(TextApiServer::OnCommand("CALLTI:XYZ"), "OK\n");
+    ASSERT_TRUE(SendNext(3000));
+    FeedFrame(FromXyz());
+    ASSERT_TRUE(SendNext());
+    ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  }
   // The operator's clear of XYZ: CLEAR XYZ, or a KORAL client's DISCONNECT.
   static void ClearXyz(bool koral) {
     if (koral) {
@@ -159,10 +172,11 @@ TEST_F(CommandsInLink, AClearDuringThePeersExchangeEndsInCleared) {
   }
 }
 
-// CLEAR (or DISCONNECT) right after this station's own in-link AMD, while
-// the AMD is on the air or its answer is awaited, or together with it (as a
-// script gives them): the AMD goes first, then the termination, and the link
-// ends in CLEARED, with no FAILED for the message delivered.
+// CLEAR right after this station's own in-link AMD (or a client's DISCONNECT
+// after its AMD:), while the AMD is on the air or its answer is awaited, or
+// together with it (as a script gives them): the AMD goes first, then the
+// termination, and the link ends in CLEARED, with no FAILED for the message
+// delivered.
 TEST_F(CommandsInLink, AClearAfterOwnAmdGoesOutAfterIt) {
   enum When { kTogether, kOnTheAir, kAwaitingTheAnswer };
   for (const bool koral : {false, true}) {
@@ -171,11 +185,15 @@ TEST_F(CommandsInLink, AClearAfterOwnAmdGoesOutAfterIt) {
                    (when == kTogether ? "together" : when == kOnTheAir ? "on the air" : "awaiting the answer"));
       KillLink();
       Advance(100);
-      LinkAsCaller();
+      LinkVia(koral);
       const int cleared = Lines("[CLEARED ][XYZ");
       const int failed = Lines("FAILED");
       auto clear = [koral] { ClearXyz(koral); };
-      ASSERT_EQ(CallAddressWhileLinked("XYZ", "HELLO"), 1);
+      if (koral) {
+        ASSERT_EQ(TextApiServer::OnCommand("AMD:HELLO"), "OK\n");
+      } else {
+        ASSERT_EQ(CallAddressWhileLinked("XYZ", "HELLO"), 1);
+      }
       if (when == kTogether) clear();
       const size_t amd_at = g_tx_words.size();
       ASSERT_TRUE(AdvanceToTx(500));
