@@ -585,10 +585,25 @@ void ClearEveryLink() {
   PendClear(nullptr, 0, true, "");
 }
 
+void ClearWithPreparedFrame(uint32_t delay_ms) {
+  LinkStepGuard guard;
+  PendingClear& c = L().clear;
+  c = PendingClear{};
+  c.pending = true;
+  c.prepared = true;
+  CaptureCommandSetup(&c.setup);
+  c.after_serial = L().placed_serial;
+  TimerService::StartOneShot(EV_INITIATE_CLEAR, delay_ms);
+}
+
 bool linksm::TakePendingClear() {
   PendingClear pending = L().clear;
   L().clear = PendingClear{};
   if (!pending.pending) return false;
+  if (pending.prepared) {
+    ApplyCommandSetup(pending.setup);
+    return true;
+  }
   char names[kMaxLinkedStations][kAddressSize] = {};
   char* list[kListSlots] = {};
   int32_t n = 0;

@@ -60,6 +60,9 @@ void ClearLink(char** addresses, int32_t count, const char* message);
 void ClearLinkWithAddress(const char* address, const char* message);
 // The same for every station linked when the clear goes out.
 void ClearEveryLink();
+// A clear whose termination frame the caller has set up already (call
+// address, sections, flags), taken after delay_ms as any clear is.
+void ClearWithPreparedFrame(uint32_t delay_ms);
 
 // Database ageing: poll a station whose LQA has expired, on channel.
 void StartPoll(const char* address, int channel);

@@ -41,6 +41,10 @@ bool SameCallAddresses(const CommandSetup& a, const CommandSetup& b);
 struct PendingClear {
   bool pending = false;
   bool every_linked = false;
+  // The caller set up the termination's frame itself (an AQC in-link
+  // terminate): it goes out as set up.
+  bool prepared = false;
+  CommandSetup setup;  // then the set-up it was prepared with
   char names[kMaxLinkedStations][kAddressSize] = {};
   int count = 0;
   char message[kMaxCallMessage + 1] = {};

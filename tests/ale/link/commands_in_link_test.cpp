@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "ale/aqc_requests.h"
 #include "core/api/text_api_server.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
@@ -333,6 +334,23 @@ TEST_F(CommandsInLink, ARefusedClientCallLeavesTheCallOnTheAirAlone) {
   EXPECT_TRUE(front_.Printed("* CALL IN PROGRESS"));
   CompleteTx();
   EXPECT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+}
+
+// A terminate whose frame its caller set up (the AQC in-link terminate)
+// goes out as set up, after the exchange under way.
+TEST_F(CommandsInLink, APreparedTerminateGoesOutAsSetUp) {
+  LinkAsCaller();
+  FeedFrame(FromXyz());
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+  SendInlinkTerminate();
+  SetReturnToScanAfterSend(0);  // an AQC link's flag; this one is 2G
+  ASSERT_TRUE(SendNext(200));   // the response, to XYZ
+  FeedFrame(FromXyz());
+  ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  const size_t at = g_tx_words.size();
+  ASSERT_TRUE(SendNext(3000));
+  EXPECT_EQ(FirstTo(at), W(kPreambleTo, "?@?"));
+  EXPECT_EQ(LastTxWord(), W(kPreambleTwas, "ABC"));
 }
 
 // KILL says what it ended: the linked stations, the call being made, or
