@@ -178,11 +178,12 @@ void linksm::CaptureCommandSetup(CommandSetup* out) {
   std::snprintf(out->own, sizeof out->own, "%s", GetFrameOwnAddress());
   out->ending = GetFrameEnding();
   out->call_class = GetCallClass();
-  const OtherAddressRecord* called = GetCalledStation();
+  OtherAddressRecord* called = GetCalledStation();
   if (called == &C().special) {
     out->called_special = true;
     out->special = C().special;
   } else if (called) {
+    out->called_record = called;
     std::snprintf(out->called, sizeof out->called, "%s", called->name);
   }
 }
@@ -201,9 +202,12 @@ void linksm::ApplyCommandSetup(const CommandSetup& in) {
   if (in.called_special) {
     C().special = in.special;
     SetCalledStation(&C().special);
-  } else if (in.called[0] != '\0') {
-    // By name: the record may have moved or gone meanwhile.
-    if (OtherAddressRecord* station = FindOtherAddress(in.called)) SetCalledStation(station);
+  } else if (!in.called_record) {
+    SetCalledStation(nullptr);
+  } else if (OtherAddressRecord* station = FindOtherAddress(in.called)) {
+    SetCalledStation(station);  // by name: its slot may have been reused
+  } else if (std::strcmp(in.called_record->name, in.called) == 0) {
+    SetCalledStation(in.called_record);
   }
 }
 

@@ -30,7 +30,11 @@ struct CommandSetup {
   uint32_t call_class = 0;
   bool called_special = false;     // the called station is the special record
   OtherAddressRecord special = {};  // then its copy
-  char called[kAddressSize] = {};   // else its name ("" for none)
+  // Else the record (nullptr for none) and its name then: a record of the
+  // address book is found again by name, the receiver's record of a caller
+  // outside it is taken while it still names that caller.
+  OtherAddressRecord* called_record = nullptr;
+  char called[kAddressSize] = {};
 };
 void CaptureCommandSetup(CommandSetup* out);
 void ApplyCommandSetup(const CommandSetup& in);
