@@ -209,7 +209,7 @@ void SendInlinkTerminate() {
   PrepareInlinkFrame(4, false, false);
   SetAqcInlinkFlag(0);
   SetReturnToScanAfterSend(1);
-  TimerService::StartOneShot(EV_INITIATE_CLEAR, kRequestDelayMs);
+  ClearWithPreparedFrame(kRequestDelayMs);
 }
 
 bool UsableList(int count) { return count >= 1 && count <= kMaxAqcRequestAddresses; }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 
 #include "ale/ale_timing.h"
 #include "ale/aqc_requests.h"
@@ -57,16 +58,6 @@ constexpr int kListSlots = kEventAddressSlots;  // room the classification may u
 LinkHookRunner g_hook_runner = nullptr;
 
 void StartInitiate(EventId id) { TimerService::StartOneShot(id, kInitiateDelayMs); }
-
-// An operator's initiate that has not reached the machine yet: a second
-// call meanwhile would overwrite its set-up, and one timer id carries one.
-bool PlacedInitiatePending() {
-  LinkData& l = L();
-  if (l.placed_initiate == 0) return false;
-  if (TimerService::IsRunning(l.placed_initiate)) return true;
-  l.placed_initiate = 0;  // its timer is gone (no slot, or stopped)
-  return false;
-}
 
 // The worker owns the address book, the nets and the settings a placement
 // reads, and runs the machine the placement prepares for: a request from
@@ -159,19 +150,87 @@ int LqaFlag() { return IsLqaEnabled() && GetFrameEnding() == kFrameEndTwas ? 1 :
 
 }  // namespace
 
+// An operator's initiate that has not reached the machine yet: a second
+// call meanwhile would overwrite its set-up, and one timer id carries one.
+bool linksm::PlacedInitiatePending() {
+  LinkData& l = L();
+  if (l.placed_initiate == 0) return false;
+  if (TimerService::IsRunning(l.placed_initiate)) return true;
+  l.placed_initiate = 0;  // its timer is gone (no slot, or stopped)
+  return false;
+}
+
 void linksm::StartPlacedInitiate(EventId id, bool in_link) {
   LinkData& l = L();
   l.placed_initiate = id;
   l.placed_in_link = in_link;
+  ++l.placed_serial;
   std::snprintf(l.placed_for, sizeof l.placed_for, "%s", JoinCallAddresses());
+  CaptureCommandSetup(&l.placed_setup);
   StartInitiate(id);
+}
+
+void linksm::CaptureCommandSetup(CommandSetup* out) {
+  *out = CommandSetup{};
+  const int n = std::min(std::max(GetCallAddressCount(), 0), kCallListSlots);
+  for (int i = 0; i < n; ++i) std::snprintf(out->calls[i], kAddressSize, "%s", GetCallAddress(i));
+  out->count = n;
+  std::snprintf(out->own, sizeof out->own, "%s", GetFrameOwnAddress());
+  out->ending = GetFrameEnding();
+  out->call_class = GetCallClass();
+  OtherAddressRecord* called = GetCalledStation();
+  if (called == &C().special) {
+    out->called_special = true;
+    out->special = C().special;
+  } else if (called) {
+    out->called_record = called;
+    std::snprintf(out->called, sizeof out->called, "%s", called->name);
+  }
+}
+
+void linksm::ApplyCommandSetup(const CommandSetup& in) {
+  const char* list[kCallListSlots];
+  for (int i = 0; i < in.count; ++i) list[i] = in.calls[i];
+  SetRespondersAddressList(list, in.count);
+  SetFrameOwnAddress(in.own);
+  if (in.ending == kFrameEndTwas) {
+    SetFrameEndTws();
+  } else {
+    SetFrameEndTis();
+  }
+  SetCallClass(in.call_class);
+  if (in.called_special) {
+    C().special = in.special;
+    SetCalledStation(&C().special);
+  } else if (!in.called_record) {
+    SetCalledStation(nullptr);
+  } else if (OtherAddressRecord* station = FindOtherAddress(in.called)) {
+    SetCalledStation(station);  // by name: its slot may have been reused
+  } else if (std::strcmp(in.called_record->name, in.called) == 0) {
+    SetCalledStation(in.called_record);
+  }
+}
+
+bool linksm::SameCallAddresses(const CommandSetup& a, const CommandSetup& b) {
+  if (a.count != b.count) return false;
+  for (int i = 0; i < a.count; ++i)
+    if (std::strcmp(a.calls[i], b.calls[i]) != 0) return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
 // Calls.
 
-void PlaceCall(char** addresses, int32_t count, const char* message) {
-  if (HandedToWorker([&] { PlaceCall(addresses, count, message); })) return;
+namespace {
+
+// Sets the shared frame ending back to TIS when it goes: the ending a
+// caller gave with a call is that call's (its copy keeps it), not the next
+// one's.
+struct EndingForThisCallOnly {
+  ~EndingForThisCallOnly() { SetFrameEndTis(); }
+};
+
+void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint32_t ending) {
   LinkStepGuard guard;
   char* list[kListSlots] = {};
   int32_t n = 0;
@@ -185,6 +244,14 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
       ShowCallInProgress();
     }
     return;
+  }
+  // Nothing of this station's is under way: the shared ending is the call's
+  // until its copy is taken.
+  EndingForThisCallOnly reset;
+  if (ending == kFrameEndTwas) {
+    SetFrameEndTws();
+  } else {
+    SetFrameEndTis();
   }
   char first[kAddressSize];
   std::snprintf(first, sizeof first, "%s", list[0]);
@@ -288,8 +355,15 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
   }
 }
 
-void PlaceCallToAddress(const char* address, const char* message) {
-  if (HandedToWorker([&] { PlaceCallToAddress(address, message); })) return;
+}  // namespace
+
+void PlaceCall(char** addresses, int32_t count, const char* message) {
+  if (HandedToWorker([&] { PlaceCall(addresses, count, message); })) return;
+  PlaceCallEnding(addresses, count, message, GetFrameEnding());
+}
+
+void PlaceCallToAddressEnding(const char* address, const char* message, bool tis) {
+  if (HandedToWorker([&] { PlaceCallToAddressEnding(address, message, tis); })) return;
   char buffer[kAddressSize] = {};
   if (address) std::snprintf(buffer, sizeof buffer, "%s", address);
   if (TextLength(address) >= size_t(kAddressSize)) {
@@ -297,13 +371,54 @@ void PlaceCallToAddress(const char* address, const char* message) {
     return;
   }
   char* list[1] = {buffer};
-  PlaceCall(list, 1, message);
+  PlaceCallEnding(list, 1, message, tis ? kFrameEndTis : kFrameEndTwas);
+}
+
+void PlaceCallToAddress(const char* address, const char* message) {
+  if (HandedToWorker([&] { PlaceCallToAddress(address, message); })) return;
+  PlaceCallToAddressEnding(address, message, GetFrameEnding() != kFrameEndTwas);
 }
 
 void PlaceRapidCall() {
   if (HandedToWorker([] { PlaceRapidCall(); })) return;
   PlaceCallToAddress(GetConfig()->rapid_call_address, "");
 }
+
+namespace {
+
+// Puts the shared call set-up back as it was when it goes: a message placed
+// inside a link waits for the exchange under way, which goes on with its
+// own addresses; the message's set-up travels in its copy.
+class SharedSetupKept {
+ public:
+  SharedSetupKept() { CaptureCommandSetup(&saved_); }
+  ~SharedSetupKept() { ApplyCommandSetup(saved_); }
+  SharedSetupKept(const SharedSetupKept&) = delete;
+  SharedSetupKept& operator=(const SharedSetupKept&) = delete;
+
+ private:
+  CommandSetup saved_;
+};
+
+// The in-link message's initiate, with its text, once its set-up stands. One
+// initiate carries the texts of every message placed before it is taken: a
+// message for other stations than those of the one waiting is refused with
+// its line rather than sent to them.
+int PlaceInlinkInitiate(EventId id, const char* text) {
+  if (PlacedInitiatePending()) {
+    CommandSetup mine;
+    CaptureCommandSetup(&mine);
+    if (L().placed_initiate != id || !SameCallAddresses(mine, L().placed_setup)) {
+      ShowCallInProgress();
+      return 0;
+    }
+  }
+  QueueCallMessage(text, PushClearSection);
+  StartPlacedInitiate(id, true);
+  return 1;
+}
+
+}  // namespace
 
 int CallWhileLinked(char** addresses, int32_t count, const char* message) {
   int result = 0;
@@ -321,6 +436,7 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
   std::snprintf(first, sizeof first, "%s", list[0]);
   const char* text = message ? message : "";
 
+  SharedSetupKept kept;
   SetOwnAddressFromChannel();
   SetFrameEndTis();
   AllowAnyAddress(first);
@@ -330,27 +446,23 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
       if (!FindOtherAddress(list[0])) break;
       SetCallClass(uint32_t(klass));
       SetCallAddress(list[0]);
-      QueueCallMessage(text, PushClearSection);
-      StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, true);
-      return 1;
+      return PlaceInlinkInitiate(EV_INITIATE_INDIVIDUAL_CALL, text);
     case kCallNet:
       if (NetRecord* net = FindNet(first)) {
         SetCallClass(uint32_t(klass));
+        SetCallAddress(first);
         if (const OwnAddressRecord* own = GetOwnAddressRecord(net->own_address)) {
           if (own->used) SetFrameOwnAddress(own->name);
         }
         SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
-        QueueCallMessage(text, PushClearSection);
-        StartPlacedInitiate(EV_INITIATE_NET_CALL, true);
-        return 1;
+        return PlaceInlinkInitiate(EV_INITIATE_NET_CALL, text);
       }
       break;
     case kCallGroup:
+      if (!SetCallAddressList(list, n)) return 0;  // too many addresses: said why
       SetCallClass(uint32_t(klass));
       SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
-      QueueCallMessage(text, PushClearSection);
-      StartPlacedInitiate(EV_INITIATE_GROUP_CALL, true);
-      return 1;
+      return PlaceInlinkInitiate(EV_INITIATE_GROUP_CALL, text);
     case kCallAnycall:
     case kCallAllcall:
     case kCallAllStations:
@@ -360,14 +472,12 @@ int CallWhileLinked(char** addresses, int32_t count, const char* message) {
                          : klass == kCallAllStations ? "@@@" : "?@?";
       if (klass == kCallAnycall) SetAnycallTwrn(IsAlternateMode());
       SetCalledStation(SpecialAddress(name, kDefaultTwr, kDefaultTt));
-      QueueCallMessage(text, PushClearSection);
       SetCallAddress(name);
-      StartPlacedInitiate(klass == kCallAnycall    ? EV_INITIATE_ANYCALL
-                          : klass == kCallAllcall  ? EV_INITIATE_ALLCALL
-                          : klass == kCallInLink   ? EV_INITIATE_INLINKCALL
-                                                   : EV_INITIATE_INDIVIDUAL_CALL,
-                          true);
-      return 1;
+      return PlaceInlinkInitiate(klass == kCallAnycall    ? EV_INITIATE_ANYCALL
+                                 : klass == kCallAllcall  ? EV_INITIATE_ALLCALL
+                                 : klass == kCallInLink   ? EV_INITIATE_INLINKCALL
+                                                          : EV_INITIATE_INDIVIDUAL_CALL,
+                                 text);
     }
     default:
       break;
@@ -412,31 +522,128 @@ void StartCallToAddress(const char* address, const char* message) {
   StartCall(list, 1, message);
 }
 
+namespace {
+
+// A clear is set down here and carried out when the machine takes it: its
+// addresses stay its own meanwhile, and the call or exchange under way keeps
+// its set-up. A second clear before the first is taken widens it.
+void PendClear(char** names, int32_t count, bool every_linked, const char* message) {
+  PendingClear& c = L().clear;
+  if (!c.pending) {
+    c = PendingClear{};
+    c.pending = true;
+  }
+  c.every_linked = c.every_linked || every_linked;
+  for (int32_t i = 0; i < count; ++i) {
+    bool known = false;
+    for (int j = 0; j < c.count; ++j) known = known || std::strcmp(c.names[j], names[i]) == 0;
+    if (!known && c.count < kMaxLinkedStations) std::snprintf(c.names[c.count++], kAddressSize, "%s", names[i]);
+  }
+  if (message && message[0]) std::snprintf(c.message, sizeof c.message, "%s", message);
+  c.after_serial = L().placed_serial;
+  StartInitiate(EV_INITIATE_CLEAR);
+  // With no link up there is nothing to bring down, and no link-down report
+  // would ever follow; whoever waits for one (the modem message queue after
+  // a failed call) gets it now.
+  if (IsReadyForCall()) PostLinkDownEvent();
+}
+
+// Names of the linked stations, joined as the call addresses are.
+std::string JoinLinkedStations() {
+  std::string names;
+  for (const auto& entry : C().linked)
+    if (entry[0] != '\0') names += std::string(entry) + " ";
+  return names;
+}
+
+}  // namespace
+
 void ClearLink(char** addresses, int32_t count, const char* message) {
   if (HandedToWorker([&] { ClearLink(addresses, count, message); })) return;
   LinkStepGuard guard;
   if (!MessageFits(message)) return;
   char* list[kListSlots] = {};
   int32_t n = count < 0 ? 0 : (count > kListSlots ? kListSlots : count);
-  for (int32_t i = 0; i < n; ++i) list[i] = addresses ? addresses[i] : nullptr;
-  char first[kAddressSize] = {};
-  if (n > 0 && list[0]) std::snprintf(first, sizeof first, "%s", list[0]);
-  const char* text = message ? message : "";
+  char names[kListSlots][kAddressSize] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    if (addresses && addresses[i]) std::snprintf(names[i], kAddressSize, "%s", addresses[i]);
+    list[i] = names[i];
+  }
+  if (n < 1 || names[0][0] == '\0') return;  // a record that names nobody
+  AllowAnyAddress(names[0]);
+  // Checked now, so that a clear of nobody says so at once; classified again
+  // when it goes out, against the address book of then.
+  char* check[kListSlots];
+  int32_t k = n;
+  for (int32_t i = 0; i < n; ++i) check[i] = list[i];
+  if (ClassifyCallAddresses(&k, check) == kCallNotFound) {
+    ShowUnknownAddressError(names[0]);
+    return;
+  }
+  PendClear(list, n, false, message);
+}
 
-  SetOwnAddressFromChannel();
-  TimerService::Stop(EV_SM_POLL_TIMER);
-  AllowAnyAddress(first);
+void ClearEveryLink() {
+  if (HandedToWorker([] { ClearEveryLink(); })) return;
+  LinkStepGuard guard;
+  PendClear(nullptr, 0, true, "");
+}
+
+void ClearWithPreparedFrame(uint32_t delay_ms) {
+  LinkStepGuard guard;
+  PendingClear& c = L().clear;
+  c = PendingClear{};
+  c.pending = true;
+  c.prepared = true;
+  CaptureCommandSetup(&c.setup);
+  c.after_serial = L().placed_serial;
+  TimerService::StartOneShot(EV_INITIATE_CLEAR, delay_ms);
+}
+
+bool linksm::TakePendingClear() {
+  PendingClear pending = L().clear;
+  L().clear = PendingClear{};
+  if (!pending.pending) return false;
+  if (pending.prepared) {
+    ApplyCommandSetup(pending.setup);
+    return true;
+  }
+  char names[kMaxLinkedStations][kAddressSize] = {};
+  char* list[kListSlots] = {};
+  int32_t n = 0;
+  if (pending.every_linked) {
+    for (const auto& entry : C().linked)
+      if (entry[0] != '\0') std::snprintf(names[n++], kAddressSize, "%s", entry);
+  }
+  for (int i = 0; i < pending.count && n < kMaxLinkedStations; ++i)
+    std::snprintf(names[n++], kAddressSize, "%s", pending.names[i]);
+  // A link with no station of the address book in the table: the allcall
+  // clear only brings this side back to scanning.
+  if (n == 0) std::snprintf(names[n++], kAddressSize, "%s", "@?@");
+  for (int32_t i = 0; i < n; ++i) list[i] = names[i];
+  char first[kAddressSize];
+  std::snprintf(first, sizeof first, "%s", names[0]);
+  const char* text = pending.message;
+  // The stations of this link it names; a link whose table holds nobody
+  // (stations outside the address book) is ended by any.
+  const bool table_empty = CountLinkedStations() == 0;
+  auto linked_here = [&](const char* name) {
+    if (table_empty || IsLinkedStation(name)) return true;
+    ShowNotLinked(name);
+    return false;
+  };
+
   const int klass = ClassifyCallAddresses(&n, list);
-  SetCallClass(uint32_t(klass));
   switch (klass) {
     case kCallIndividual:
-      if (FindOtherAddress(list[0])) {
-        RemoveLinkedStation(list[0]);
-        SetCallAddress(list[0]);
-      }
+      if (!linked_here(list[0])) return false;
+      SetOwnAddressFromChannel();
+      RemoveLinkedStation(list[0]);
+      SetCallAddress(list[0]);
       break;
     case kCallNet:
       if (NetRecord* net = FindNet(first)) {
+        SetOwnAddressFromChannel();
         if (const OwnAddressRecord* own = GetOwnAddressRecord(net->own_address)) {
           if (own->used) SetFrameOwnAddress(own->name);
         }
@@ -446,14 +653,21 @@ void ClearLink(char** addresses, int32_t count, const char* message) {
         ClearLinkedStations();
       }
       break;
-    case kCallGroup:
-      SetCallAddressList(list, n);
-      for (int32_t i = 0; i < n; ++i) RemoveLinkedStation(list[i]);
+    case kCallGroup: {
+      int32_t m = 0;
+      for (int32_t i = 0; i < n; ++i)
+        if (linked_here(list[i])) list[m++] = list[i];
+      if (m == 0) return false;
+      SetOwnAddressFromChannel();
+      if (!SetCallAddressList(list, m)) return false;  // too many addresses: said why
+      for (int32_t i = 0; i < m; ++i) RemoveLinkedStation(list[i]);
       break;
+    }
     case kCallAnycall:
     case kCallAllcall:
     case kCallAllStations:
     case kCallInLink: {
+      SetOwnAddressFromChannel();
       const char* name = klass == kCallAnycall ? "@@?" : klass == kCallAllcall ? "@?@"
                          : klass == kCallAllStations ? "@@@" : "?@?";
       if (klass == kCallAnycall) SetAnycallTwrn(IsAlternateMode());
@@ -464,13 +678,18 @@ void ClearLink(char** addresses, int32_t count, const char* message) {
       break;
     }
     default:
-      break;
+      ShowNotLinked(first);
+      return false;
   }
-  StartInitiate(EV_INITIATE_CLEAR);
-  // With no link up there is nothing to bring down, and no link-down report
-  // would ever follow; whoever waits for one (the modem message queue after
-  // a failed call) gets it now.
-  if (IsReadyForCall()) PostLinkDownEvent();
+  SetCallClass(uint32_t(klass));
+  TimerService::Stop(EV_SM_POLL_TIMER);
+  return true;
+}
+
+void linksm::DropPendingClear() {
+  if (!L().clear.pending) return;
+  L().clear = PendingClear{};
+  TimerService::Stop(EV_INITIATE_CLEAR);
 }
 
 void ClearLinkWithAddress(const char* address, const char* message) {
@@ -594,6 +813,15 @@ void StartManualSounding() {
 void KillLink() {
   if (HandedToWorker([&] { KillLink(); })) return;
   LinkStepGuard guard;
+  // The line names what the kill ended: the linked stations, else the call
+  // being made, else nobody.
+  std::string ended = JoinLinkedStations();
+  const uint32_t s = GetLinkState();
+  if (ended.empty() && ((s >= LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL && s <= LS_IND_WAIT_RESPONSE) ||
+                        (s >= LS_NET_WAIT_COMPLETION_OF_RESPONSE && s <= LS_NET_WAIT_RESPONSE)))
+    ended = JoinCallAddresses();
+  ShowKilled(ended.c_str());
+  DropPendingClear();
   FlushTxSymbolQueue();
   FlushAllSections();
   RadioScanMute();
@@ -862,6 +1090,9 @@ void ReturnToScan() {
   DataMessageSender::Flush();
   CloseChannelNoise(-1);
   ClearCallSlotWidth();
+  // A call's ending was that call's: the next one asks for an answer unless
+  // its caller says otherwise.
+  SetFrameEndTis();
 }
 
 int NextCallChannel() {
@@ -918,6 +1149,9 @@ void BackToLinkedIdle() {
 }
 
 void RunLinkDownActions() {
+  // A clear still waiting for its turn: the link it was for has gone, with
+  // the line that says how.
+  DropPendingClear();
   PostLinkDownEvent();
   ClearLinkedStations();
   RadioScanMute();

@@ -35,6 +35,10 @@ constexpr int kCallChannelListSlots = 101;
 // with another call) prints a console line and changes nothing.
 void PlaceCall(char** addresses, int32_t count, const char* message);
 void PlaceCallToAddress(const char* address, const char* message);
+// The same with this call's frame ending given (true: TIS, false: TWAS).
+// Both forms leave the shared ending at TIS once the call is placed: an
+// ending given with a call is that call's alone.
+void PlaceCallToAddressEnding(const char* address, const char* message, bool tis);
 // PlaceCallToAddress with the configured rapid-call address, no message.
 void PlaceRapidCall();
 // A call inside a link. 1 when started, 0 when the address list names no
@@ -46,9 +50,19 @@ void StartCall(char** addresses, int32_t count, const char* message);
 void StartCallToAddress(const char* address, const char* message);
 
 // Brings the link to the listed stations down (EV_INITIATE_CLEAR after
-// 100 ms).
+// 100 ms). The clear keeps its addresses until the machine takes it: after
+// any call or message placed before it, once the exchange under way is
+// over. It ends in CLEARED for the stations it took out of the link, in
+// NOT LINKED for those it named that are not linked here, or, given while
+// this station's own call is being placed, in CALL ABANDONED (the call goes
+// no further). An address of no class is refused at once.
 void ClearLink(char** addresses, int32_t count, const char* message);
 void ClearLinkWithAddress(const char* address, const char* message);
+// The same for every station linked when the clear goes out.
+void ClearEveryLink();
+// A clear whose termination frame the caller has set up already (call
+// address, sections, flags), taken after delay_ms as any clear is.
+void ClearWithPreparedFrame(uint32_t delay_ms);
 
 // Database ageing: poll a station whose LQA has expired, on channel.
 void StartPoll(const char* address, int channel);

@@ -9,11 +9,53 @@
 #include <cstdint>
 
 #include "ale/call_placement.h"
+#include "ale/frame_composition.h"
 #include "core/event_ids.h"
 #include "ale/lqa_channel_choice.h"
 #include "core/database/ale_database.h"
 
 namespace linksm {
+
+// A command's own call set-up, what its frames are built from: the call
+// addresses, the own address and frame ending, the call class and the
+// called station. A command waiting for the machine keeps its copy, and
+// the machine puts it back when it takes the command, so whatever the
+// shared set-up became meanwhile (an answer to another station, another
+// command's placement) is not what the command sends.
+struct CommandSetup {
+  char calls[kCallListSlots][kAddressSize] = {};
+  int count = 0;
+  char own[kAddressSize] = {};
+  uint32_t ending = kFrameEndTis;
+  uint32_t call_class = 0;
+  bool called_special = false;     // the called station is the special record
+  OtherAddressRecord special = {};  // then its copy
+  // Else the record (nullptr for none) and its name then: a record of the
+  // address book is found again by name, the receiver's record of a caller
+  // outside it is taken while it still names that caller.
+  OtherAddressRecord* called_record = nullptr;
+  char called[kAddressSize] = {};
+};
+void CaptureCommandSetup(CommandSetup* out);
+void ApplyCommandSetup(const CommandSetup& in);
+bool SameCallAddresses(const CommandSetup& a, const CommandSetup& b);
+
+// A clear the operator gave and the machine has not carried out yet, with
+// its own addresses (or every station linked when it goes out).
+struct PendingClear {
+  bool pending = false;
+  bool every_linked = false;
+  // The caller set up the termination's frame itself (an AQC in-link
+  // terminate): it goes out as set up.
+  bool prepared = false;
+  CommandSetup setup;  // then the set-up it was prepared with
+  char names[kMaxLinkedStations][kAddressSize] = {};
+  int count = 0;
+  char message[kMaxCallMessage + 1] = {};
+  // The placed commands it comes after: those up to this serial go first,
+  // and only a call among them is abandoned by it.
+  uint32_t after_serial = 0;
+};
 
 struct LinkData {
   std::atomic<uint32_t> state{0};        // AleLinkState, a LinkState
@@ -44,6 +86,12 @@ struct LinkData {
   uint32_t placed_initiate = 0;
   char placed_for[256] = {};
   bool placed_in_link = false;
+  CommandSetup placed_setup;
+  // Counts the placed initiates; the serial of the operator's call the
+  // machine is making (0: none, or a call of its own such as a poll).
+  uint32_t placed_serial = 0;
+  uint32_t call_serial = 0;
+  PendingClear clear;
   // Set by a step that posted the initiate again for later (LINKED IDLE
   // while a frame is being received).
   bool initiate_deferred = false;
@@ -86,8 +134,19 @@ inline bool IsLinkUpState(uint32_t s) {
          (s >= LS_NET_LINKED_WAIT_COMPLETION_OF_INITIAL_FRAME && s <= LS_NET_LINKED_WAIT_RESPONSE);
 }
 
-// Starts an operator's initiate (100 ms) and marks it as placed (above).
+// Starts an operator's initiate (100 ms) and marks it as placed (above),
+// with a copy of the call set-up as it stands now.
 void StartPlacedInitiate(EventId id, bool in_link);
+// A placed initiate whose timer still runs (it has not been taken).
+bool PlacedInitiatePending();
+
+// The pending clear, taken in LINKED IDLE: the link's stations it names
+// leave the table and the termination's addresses are set. False when it
+// names no station linked here (its NOT LINKED lines are printed): nothing
+// is to be sent.
+bool TakePendingClear();
+// Ends the pending clear without a line (the link it was for has gone).
+void DropPendingClear();
 
 // ---- Named actions ----
 

@@ -23,6 +23,7 @@
 #include "ale/rx_frame_parser.h"
 #include "ale/voice_id.h"
 #include "ale/word_coding.h"
+#include "core/ale_utils.h"
 #include "core/api/text_api_server.h"
 #include "core/database/ale_database.h"
 #include "core/database/config_block.h"
@@ -247,6 +248,11 @@ void ResetLinkControllerForTest() {
   l.tx_pending = false;
   ++l.compose_token;
   l.busy_ack_waits = 0;
+  l.placed_initiate = 0;
+  l.placed_setup = CommandSetup{};
+  l.placed_serial = 0;
+  l.call_serial = 0;
+  l.clear = PendingClear{};
   CallSetup& c = C();
   c.channel_list_index = 0;
   c.channel_list_count = 0;
@@ -310,6 +316,7 @@ uint32_t ListenTimeMs() {
 void BeginCall(uint32_t kind) {
   if (State() == LS_SCANNING) TimerService::StopScanDwell();
   SetCallKind(kind);
+  L().call_serial = 0;  // the placed call that takes this sets it after the step
   ClearLinkedStations();
   StartLbt();
   ResetVoiceDetector();
@@ -321,6 +328,7 @@ void BeginCall(uint32_t kind) {
 // detector and ReturnState are left alone.
 void BeginCallFromPause(uint32_t kind) {
   SetCallKind(kind);
+  L().call_serial = 0;  // the placed call that takes this sets it after the step
   ClearLinkedStations();
   StartLbt();
   SetState(LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
@@ -329,6 +337,7 @@ void BeginCallFromPause(uint32_t kind) {
 void StartAmbushFromIdle(LinkState return_state) {
   TimerService::StopScanDwell();
   SetCallKind(13);
+  L().call_serial = 0;  // the placed call that takes this sets it after the step
   ClearLinkedStations();
   ResetVoiceDetector();
   SetReturnState(return_state);
@@ -811,6 +820,80 @@ void SettlePlacedInitiate(EventId e, LinkState before) {
   RefusePlacedInitiate();
 }
 
+// The operator's clear, when its timer runs out. In LINKED IDLE it goes out
+// (after any frame being received); while an exchange of the link is under
+// way, or a link may be coming up, it waits; while this station's own call
+// listens before it goes on the air it abandons that call; else nothing is
+// linked here.
+constexpr uint32_t kClearRetryMs = 1000;
+constexpr uint32_t kClearAfterPlacedMs = 100;
+
+// Once a call is on the air it is not abandoned: the called station would
+// take the caller's next frame (its own call, back from scanning, answering
+// the response) for the acknowledgement and hold a link alone. The
+// handshake ends, then the clear goes out, or the call ends in its own line.
+bool ClearWaitsInState(LinkState s) {
+  switch (s) {
+    case LS_IND_WAIT_COMPLETION_OF_RESPONSE:  // answering a call
+    case LS_IND_WAIT_COMPLETION_OF_CALL:      // this call on the air
+    case LS_IND_WAIT_COMPLETION_OF_ACK:       // the link is up at its end
+    case LS_IND_WAIT_ACK:
+    case LS_IND_WAIT_RESPONSE:
+    case LS_NET_WAIT_COMPLETION_OF_RESPONSE:
+    case LS_NET_WAIT_COMPLETION_OF_CALL:
+    case LS_NET_WAIT_COMPLETION_OF_ACK:
+    case LS_NET_WAIT_ACK:
+    case LS_NET_WAIT_RESPONSE:
+      return true;
+    default:
+      return IsLinkUpState(s) && s != LS_LINKED_IDLE;
+  }
+}
+
+// Whether the pending clear ends the call this station is placing: a call
+// placed before the clear, and named by it (a DISCONNECT names every call).
+bool ClearEndsTheCall(const PendingClear& c) {
+  if (L().call_serial == 0 || L().call_serial > c.after_serial) return false;
+  if (c.every_linked) return true;
+  for (int i = 0; i < c.count; ++i)
+    for (int j = 0; j < GetCallAddressCount(); ++j)
+      if (IsSameAddress(c.names[i], GetCallAddress(j))) return true;
+  return false;
+}
+
+void StepClearInitiate(LinkState s) {
+  LinkData& l = L();
+  if (!l.clear.pending) return;  // ended meanwhile (a kill, the link gone)
+  // In the order given: a call or message placed before the clear goes first.
+  if (PlacedInitiatePending() && l.placed_serial <= l.clear.after_serial) {
+    TimerService::StartOneShot(EV_INITIATE_CLEAR, kClearAfterPlacedMs);
+    return;
+  }
+  if (s == LS_LINKED_IDLE) {
+    StepState(s, EV_INITIATE_CLEAR);
+    return;
+  }
+  if (ClearWaitsInState(s)) {
+    TimerService::StartOneShot(EV_INITIATE_CLEAR, kClearRetryMs);
+    return;
+  }
+  const PendingClear c = l.clear;
+  l.clear = PendingClear{};
+  if (s == LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL && ClearEndsTheCall(c)) {
+    // Nothing of the call is on the air yet (its first, or its next
+    // channel's): no link comes up at either end.
+    ShowCallAbandoned(JoinCallAddresses());
+    PostCallFailedEvent();  // a queued modem message waits for the call's end
+    ReturnToScan();
+    return;
+  }
+  if (c.count == 0) {
+    ShowNotLinked("");
+  } else {
+    for (int i = 0; i < c.count; ++i) ShowNotLinked(c.names[i]);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -831,6 +914,20 @@ void linksm::LinkStateMachine(EventId e) {
     // Inside a link it was a message for the linked stations; from
     // scanning a call: either way not what this state would make of it.
     RefusePlacedInitiate();
+  } else if (placed) {
+    // The command goes out with its own set-up; a state that does not take
+    // it now keeps the set-up of what it is doing.
+    CommandSetup current;
+    CaptureCommandSetup(&current);
+    ApplyCommandSetup(L().placed_setup);
+    StepState(s, e);
+    if (State() == s) {
+      ApplyCommandSetup(current);
+    } else if (!L().placed_in_link) {
+      L().call_serial = L().placed_serial;
+    }
+  } else if (e == EV_INITIATE_CLEAR) {
+    StepClearInitiate(s);
   } else {
     StepState(s, e);
   }

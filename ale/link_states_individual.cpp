@@ -25,8 +25,6 @@ namespace {
 
 void StartTimer(EventId id, int ms) { TimerService::StartOneShot(id, uint32_t(std::max(ms, 0))); }
 
-constexpr int kClearRetryMs = 100;
-
 void InitialCall() {
   if (CallKind() == 13) {
     ComposeLinkedCall();
@@ -110,12 +108,6 @@ void StepCall(EventId e) {
 
 void StepAcknowledgement(EventId e) {
   if (TransmitStep(e, ComposeAcknowledgement, VoiceId::kNone)) return;
-  if (e == EV_INITIATE_CLEAR) {
-    // Cleared while the acknowledgement is still going out: the link is up
-    // in a moment, and is brought down then.
-    StartTimer(EV_INITIATE_CLEAR, kClearRetryMs);
-    return;
-  }
   if (e == EV_KEYUP_TIMER) {
     OnKeyUp();
     RadioLinkUnmute();
@@ -246,6 +238,9 @@ void StepBringingDown(EventId e) {
       ShowCleared(JoinCallAddresses());
       OnLinkDown();
     } else {
+      // The operator's clear of some of the linked stations: those are
+      // named, the link goes on with the others.
+      if (CallKind() == 1) ShowCleared(JoinCallAddresses());
       BackToLinkedIdle();
     }
   }

@@ -14,6 +14,7 @@
 #include "ale/link_sm_internal.h"
 #include "ale/link_state_machine.h"
 #include "ale/rx_frame_handler.h"
+#include "core/ale_utils.h"
 #include "core/api/text_api_server.h"
 #include "core/database/config_block.h"
 #include "core/display/event_lines.h"
@@ -64,6 +65,7 @@ void InlinkInitiate(EventId e) {
   LinkState next = LS_IND_LINKED_WAIT_COMPLETION_OF_INITIAL_FRAME;
   switch (e) {
     case EV_INITIATE_CLEAR:
+      if (!TakePendingClear()) return;  // it named no station linked here
       SetCallKind(1);
       KeyDown();
       SetState(LS_LINKED_BRINGING_DOWN_LINK);
@@ -292,7 +294,15 @@ void StepLinkedWaitAck(EventId e) {
 
 void StepLinkedWaitResponse(EventId e) {
   switch (e) {
-    case EV_FRAME_FOR_ME:
+    case EV_FRAME_FOR_ME: {
+      // A station called from inside the link that answers joins it here
+      // as it does at its end (it adds this station on the acknowledgement):
+      // a link one side holds alone would be a false LINKED there.
+      const char* station = CalledStationName();
+      if (CallKind() == 1 && IsSameAddress(station, GetFirstCallAddress()) && !IsLinkedStation(station)) {
+        AddLinkedStation(station);
+        if (IsLinkedStation(station)) ShowLinked(station);
+      }
       if (L().data_block_in_frame == 0 && L().in_link_data_frame == 0) {
         KeyDown();
         SetState(LS_IND_LINKED_WAIT_COMPLETION_OF_ACK);
@@ -301,6 +311,7 @@ void StepLinkedWaitResponse(EventId e) {
         BackToLinkedIdle();
       }
       return;
+    }
     case EV_RX_FRAME_BEGIN:
     case EV_AQC_FRAME_BEGIN:
       TimerService::Stop(EV_TWR_TIMER);

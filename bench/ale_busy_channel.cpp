@@ -26,10 +26,28 @@
 // link still up at the end (no TIME OUT, CLEARED or own CLEAR) counts to
 // then.
 //
+// Clears at the moments operators give them: besides the random CLEAR, a
+// station that gave an AMD or a CALL clears its station 0 to 5 s later now
+// and then (right after its AMD, while its call is being placed), and the
+// station an AMD is for clears the sender 1 to 4 s after it was given (while
+// the AMD is on the air). Outcome of a CLEAR X: CLEARED X, NOT LINKED X,
+// CALL ABANDONED X or TIME OUT X at the station after it, or a refusal line
+// (UNKNOWN ADDRESS); one without any whose link with X still stood 10 s
+// after it (a LINKED X then with no CLEARED or TIME OUT X after it) is
+// without outcome.
+//
+// An AMD shown at a station it was not addressed to: an [AMD] line with its
+// sender and token at any station but the one it named. A false link line:
+// LINKED X at a station while X was not shown linked with it and showed no
+// LINKED with it within 60 s, or FAILED X after an AMD whose token X showed.
+//
 // Options: --station PATH (default: this tree's ale-station), --seed N
 // (first channel seed, default 1; trial i uses N + i), --trials N, --active
 // S (seconds of traffic), --quiet S (seconds after it). Prints per trial, then
 //   calls_without_outcome: k of n (95 % upper bound b %)
+//   clears_without_outcome: k of n (95 % upper bound b %)
+//   amds_at_wrong_station: k of n (95 % upper bound b %)
+//   false_link_lines: k
 //   stale_link_seconds_max: s s
 //   stations_not_scanning_at_end: k of n (neither of two STATUS looks, 2 s
 //   apart, at the end says SCANNING)
@@ -87,9 +105,17 @@ struct Command {
   bool outcome = false;
 };
 
+// A CLEAR to be given at a moment of another command's exchange.
+struct FollowUp {
+  double at = 0;  // s since the start of the traffic
+  int station = 0;
+  int target = 0;
+};
+
 struct Trial : ChannelTrial {
   int seed = 0;
   std::vector<Command> commands;
+  std::vector<FollowUp> follow_ups;
   std::vector<int> pending;  // per station: its command awaiting an outcome, -1 none
   std::vector<double> next_action;
   std::vector<std::string> text;  // consoles as last read
@@ -124,7 +150,14 @@ bool HasOutcome(Trial& t, const Command& c) {
   const std::string& own = t.text[size_t(c.station)];
   const std::string tail = own.size() > c.offset ? own.substr(c.offset) : "";
   const std::string x = Name(c.target);
+  if (c.kind == "CLEAR") {
+    for (const std::string& m : {"][CLEARED ][" + x + " ", "][NOT LINKED][" + x + " ", "][CALL ABANDONED][" + x + " ",
+                                 "][TIME OUT][" + x + " ", std::string("UNKNOWN ADDRESS")})
+      if (tail.find(m) != std::string::npos) return true;
+    return false;
+  }
   for (const std::string& m : {"][LINKED  ][" + Padded(x), "][FAILED  ][" + x + " ", std::string("NO HANDSHAKE"),
+                               "][CALL ABANDONED][" + x + " ",
                                std::string("* CALL IN PROGRESS"), std::string("* NOT WHILE CONNECTED"),
                                std::string("* SORRY NOT LINKED"), std::string("UNKNOWN ADDRESS")})
     if (tail.find(m) != std::string::npos) return true;
@@ -144,6 +177,64 @@ int LastLinked(const std::string& text) {
   const size_t at = text.rfind("][LINKED  ][ST");
   if (at == std::string::npos) return -1;
   return text[at + 14] - '0';
+}
+
+// Calls line(text, stamp) for each stamped line of the console, in order,
+// until it returns false.
+template <typename Line>
+void ForEachStampedLine(const std::string& text, Line line) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t eol = text.find('\n', pos);
+    const std::string one = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+    const int stamp = StampAt(one, 0);
+    if (stamp >= 0 && !line(one, stamp)) return;
+  }
+}
+
+// Whether the console shows the station linked with x at stamp: a LINKED x
+// line by then with no CLEARED or TIME OUT x (or blank TIME OUT) after it.
+bool ShownLinkedAt(const std::string& text, int x, int stamp) {
+  bool linked = false;
+  const std::string name = Padded(Name(x));
+  ForEachStampedLine(text, [&](const std::string& line, int st) {
+    if (st > stamp) return false;
+    if (line.find("][LINKED  ][" + name) != std::string::npos) linked = true;
+    if (line.find("][CLEARED ][" + name) != std::string::npos || line.find("][TIME OUT][" + name) != std::string::npos ||
+        line.find("][TIME OUT][               ]") != std::string::npos || line.find("][KILLED  ][") != std::string::npos)
+      linked = false;
+    return true;
+  });
+  return linked;
+}
+
+// The AMD's token shown in an [AMD] line from its sender at station i.
+bool AmdShownAt(const Trial& t, const Command& c, int i) {
+  return t.text[size_t(i)].find("][AMD][" + Padded(Name(c.station)) + "][" + c.token) != std::string::npos;
+}
+
+// LINKED lines at station s whose peer was not shown linked with s then and
+// showed no LINKED with it within 60 s.
+int LonelyLinkedLines(const Trial& t, int s) {
+  const std::string& text = t.text[size_t(s)];
+  int n = 0;
+  for (size_t at = text.find("][LINKED  ][ST"); at != std::string::npos; at = text.find("][LINKED  ][ST", at + 1)) {
+    const int x = text[at + 14] - '0';
+    if (x < 0 || x >= kStations) continue;
+    const int st = StampAt(text, at);
+    const std::string& other = t.text[size_t(x)];
+    const std::string tag = "][LINKED  ][" + Padded(Name(s));
+    bool seen = ShownLinkedAt(other, s, st);
+    for (size_t o = other.find(tag); o != std::string::npos && !seen; o = other.find(tag, o + 1))
+      seen = std::abs(StampAt(other, o) - st) <= 60;
+    if (!seen) {
+      ++n;
+      std::printf("  %s: LINKED %s at %02d:%02d:%02d, not linked there\n", Name(s).c_str(), Name(x).c_str(), st / 3600,
+                  st / 60 % 60, st % 60);
+    }
+  }
+  return n;
 }
 
 // How long station s's link with p outlived p's last sign; one past the
@@ -197,13 +288,7 @@ double StaleSeconds(Trial& t, int s, int end_stamp, int* open_at_end) {
     for (; next_clear < clears.size() && clears[next_clear]->sent_at <= stamp; ++next_clear)
       linked[size_t(clears[next_clear]->target)] = false;
   };
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t eol = text.find('\n', pos);
-    const std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-    pos = eol == std::string::npos ? text.size() : eol + 1;
-    const int stamp = StampAt(line, 0);
-    if (stamp < 0) continue;
+  ForEachStampedLine(text, [&](const std::string& line, int stamp) {
     clears_until(stamp);
     auto peer_of = [&](const char* tag) {
       const size_t at = line.find(tag);
@@ -217,18 +302,19 @@ double StaleSeconds(Trial& t, int s, int end_stamp, int* open_at_end) {
     if (l >= 0) {
       linked[size_t(l)] = true;
       heard[size_t(l)] = std::max(heard[size_t(l)], stamp);
-      continue;
+      return true;
     }
     const int c = peer_of("][CLEARED ][");
     if (c >= 0) linked[size_t(c)] = false;
     const int o = peer_of("][TIME OUT][");
-    if (o == -2) continue;
+    if (o == -2) return true;
     for (int p = 0; p < kStations; ++p) {
       if (!linked[size_t(p)] || (o >= 0 && o != p)) continue;
       worst = std::max(worst, Stale(s, p, signs_until(p, stamp), stamp, "time-out"));
       linked[size_t(p)] = false;
     }
-  }
+    return true;
+  });
   clears_until(end_stamp);
   for (int p = 0; p < kStations; ++p) {
     if (!linked[size_t(p)]) continue;
@@ -282,9 +368,29 @@ int main(int argc, char** argv) {
   for (auto& t : trials)
     for (int i = 0; i < kStations; ++i) t->next_action.push_back(unit(rng) * 20.0);
   int token_n = 0;
+  auto give = [&](Trial& t, Command c, const std::string& line) {
+    c.offset = t.text[size_t(c.station)].size();
+    c.sent_at = NowSecondOfDay();
+    t.stations[size_t(c.station)].process.Send(line);
+    t.commands.push_back(c);
+  };
   while (elapsed() < active) {
     for (auto& tp : trials) {
       Trial& t = *tp;
+      for (size_t f = 0; f < t.follow_ups.size();) {
+        const FollowUp u = t.follow_ups[f];
+        if (elapsed() < u.at) {
+          ++f;
+          continue;
+        }
+        t.follow_ups.erase(t.follow_ups.begin() + long(f));
+        Command c;
+        c.station = u.station;
+        c.kind = "CLEAR";
+        c.target = u.target;
+        t.text[size_t(u.station)] = t.stations[size_t(u.station)].Console();
+        give(t, c, "CLEAR " + Name(u.target));
+      }
       for (int i = 0; i < kStations; ++i) {
         if (elapsed() < t.next_action[size_t(i)]) continue;
         t.text[size_t(i)] = t.stations[size_t(i)].Console();
@@ -313,11 +419,13 @@ int main(int argc, char** argv) {
           c.token = tok;
           line += " " + c.token;
         }
-        c.offset = t.text[size_t(i)].size();
-        c.sent_at = NowSecondOfDay();
-        t.stations[size_t(i)].process.Send(line);
-        t.commands.push_back(c);
+        give(t, c, line);
         if (c.kind != "CLEAR") t.pending[size_t(i)] = int(t.commands.size()) - 1;
+        // The clears operators give around it: its own station's, right
+        // after it, and the station's its AMD is for, while it is on the air.
+        if (c.kind != "CLEAR" && unit(rng) < (c.kind == "AMD" ? 0.4 : 0.25))
+          t.follow_ups.push_back({elapsed() + unit(rng) * 5.0, i, x});
+        if (c.kind == "AMD" && unit(rng) < 0.25) t.follow_ups.push_back({elapsed() + 1.0 + unit(rng) * 3.0, x, i});
         t.next_action[size_t(i)] = elapsed() + gap(rng);
       }
     }
@@ -333,13 +441,52 @@ int main(int argc, char** argv) {
   const int end_stamp = NowSecondOfDay();
 
   int n = 0, k = 0, not_scanning = 0, open_links = 0;
+  int clears_n = 0, clears_k = 0, amds_n = 0, amds_wrong = 0, false_lines = 0;
   double stale = 0;
   for (auto& tp : trials) {
     Trial& t = *tp;
     for (int i = 0; i < kStations; ++i) t.text[size_t(i)] = t.stations[size_t(i)].Console();
-    int tn = 0, tk = 0, open = 0;
-    for (Command& c : t.commands) {
-      if (c.kind == "CLEAR") continue;
+    int tn = 0, tk = 0, open = 0, tclears = 0, tclears_k = 0, tclears_silent = 0, tamds = 0, tfalse = 0;
+    for (size_t ci = 0; ci < t.commands.size(); ++ci) {
+      const Command& c = t.commands[ci];
+      if (c.kind == "CLEAR") {
+        ++tclears;
+        if (HasOutcome(t, c)) continue;
+        ++tclears_silent;
+        if (!ShownLinkedAt(t.text[size_t(c.station)], c.target, c.sent_at + 10)) continue;
+        ++tclears_k;
+        std::printf("  seed %d: %s CLEAR %s at %02d:%02d:%02d: no line, the link stood\n", t.seed,
+                    Name(c.station).c_str(), Name(c.target).c_str(), c.sent_at / 3600, c.sent_at / 60 % 60,
+                    c.sent_at % 60);
+        continue;
+      }
+      if (c.kind == "AMD") {
+        ++tamds;
+        bool wrong = false;
+        for (int i = 0; i < kStations; ++i)
+          if (i != c.target && AmdShownAt(t, c, i)) wrong = true;
+        if (wrong) {
+          ++amds_wrong;
+          std::printf("  seed %d: %s AMD %s %s shown at another station\n", t.seed, Name(c.station).c_str(),
+                      Name(c.target).c_str(), c.token.c_str());
+        }
+        // FAILED for it at the sender, before its next command, while X showed it.
+        size_t until = std::string::npos;
+        for (size_t cj = ci + 1; cj < t.commands.size(); ++cj)
+          if (t.commands[cj].station == c.station) {
+            until = t.commands[cj].offset;
+            break;
+          }
+        const std::string& own = t.text[size_t(c.station)];
+        const std::string tail =
+            own.size() > c.offset ? own.substr(c.offset, until == std::string::npos ? std::string::npos : until - c.offset)
+                                  : "";
+        if (AmdShownAt(t, c, c.target) && tail.find("][FAILED  ][" + Name(c.target) + " ") != std::string::npos) {
+          ++tfalse;
+          std::printf("  seed %d: %s AMD %s %s delivered, FAILED shown\n", t.seed, Name(c.station).c_str(),
+                      Name(c.target).c_str(), c.token.c_str());
+        }
+      }
       ++tn;
       if (!HasOutcome(t, c)) {
         ++tk;
@@ -350,6 +497,7 @@ int main(int argc, char** argv) {
     double tstale = 0;
     int tns = 0;
     for (int i = 0; i < kStations; ++i) {
+      tfalse += LonelyLinkedLines(t, i);
       tstale = std::max(tstale, StaleSeconds(t, i, end_stamp, &open));
       const std::string& text = t.text[size_t(i)];
       const size_t last = text.rfind("[STATUS: ");
@@ -361,18 +509,28 @@ int main(int argc, char** argv) {
       if (!scanning) ++tns;
     }
     std::printf("seed %d: %d of %d calls and AMDs without outcome, stale link max %.0f s, %d links open at the end, "
-                "%d stations not scanning\n",
-                t.seed, tk, tn, tstale, open, tns);
+                "%d stations not scanning; %d of %d clears without outcome (%d with no line), %d false link lines\n",
+                t.seed, tk, tn, tstale, open, tns, tclears_k, tclears, tclears_silent, tfalse);
     n += tn;
     k += tk;
+    clears_n += tclears;
+    clears_k += tclears_k;
+    amds_n += tamds;
+    false_lines += tfalse;
     stale = std::max(stale, tstale);
     not_scanning += tns;
     open_links += open;
     t.Stop();
-    if (tk == 0 && tns == 0 && std::getenv("ALE_BENCH_KEEP") == nullptr) std::filesystem::remove_all(t.dir);
+    if (tk == 0 && tns == 0 && tclears_k == 0 && tfalse == 0 && std::getenv("ALE_BENCH_KEEP") == nullptr)
+      std::filesystem::remove_all(t.dir);
     else std::printf("  kept %s\n", t.dir.c_str());
   }
   std::printf("calls_without_outcome: %d of %d (95 %% upper bound %.1f %%)\n", k, n, 100.0 * bench::Upper95(k, n));
+  std::printf("clears_without_outcome: %d of %d (95 %% upper bound %.1f %%)\n", clears_k, clears_n,
+              100.0 * bench::Upper95(clears_k, clears_n));
+  std::printf("amds_at_wrong_station: %d of %d (95 %% upper bound %.1f %%)\n", amds_wrong, amds_n,
+              100.0 * bench::Upper95(amds_wrong, amds_n));
+  std::printf("false_link_lines: %d\n", false_lines);
   std::printf("stale_link_seconds_max: %.0f s\n", stale);
   std::printf("stations_not_scanning_at_end: %d of %d\n", not_scanning, trials_n * kStations);
   return 0;

@@ -118,43 +118,11 @@ std::string Call(const std::string& rest, bool tis) {
     g_address = address;
     text.swap(g_kept_amd);
   }
-  // The ending and the call together on the worker, so no other call's
-  // ending comes between them.
-  RunOnWorker([&] {
-    if (tis) SetFrameEndTis();
-    else SetFrameEndTws();
-    PlaceCallToAddress(address.c_str(), text.c_str());
-  });
+  // The ending goes with this call only: a call refused (one under way)
+  // changes nothing of the one on the air, and the next call from the
+  // console asks for an answer again.
+  PlaceCallToAddressEnding(address.c_str(), text.c_str(), tis);
   return "OK\n";
-}
-
-// DISCONNECT: the termination goes to the stations linked, as the command
-// language's CLEAR sends it; one addressed to "@?@" leaves them linked until
-// their own time-out. With no station in the table (nothing linked) the
-// allcall clear only brings this side back to scanning.
-void ClearLinkedStationsLink() {
-  // On the worker, which the clear runs on: a lock held here while the
-  // worker waited for it would stop both.
-  if (!WorkerThread::IsWorkerThread() && WorkerThread::IsAlive()) {
-    RunOnWorker([] { ClearLinkedStationsLink(); });
-    return;
-  }
-  LinkStepGuard guard;  // the table cannot change between reading and clearing
-  char names[kMaxLinkedStations][16] = {};
-  char* list[kMaxLinkedStations];
-  int n = 0;
-  for (int i = 0; i < kMaxLinkedStations; ++i) {
-    const char* name = LinkedStationName(i);
-    if (name[0] == '\0') continue;
-    std::snprintf(names[n], sizeof names[n], "%s", name);
-    list[n] = names[n];
-    ++n;
-  }
-  if (n == 0) {
-    ClearLinkWithAddress("@?@", "");
-    return;
-  }
-  ClearLink(list, n, "");
 }
 
 // Binds the configured address and port. On the console, not only the
@@ -290,7 +258,9 @@ std::string OnCommand(const std::string& line) {
     return result == 0 ? "OK\n" : "ERROR\n";
   }
   if (StartsWith(line, "DISCONNECT")) {
-    ClearLinkedStationsLink();
+    // To the stations linked when the termination goes out, as CLEAR sends
+    // it; given while a call is being placed it abandons the call.
+    ClearEveryLink();
     return "OK\n";
   }
   if (StartsWith(line, "LINKTIMEOUT:")) {

@@ -95,6 +95,9 @@ void ShowAqcLinked(const char* address) {
 }
 
 void ShowCleared(const char* address) { StationLine("CLEARED ", address); }
+void ShowNotLinked(const char* address) { StationLine("NOT LINKED", address); }
+void ShowCallAbandoned(const char* address) { StationLine("CALL ABANDONED", address); }
+void ShowKilled(const char* address) { StationLine("KILLED  ", address); }
 void ShowDbmFail() { DisplayPrintf("[%s][%s][DBM FAIL]\n", TimeStamp(), Channel()); }
 void ShowDtmFail() { DisplayPrintf("[%s][%s][DTM FAIL]\n", TimeStamp(), Channel()); }
 void ShowTimeOut(const char* address) { StationLine("TIME OUT", address); }

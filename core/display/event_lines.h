@@ -29,6 +29,13 @@ void ShowUnknownAddressError(const char* address);
 void ShowLinked(const char* address);
 void ShowAqcLinked(const char* address);
 void ShowCleared(const char* address);
+// A clear that found no link with the stations it names: nothing was sent.
+void ShowNotLinked(const char* address);
+// A clear given while this station's own call was being placed: the call
+// goes no further and no link comes up.
+void ShowCallAbandoned(const char* address);
+// The operator's kill: what was linked or called (empty: nothing was).
+void ShowKilled(const char* address);
 void ShowDbmFail();
 void ShowDtmFail();
 void ShowTimeOut(const char* address);

@@ -5,11 +5,6 @@
 // KORAL client (AMD:PONG, which is then told SENT AMD). AAA must show PONG.
 // The six trials run at once, each on a simulator socket and station
 // folders of its own: about a minute.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,62 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/koral_client.h"
 #include "tests/fixtures/station_processes.h"
 
 namespace {
 
 using namespace e2e;
-
-// A KORAL client: what the station sent so far is read on each look.
-class KoralClient {
- public:
-  bool Connect(int port, int seconds) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-      fd_ = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(uint16_t(port));
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        fcntl(fd_, F_SETFL, O_NONBLOCK);
-        return true;
-      }
-      close(fd_);
-      fd_ = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-  void Send(const std::string& line) {
-    const std::string text = line + "\r\n";
-    if (fd_ >= 0) (void)!write(fd_, text.data(), text.size());
-  }
-  const std::string& Got() {
-    char buf[4096];
-    for (long n; fd_ >= 0 && (n = read(fd_, buf, sizeof buf)) > 0;) got_.append(buf, size_t(n));
-    return got_;
-  }
-  ~KoralClient() {
-    if (fd_ >= 0) close(fd_);
-  }
-
- private:
-  int fd_ = -1;
-  std::string got_;
-};
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 struct Trial : ChannelTrial {
   int delay = 0;
