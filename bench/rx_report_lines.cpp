@@ -10,7 +10,11 @@
 // twice; a TIS sounding for three channels, four times), three to a stream
 // with random gaps, on one channel realisation per stream, through the
 // station's tone detector, word acquisition, parser and received-frame
-// handler (tools/alesig); 240 seeds.
+// handler (tools/alesig); 240 seeds. Every such row runs twice: for a
+// receiver that knows every station on the air (their addresses in its
+// book) and for one of first contact, its own address only and its book
+// emptied before each stream, as every station hears each caller a first
+// time.
 //
 // In-link AMDs: AAA sends BBB "MSG nn THE QUICK BROWN FOX" in in-link calls,
 // three to a stream, at CCIR Poor +3 and +6 dB; a text shown without its
@@ -24,10 +28,13 @@
 // frame is counted, and so is a frame whose words all came good without a
 // line.
 //
-// Output: per profile and SNR the frames sent, the call lines and sounding
-// lines shown, and the wrong ones; false lines (wrong callers, called lists
-// and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed sets
-// printed apart, with the lines right in every name beside them; soundings
+// Output: per profile, SNR and receiver the frames sent, the call lines and
+// sounding lines shown, the right and the wrong ones, with the false lines
+// and false callers and their 95 % bounds; false lines (wrong callers, called
+// lists and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed
+// sets and a fourth one far from them (never tuned on), per receiver,
+// printed apart, with the lines right in every name beside them, and the
+// right call lines at CCIR Poor 0 dB and AWGN -8 dB; soundings
 // whose every word came good (in one acquisition or over several) but that
 // no line shows, over the same rows and sets; the longest time from a
 // frame's end to its line; the last lines are the headline figures.
@@ -38,7 +45,8 @@
 // the word trace of that one stream, -a every stream's trace (with -l, to
 // tell the streams a change acted in from those whose words moved), -n N runs
 // N streams instead of 240, -s N shifts every stream's seed by N (another
-// seed set).
+// seed set), -o ROW runs that fading row alone, -f the receiver of first
+// contact alone, -1 seed set 1 alone (to try a change on a few rows).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +103,7 @@ struct Counts {
   int sounds_decoded = 0;          // soundings whose every word came good, in order
   int sounds_decoded_unshown = 0;  // of them, without a sounding line
   int texts = 0;          // message texts shown (none was sent)
+  int call_right = 0;     // call lines right in every name, the called list too
 };
 
 // The longest time from a frame's end to its line, over noise after it.
@@ -182,8 +191,14 @@ void PrintTrace(const std::vector<const ComposedFrame*>& frames, const std::vect
 const std::vector<std::string> kStations = {"ABC",   "DEF",    "ABCDEFG",        "HIJKLMNO", "USMANQ7",
                                             "SHAEENQ2", "KWX57", "CRONPR", "31303BURGDORFDL"};
 
-void SetUpReceiver() {
-  SetUpStationRx(kStations);
+// The receiver: one that knows every station on the air (their addresses in
+// its book), or one that has never heard any (its own address only, an empty
+// book), as every station is for each caller once.
+enum class Receiver { kKnown, kFirstContact };
+const char* const kReceiverNames[] = {"known stations", "first contact"};
+
+void SetUpReceiver(Receiver receiver = Receiver::kKnown) {
+  SetUpStationRx(receiver == Receiver::kKnown ? kStations : std::vector<std::string>{});
   SetStationOwnAddress("XYZ");
 }
 
@@ -222,9 +237,13 @@ std::vector<ComposedFrame> ComposePool() {
   return pool;
 }
 
-void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool verbose, bool dump) {
+void RunProfile(hfsim::Profile profile, double snr, Receiver receiver, int streams, Counts& c, bool verbose,
+                bool dump) {
   const std::vector<ComposedFrame> pool = ComposePool();
   for (int k = 0; k < streams; ++k) {
+    // A receiver of first contact hears each stream with an empty book: the
+    // callers a stream before added to it are no longer new.
+    if (receiver == Receiver::kFirstContact) SetUpReceiver(receiver);
     const uint64_t seed = g_seed_shift + 5000 + static_cast<uint64_t>(k);
     std::vector<const ComposedFrame*> frames;
     for (int i = 0; i < 3; ++i) frames.push_back(&pool[(static_cast<size_t>(k) * 3 + static_cast<size_t>(i)) % pool.size()]);
@@ -275,6 +294,8 @@ void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool
         ++c.call_wrong;
         if (verbose) std::printf("  seed %llu: call line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(),
                                  r.caller.c_str());
+      } else {
+        ++c.call_right;
       }
     }
     // Soundings reported, per sounding station at most as many as it sent: a
@@ -736,6 +757,9 @@ int main(int argc, char** argv) {
   // seeds N further on (seeds 5000+, 9000+, 11000+, 13000+, 15000+ by default).
   int streams = 240;
   const char* only = nullptr;
+  int only_row = -1;                // -o ROW: that fading row alone (0 to 6, in the order printed)
+  bool only_first_contact = false;  // -f: the receiver of first contact alone
+  int only_set = -1;                // -1: seed set 1 alone
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-d") == 0) g_dump = g_verbose = true;
     if (std::strcmp(argv[i], "-v") == 0) g_verbose = true;
@@ -745,16 +769,21 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) streams = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) only = argv[++i];
     if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) g_seed_shift = std::strtoull(argv[++i], nullptr, 10);
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) only_row = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "-f") == 0) only_first_contact = true;
+    if (std::strcmp(argv[i], "-1") == 0) only_set = 0;
   }
   const auto runs = [only](const char* kind) { return only == nullptr || std::strcmp(only, kind) == 0; };
   struct Row {
     const char* name;
     hfsim::Profile profile;
     double snr;
-    Counts c;
+    Counts c[2];  // per receiver (known stations, first contact), seed set 1
   };
   // Seed set 1 (the default seeds) runs every row; sets 2 and 3 (the seeds
-  // 100000 and 200000 further on) the rows that count false lines.
+  // 100000 and 200000 further on) and set 4, far from them and never tuned
+  // on, the rows that count false lines. Every row runs twice: for a
+  // receiver that knows the stations and for one that never heard any.
   Row rows[] = {{"poor", hfsim::Profile::kPoorAle, 0, {}},
                 {"poor", hfsim::Profile::kPoorAle, 5, {}},
                 {"awgn", hfsim::Profile::kAwgn, -3, {}},
@@ -762,50 +791,74 @@ int main(int argc, char** argv) {
                 {"poor", hfsim::Profile::kPoorAle, 6, {}},
                 {"awgn", hfsim::Profile::kAwgn, -6, {}},
                 {"awgn", hfsim::Profile::kAwgn, -8, {}}};
-  constexpr int kSeedSets = 3;
-  constexpr uint64_t kSeedSetStep = 100000;
-  // Per seed set: the wrong callers, called lists and texts, of the lines
-  // shown, over CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB.
-  int false_lines[kSeedSets] = {}, false_of[kSeedSets] = {};
-  // Beside them, the lines right in every name, and the call lines of the
-  // right caller that name no called address (a mend must not buy fewer
-  // false lines with fewer right ones).
-  int right_lines[kSeedSets] = {}, no_called[kSeedSets] = {};
-  // Per seed set, over the same rows: soundings whose every word came good,
-  // and those of them shown by no line.
-  int unshown[kSeedSets] = {}, decoded[kSeedSets] = {};
+  constexpr size_t kPoor0Row = 0, kAwgnM8Row = 6;
+  constexpr int kSeedSets = 4;
+  constexpr uint64_t kSetShift[kSeedSets] = {0, 100000, 200000, 43000000};
+  constexpr int kListenerSeedSets = 3;
+  constexpr Receiver kReceivers[] = {Receiver::kKnown, Receiver::kFirstContact};
+  // Per receiver and seed set, over CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB.
+  struct SetCounts {
+    // The wrong callers, called lists and texts, of the lines shown; the
+    // lines naming a caller that was not on the air.
+    int false_lines = 0, false_callers = 0, lines = 0;
+    // Beside them, the lines right in every name, and the call lines of the
+    // right caller that name no called address (a mend must not buy fewer
+    // false lines with fewer right ones).
+    int right_lines = 0, no_called = 0;
+    // Soundings whose every word came good, and those of them no line shows.
+    int unshown = 0, decoded = 0;
+    // Call lines right in every name at CCIR Poor 0 dB and AWGN -8 dB, of
+    // the calls sent there.
+    int right_calls_poor0 = 0, calls_poor0 = 0, right_calls_awgn8 = 0, calls_awgn8 = 0;
+  };
+  SetCounts sets[2][kSeedSets] = {};
   int false_callers = 0;
   int caller_lines = 0;
   const uint64_t base_shift = g_seed_shift;
-  auto print_row = [streams](const Row& r, int set) {
-    std::printf("%s %+.0f dB, seed set %d: %d frames (%d calls, %d soundings) over %d seeds; call lines %d, wrong "
-                "%d, no called address %d; sounding lines %d, wrong %d, soundings reported %d; false callers %d, "
-                "texts %d (none sent)\n",
-                r.name, r.snr, set + 1, r.c.frames, r.c.calls_sent, r.c.sounds_sent, streams, r.c.call_lines,
-                r.c.call_wrong, r.c.call_no_called, r.c.sound_lines, r.c.sound_wrong, r.c.sounds_reported,
-                r.c.false_callers, r.c.texts);
+  auto print_row = [streams](const Row& r, const Counts& c, int set, Receiver receiver) {
+    const int lines = c.call_lines + c.sound_lines;
+    const int wrong = c.call_wrong + c.sound_wrong + c.texts;
+    std::printf("%s %+.0f dB, seed set %d, %s: %d frames (%d calls, %d soundings) over %d seeds; call lines %d, "
+                "right %d, wrong %d, no called address %d; sounding lines %d, wrong %d, soundings reported %d; "
+                "texts %d (none sent); false lines %d of %d (95 %% upper bound %.2f %%), false callers %d "
+                "(%.2f %%), right lines %d\n",
+                r.name, r.snr, set + 1, kReceiverNames[static_cast<int>(receiver)], c.frames, c.calls_sent,
+                c.sounds_sent, streams, c.call_lines, c.call_right, c.call_wrong, c.call_no_called, c.sound_lines,
+                c.sound_wrong, c.sounds_reported, c.texts, wrong, lines, Upper95(wrong, lines), c.false_callers,
+                Upper95(c.false_callers, lines), c.call_right + c.sound_lines - c.sound_wrong);
   };
   if (runs("fading")) {
     for (int set = 0; set < kSeedSets; ++set) {
-      g_seed_shift = base_shift + kSeedSetStep * static_cast<uint64_t>(set);
+      g_seed_shift = base_shift + kSetShift[set];
       for (size_t i = 0; i < std::size(rows); ++i) {
         const bool counts_false = i == 0 || i >= 3;
-        if (set > 0 && !counts_false) continue;
-        Row r = rows[i];
-        r.c = {};
-        RunProfile(r.profile, r.snr, streams, r.c, g_verbose, g_dump);
-        print_row(r, set);
-        if (set == 0) rows[i] = r;
-        if (counts_false) {
-          false_lines[set] += r.c.call_wrong + r.c.sound_wrong + r.c.texts;
-          false_of[set] += r.c.call_lines + r.c.sound_lines;
-          right_lines[set] += r.c.call_lines - r.c.call_wrong - r.c.call_no_called + r.c.sound_lines - r.c.sound_wrong;
-          no_called[set] += r.c.call_no_called;
-          unshown[set] += r.c.sounds_decoded_unshown;
-          decoded[set] += r.c.sounds_decoded;
+        if ((set > 0 && !counts_false) || (only_row >= 0 && static_cast<size_t>(only_row) != i) ||
+            (only_set >= 0 && set != only_set))
+          continue;
+        for (Receiver receiver : kReceivers) {
+          if (only_first_contact && receiver != Receiver::kFirstContact) continue;
+          const int ri = static_cast<int>(receiver);
+          Counts c;
+          RunProfile(rows[i].profile, rows[i].snr, receiver, streams, c, g_verbose, g_dump);
+          print_row(rows[i], c, set, receiver);
+          if (set == 0) rows[i].c[ri] = c;
+          if (counts_false) {
+            SetCounts& t = sets[ri][set];
+            t.false_lines += c.call_wrong + c.sound_wrong + c.texts;
+            t.false_callers += c.false_callers;
+            t.lines += c.call_lines + c.sound_lines;
+            t.right_lines += c.call_right + c.sound_lines - c.sound_wrong;
+            t.no_called += c.call_no_called;
+            t.unshown += c.sounds_decoded_unshown;
+            t.decoded += c.sounds_decoded;
+            if (i == kPoor0Row) t.right_calls_poor0 += c.call_right, t.calls_poor0 += c.calls_sent;
+            if (i == kAwgnM8Row) t.right_calls_awgn8 += c.call_right, t.calls_awgn8 += c.calls_sent;
+          }
+          if (receiver == Receiver::kKnown) {
+            false_callers += set == 0 ? c.false_callers : 0;
+            caller_lines += set == 0 ? c.call_lines + c.sound_lines : 0;
+          }
         }
-        false_callers += set == 0 ? r.c.false_callers : 0;
-        caller_lines += set == 0 ? r.c.call_lines + r.c.sound_lines : 0;
       }
     }
     g_seed_shift = base_shift;
@@ -822,8 +875,8 @@ int main(int argc, char** argv) {
     int& lost = listener_lost;
     int& good = listener_whole;
     int& wrong = listener_wrong;
-    for (int set = 0; set < kSeedSets; ++set) {
-      g_seed_shift = base_shift + kSeedSetStep * static_cast<uint64_t>(set);
+    for (int set = 0; set < kListenerSeedSets; ++set) {
+      g_seed_shift = base_shift + kSetShift[set];
       int ks = 0, ns = 0;
       for (double snr : snrs) {
         ListenerCounts lc;
@@ -888,21 +941,26 @@ int main(int argc, char** argv) {
   }
 
   if (runs("fading")) {
-    int wrong = 0;
-    int lines = 0;
-    for (const Row& r : rows) {
-      wrong += r.c.call_wrong + r.c.sound_wrong;
-      lines += r.c.call_lines + r.c.sound_lines;
+    for (Receiver receiver : kReceivers) {
+      const int ri = static_cast<int>(receiver);
+      const char* tag = receiver == Receiver::kKnown ? "" : "_first_contact";
+      int wrong = 0;
+      int lines = 0;
+      for (const Row& r : rows) {
+        wrong += r.c[ri].call_wrong + r.c[ri].sound_wrong;
+        lines += r.c[ri].call_lines + r.c[ri].sound_lines;
+      }
+      const Counts& p0 = rows[kPoor0Row].c[ri];
+      std::printf("poor_0db_call_lines_shown%s: %d lines\n", tag, p0.call_lines);
+      std::printf("poor_0db_call_lines_wrong%s: %d lines (of %d shown, %d calls sent)\n", tag, p0.call_wrong,
+                  p0.call_lines, p0.calls_sent);
+      std::printf("poor_0db_sounding_lines_shown%s: %d lines\n", tag, p0.sound_lines);
+      std::printf("poor_0db_soundings_reported%s: %d soundings (of %d sent)\n", tag, p0.sounds_reported,
+                  p0.sounds_sent);
+      std::printf("awgn_m3db_soundings_reported%s: %d soundings (of %d sent)\n", tag,
+                  rows[2].c[ri].sounds_reported, rows[2].c[ri].sounds_sent);
+      std::printf("report_lines_wrong%s: %d lines (of %d shown)\n", tag, wrong, lines);
     }
-    std::printf("poor_0db_call_lines_shown: %d lines\n", rows[0].c.call_lines);
-    std::printf("poor_0db_call_lines_wrong: %d lines (of %d shown, %d calls sent)\n", rows[0].c.call_wrong,
-                rows[0].c.call_lines, rows[0].c.calls_sent);
-    std::printf("poor_0db_sounding_lines_shown: %d lines\n", rows[0].c.sound_lines);
-    std::printf("poor_0db_soundings_reported: %d soundings (of %d sent)\n", rows[0].c.sounds_reported,
-                rows[0].c.sounds_sent);
-    std::printf("awgn_m3db_soundings_reported: %d soundings (of %d sent)\n", rows[2].c.sounds_reported,
-                rows[2].c.sounds_sent);
-    std::printf("report_lines_wrong: %d lines (of %d shown)\n", wrong, lines);
   }
   if (runs("close")) {
     std::printf("close_frames_heard_10db: %d of %d\n", new_rows[0].close.heard, new_rows[0].close.frames);
@@ -921,23 +979,41 @@ int main(int argc, char** argv) {
   }
   std::printf("false_callers: %d of %d\n", false_callers, caller_lines);
   if (runs("fading")) {
-    int k = 0, n = 0;
-    for (int set = 0; set < kSeedSets; ++set) {
-      std::printf("false_lines_set%d: %d of %d (95 %% upper bound %.2f %%); right lines %d, no called address %d\n",
-                  set + 1, false_lines[set], false_of[set], Upper95(false_lines[set], false_of[set]),
-                  right_lines[set], no_called[set]);
-      k += false_lines[set];
-      n += false_of[set];
+    for (Receiver receiver : kReceivers) {
+      const int ri = static_cast<int>(receiver);
+      const char* tag = receiver == Receiver::kKnown ? "known" : "first_contact";
+      SetCounts all;
+      for (int set = 0; set < kSeedSets; ++set) {
+        const SetCounts& t = sets[ri][set];
+        std::printf("false_lines_%s_set%d: %d of %d (95 %% upper bound %.2f %%); false callers %d (95 %% upper "
+                    "bound %.2f %%); right lines %d, no called address %d\n",
+                    tag, set + 1, t.false_lines, t.lines, Upper95(t.false_lines, t.lines), t.false_callers,
+                    Upper95(t.false_callers, t.lines), t.right_lines, t.no_called);
+        all.false_lines += t.false_lines;
+        all.false_callers += t.false_callers;
+        all.lines += t.lines;
+        all.right_lines += t.right_lines;
+        all.unshown += t.unshown;
+        all.decoded += t.decoded;
+        all.right_calls_poor0 += t.right_calls_poor0;
+        all.calls_poor0 += t.calls_poor0;
+        all.right_calls_awgn8 += t.right_calls_awgn8;
+        all.calls_awgn8 += t.calls_awgn8;
+      }
+      std::printf("false_lines_%s: %d of %d (95 %% upper bound %.2f %%); right lines %d\n", tag, all.false_lines,
+                  all.lines, Upper95(all.false_lines, all.lines), all.right_lines);
+      std::printf("false_callers_%s: %d of %d (95 %% upper bound %.2f %%)\n", tag, all.false_callers, all.lines,
+                  Upper95(all.false_callers, all.lines));
+      for (int poor = 1; poor >= 0; --poor) {
+        std::printf("right_calls_%s_%s: %d of %d calls (sets 1-4:", tag, poor ? "poor_0db" : "awgn_m8db",
+                    poor ? all.right_calls_poor0 : all.right_calls_awgn8, poor ? all.calls_poor0 : all.calls_awgn8);
+        for (int set = 0; set < kSeedSets; ++set)
+          std::printf(" %d", poor ? sets[ri][set].right_calls_poor0 : sets[ri][set].right_calls_awgn8);
+        std::printf(")\n");
+      }
+      std::printf("soundings_decoded_but_unshown_%s: %d of %d (95 %% upper bound %.2f %%)\n", tag, all.unshown,
+                  all.decoded, Upper95(all.unshown, all.decoded));
     }
-    std::printf("false_lines: %d of %d (95 %% upper bound %.2f %%)\n", k, n, Upper95(k, n));
-    int ku = 0, nd = 0;
-    for (int set = 0; set < kSeedSets; ++set) {
-      std::printf("soundings_decoded_but_unshown_set%d: %d of %d (95 %% upper bound %.2f %%)\n", set + 1,
-                  unshown[set], decoded[set], Upper95(unshown[set], decoded[set]));
-      ku += unshown[set];
-      nd += decoded[set];
-    }
-    std::printf("soundings_decoded_but_unshown: %d of %d (95 %% upper bound %.2f %%)\n", ku, nd, Upper95(ku, nd));
     std::printf("frame_line_latency_max: %.2f s (over %d lines, noise after each frame)\n", g_latency_max,
                 g_latency_lines);
   }
