@@ -473,6 +473,10 @@ uint32_t continuing_after_ending = kPreambleData;
 // of it was on the air in the slot. The second slot's word may only have
 // been the address's too, had the first gone on it: it takes less.
 constexpr int kNoWordDistance = 47;
+// A slot whose copies disagree as much as noise's mostly do takes a little
+// less.
+constexpr int kNoiseLikeVotes = 35;
+constexpr int kNoiseLikeNoWordDistance = 43;
 constexpr int kNoSecondWordDistance = 40;
 constexpr int kClearlyNoWordDistance = 52;
 
@@ -491,7 +495,8 @@ bool SlotsAfterEndingFree() {
   if (slots_after_ending == 0) return no_signal_after_frame;
   if (votes_after_ending[0] <= kNoSignalVotes) return false;
   if (slots_after_ending == 1 && !(next_frame_began || no_signal_after_frame)) return false;
-  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, kNoWordDistance)) return false;
+  const int distance = votes_after_ending[0] >= kNoiseLikeVotes ? kNoiseLikeNoWordDistance : kNoWordDistance;
+  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance)) return false;
   // Silence, or bits as far from the address's words as noise's mostly lie,
   // in the slot just after: the transmission ended there, whatever comes in
   // the next slot (the next transmission, often).
@@ -504,8 +509,9 @@ bool SlotsAfterEndingFree() {
 // The slot just after the ending address held no word of it, the one after
 // that a signal.
 bool OnlyTheSecondSlotHeldASignal() {
+  const int distance = votes_after_ending[0] >= kNoiseLikeVotes ? kNoiseLikeNoWordDistance : kNoWordDistance;
   return slots_after_ending == 2 && !SlotsAfterEndingFree() && votes_after_ending[0] > kNoSignalVotes &&
-         HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, kNoWordDistance);
+         HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance);
 }
 
 void NoteSlotAfterEnding(const RxWordRecord& r) {
@@ -985,13 +991,15 @@ WordVerdict Judge(const RxWordRecord& record) {
   if (state < kRxCommand && record.golay_errors > 0 && AlePreamble(record.word) == kPreambleCmd &&
       !IsKnownCommandWord(record.word) && !sure_command)
     return WordVerdict::kSkipped;
-  // So is one that would open a text there and needed corrections or lies
-  // near the loose limits, while the address before it may go on: the
+  // So is one that would open a text there and lies near the loose limits,
+  // or needed corrections while the address before it may go on: the
   // address words after it would be shown as a message that was never sent.
   // After an address its own words end ("@?@", fill, 15 characters) no word
-  // of it follows: the word opens the frame's text (an allcall's AMD).
+  // of it follows: a word clear of those limits opens the frame's text (an
+  // allcall's AMD). One near them there is most often the address's next
+  // copy miscorrected.
   if (state < kRxCommand && AlePreamble(record.word) == kPreambleCmd && OpensText(record.word) &&
-      ((record.golay_errors > 0 && !sure_command) || IsMarginal(record)) && !IsCompleteByStructure())
+      ((record.golay_errors > 0 && !sure_command && !IsCompleteByStructure()) || IsMarginal(record)))
     return WordVerdict::kSkipped;
   // A word that needed Golay corrections and does not fit where the frame
   // stands is most likely a miscorrected one, as a fade leaves them.

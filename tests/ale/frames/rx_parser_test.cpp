@@ -859,10 +859,10 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
       {"that known station whole", call({clean(W(kPreambleTis, "CRO")), clean(W(kPreambleData, "NPR")), noise, noise}),
        "@@", "[TO ][HIJKLMNO       ][TIS][CRONPR "},
       // (The seeds of bench/rx_report_lines with -s 1, 3, 4.)
-      {"1/105001: a known station's first word, then a word from a signal of another preamble",
+      {"1/105001: a longer address's first word, then a word from a signal of another preamble",
        call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleFrom, 'l', 'e', 'F'), 0, 22, 3}, noise}, false),
        "[TIS][ABC ", ""},
-      {"1/5041: a known station's first word, its last word bad in the slot after the next",
+      {"1/5041: a longer address's first word, its last word bad in the slot after the next",
        call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleData, 'F', 1, 2), 1, 34, 4},
              {W(kPreambleRep, "G@@"), 1, 38, 3}}),
        "[TIS][ABC ", ""},
@@ -1150,21 +1150,24 @@ TEST_F(RxParser, ATextMissingAWordIsShownWithTheGapMarked) {
 // address before it is complete by its own words ("@?@" is), so no word of
 // it can follow. After an address that may go on, it is skipped
 // (NamesNeverSentAreNotShown: the called address's own words after a
-// miscorrected CMD).
+// miscorrected CMD); so is one near the loose limits after any address: at
+// AWGN -8 dB a TO word of USMANQ7's next copy, miscorrected into a CMD
+// word, showed that copy as a text never sent (-s 200000, seed 205173).
 TEST_F(RxParser, AnAllcallsTextOpenedByACorrectedCommandWordIsShown) {
   struct Case {
     const char* name;
     Word command;
-    const char* shown;
+    bool shown;
   } cases[] = {
-      {"one correction, copies disagreeing", {W(kPreambleCmd, "HEL"), 0, 14, 1}, "[AMD]HELLO ALL"},
-      {"two corrections", {W(kPreambleCmd, "HEL"), 0, 8, 2}, "[AMD]HELLO ALL"},
-      {"near the loose limits", {W(kPreambleCmd, "HEL"), 0, 23, 3}, "[AMD]~~~LO ALL (incomplete)"},
+      {"one correction, copies disagreeing", {W(kPreambleCmd, "HEL"), 0, 14, 1}, true},
+      {"two corrections", {W(kPreambleCmd, "HEL"), 0, 8, 2}, true},
+      {"near the loose limits", {W(kPreambleCmd, "HEL"), 0, 23, 3}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int before = front_.CountContaining(c.shown);
-    const int allcalls = front_.CountContaining("[TO ][@?@            ][TWS][KWX57");
+    const int texts = front_.CountContaining("[AMD]");
+    const int hello = front_.CountContaining("[AMD]HELLO ALL");
+    const int before = front_.CountContaining("[TO ][@?@            ][TWS][KWX57          ][AL0] BER");
     HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
     for (int i = 0; i < 4; ++i) FeedScored(W(kPreambleTo, "@?@"), 0, 4, 0);
     FeedScored(c.command.word, c.command.bad, c.command.votes, c.command.golay);
@@ -1172,8 +1175,12 @@ TEST_F(RxParser, AnAllcallsTextOpenedByACorrectedCommandWordIsShown) {
                           Clean(W(kPreambleData, "57@"))})
       FeedScored(w.word, w.bad, w.votes, w.golay);
     EndFrame();
-    EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
-    EXPECT_EQ(front_.CountContaining("[TO ][@?@            ][TWS][KWX57") - allcalls, 1);
+    EXPECT_EQ(front_.CountContaining("[AMD]HELLO ALL") - hello, c.shown ? 1 : 0);
+    if (c.shown) {
+      EXPECT_EQ(front_.CountContaining("[TO ][@?@            ][TWS][KWX57          ][AL0] BER") - before, 1);
+    } else {
+      EXPECT_EQ(front_.CountContaining("[AMD]"), texts);
+    }
   }
 }
 
