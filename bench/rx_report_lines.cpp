@@ -237,98 +237,112 @@ std::vector<ComposedFrame> ComposePool() {
   return pool;
 }
 
-void RunProfile(hfsim::Profile profile, double snr, Receiver receiver, int streams, Counts& c, bool verbose,
-                bool dump) {
+// Each stream's audio is made once and heard by each receiver asked for
+// (counts[0] known stations, counts[1] first contact), each set up afresh
+// for the stream: the callers a stream before added to the book are no
+// longer new.
+void RunProfile(hfsim::Profile profile, double snr, const std::vector<Receiver>& receivers, int streams,
+                Counts (&counts)[2], bool verbose, bool dump) {
   const std::vector<ComposedFrame> pool = ComposePool();
   for (int k = 0; k < streams; ++k) {
-    // A receiver of first contact hears each stream with an empty book: the
-    // callers a stream before added to it are no longer new.
-    if (receiver == Receiver::kFirstContact) SetUpReceiver(receiver);
     const uint64_t seed = g_seed_shift + 5000 + static_cast<uint64_t>(k);
     std::vector<const ComposedFrame*> frames;
     for (int i = 0; i < 3; ++i) frames.push_back(&pool[(static_cast<size_t>(k) * 3 + static_cast<size_t>(i)) % pool.size()]);
-    for (const ComposedFrame* f : frames) (f->to.empty() ? c.sounds_sent : c.calls_sent) += 1;
-    c.frames += 3;
     hfsim::ChannelParams p = hfsim::ProfileParams(profile, kAirSampleRate);
     p.snr_db = snr;
     const StreamAudio audio = MakeStreamAudio(frames, p, seed);
-    RxHooks hooks;
-    std::vector<std::string> sound_callers;
-    std::vector<TraceLine> trace;
-    hooks.word = [&](const RxWordRecord& r) { trace.push_back({r, RxParserTakesWord(r), ""}); };
-    hooks.event = [&](EventId e, int target) {
-      const bool sounding = target == 0 && (e == EV_RX_THIS_WAS_SOUND || e == EV_RX_THIS_IS_SOUND);
-      if (sounding) sound_callers.push_back(GetRxCallerAddress());
-      if (sounding || target == 1) {
-        // From the end of the last frame of this caller that had begun (a
-        // line may come before the end: a sounding's last copies add nothing).
-        const std::string caller = GetRxCallerAddress();
-        const size_t at = ReceivePosition() + ToneDetector::kBlockSamples;
-        for (size_t i = frames.size(); i-- > 0;) {
-          if (frames[i]->from != caller || audio.ends[i] - frames[i]->audio.size() > at) continue;
-          const double late = std::max(0.0, (static_cast<double>(at) - static_cast<double>(audio.ends[i])) / kAirSampleRate);
-          g_latency_max = std::max(g_latency_max, late);
-          if (late > 1.0 && verbose)
-            std::printf("  seed %llu: line of %s %.2f s after its frame\n", (unsigned long long)seed, caller.c_str(), late);
-          ++g_latency_lines;
-          break;
+    for (Receiver receiver : receivers) {
+      Counts& c = counts[static_cast<int>(receiver)];
+      SetUpReceiver(receiver);
+      for (const ComposedFrame* f : frames) (f->to.empty() ? c.sounds_sent : c.calls_sent) += 1;
+      c.frames += 3;
+      RxHooks hooks;
+      std::vector<std::string> sound_callers;
+      std::vector<TraceLine> trace;
+      hooks.word = [&](const RxWordRecord& r) { trace.push_back({r, RxParserTakesWord(r), ""}); };
+      hooks.event = [&](EventId e, int target) {
+        const bool sounding = target == 0 && (e == EV_RX_THIS_WAS_SOUND || e == EV_RX_THIS_IS_SOUND);
+        if (sounding) sound_callers.push_back(GetRxCallerAddress());
+        if (sounding || target == 1) {
+          // From the end of the last frame of this caller that had begun (a
+          // line may come before the end: a sounding's last copies add nothing).
+          const std::string caller = GetRxCallerAddress();
+          const size_t at = ReceivePosition() + ToneDetector::kBlockSamples;
+          for (size_t i = frames.size(); i-- > 0;) {
+            if (frames[i]->from != caller || audio.ends[i] - frames[i]->audio.size() > at) continue;
+            const double late = std::max(0.0, (static_cast<double>(at) - static_cast<double>(audio.ends[i])) / kAirSampleRate);
+            g_latency_max = std::max(g_latency_max, late);
+            if (late > 1.0 && verbose)
+              std::printf("  seed %llu: line of %s %.2f s after its frame\n", (unsigned long long)seed, caller.c_str(), late);
+            ++g_latency_lines;
+            break;
+          }
+        }
+        if (!trace.empty()) trace.back().events += (target == 1 ? "M" : "") + std::to_string(static_cast<int>(e)) + " ";
+      };
+      const int wrong_before = c.call_wrong + c.sound_wrong;
+      const int lines_before = c.call_lines + c.sound_lines;
+      const RxRun run = ReceiveAudio(audio.pcm, audio.sent, &hooks);
+      const int texts = CountTextLines(run.console);
+      c.texts += texts;
+      if (verbose && texts > 0) {
+        for (size_t at = run.console.find("[AMD]"); at != std::string::npos; at = run.console.find("[AMD]", at + 1)) {
+          const size_t begin = run.console.rfind('\n', at);
+          const size_t end = run.console.find('\n', at);
+          std::printf("  seed %llu: text line %s\n", (unsigned long long)seed,
+                      run.console.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin + 1)).c_str());
         }
       }
-      if (!trace.empty()) trace.back().events += (target == 1 ? "M" : "") + std::to_string(static_cast<int>(e)) + " ";
-    };
-    const int wrong_before = c.call_wrong + c.sound_wrong;
-    const int lines_before = c.call_lines + c.sound_lines;
-    const RxRun run = ReceiveAudio(audio.pcm, audio.sent, &hooks);
-    c.texts += CountTextLines(run.console);
-    for (const RxReport& r : run.reports) {
-      if (r.target != 1) continue;  // the call lines go to the monitor
-      ++c.call_lines;
-      if (g_all_lines)
-        std::printf("  seed %llu: line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(), r.caller.c_str());
-      bool caller_sent = false;
-      for (const ComposedFrame* f : frames) caller_sent = caller_sent || (!f->to.empty() && f->from == r.caller);
-      if (!SentCaller(frames, r.caller)) ++c.false_callers;
-      if (r.heard.empty() && caller_sent) {
-        ++c.call_no_called;  // names nothing that was not sent, but not whom it called
-      } else if (!KnownFrom(frames, r.caller, r.heard, false)) {
-        ++c.call_wrong;
-        if (verbose) std::printf("  seed %llu: call line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(),
-                                 r.caller.c_str());
-      } else {
-        ++c.call_right;
+      for (const RxReport& r : run.reports) {
+        if (r.target != 1) continue;  // the call lines go to the monitor
+        ++c.call_lines;
+        if (g_all_lines)
+          std::printf("  seed %llu: line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(), r.caller.c_str());
+        bool caller_sent = false;
+        for (const ComposedFrame* f : frames) caller_sent = caller_sent || (!f->to.empty() && f->from == r.caller);
+        if (!SentCaller(frames, r.caller)) ++c.false_callers;
+        if (r.heard.empty() && caller_sent) {
+          ++c.call_no_called;  // names nothing that was not sent, but not whom it called
+        } else if (!KnownFrom(frames, r.caller, r.heard, false)) {
+          ++c.call_wrong;
+          if (verbose) std::printf("  seed %llu: call line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(),
+                                   r.caller.c_str());
+        } else {
+          ++c.call_right;
+        }
       }
-    }
-    // Soundings reported, per sounding station at most as many as it sent: a
-    // sounding heard as two frames may give two lines.
-    std::set<std::string> sounders;
-    for (const ComposedFrame* f : frames)
-      if (f->to.empty()) sounders.insert(f->from);
-    for (const std::string& who : sounders) {
-      int sent_of = 0, lines_of = 0;
-      for (const ComposedFrame* f : frames) sent_of += f->to.empty() && f->from == who ? 1 : 0;
-      for (const std::string& s : sound_callers) lines_of += s == who ? 1 : 0;
-      c.sounds_reported += lines_of < sent_of ? lines_of : sent_of;
-      int decoded_of = 0;
-      for (const ComposedFrame* f : frames) decoded_of += f->to.empty() && f->from == who && AllWordsArrived(run, *f);
-      c.sounds_decoded += decoded_of;
-      c.sounds_decoded_unshown += std::max(0, decoded_of - lines_of);
-      if (verbose && decoded_of > lines_of)
-        std::printf("  seed %llu: sounding of %s decoded, not shown\n", (unsigned long long)seed, who.c_str());
-    }
-    for (const std::string& s : sound_callers) {
-      ++c.sound_lines;
-      if (!SentCaller(frames, s)) ++c.false_callers;
-      if (g_all_lines) std::printf("  seed %llu: sounding [%s]\n", (unsigned long long)seed, s.c_str());
-      if (!KnownFrom(frames, s, "", true)) {
-        ++c.sound_wrong;
-        if (verbose) std::printf("  seed %llu: sounding line [%s]\n", (unsigned long long)seed, s.c_str());
+      // Soundings reported, per sounding station at most as many as it sent: a
+      // sounding heard as two frames may give two lines.
+      std::set<std::string> sounders;
+      for (const ComposedFrame* f : frames)
+        if (f->to.empty()) sounders.insert(f->from);
+      for (const std::string& who : sounders) {
+        int sent_of = 0, lines_of = 0;
+        for (const ComposedFrame* f : frames) sent_of += f->to.empty() && f->from == who ? 1 : 0;
+        for (const std::string& s : sound_callers) lines_of += s == who ? 1 : 0;
+        c.sounds_reported += lines_of < sent_of ? lines_of : sent_of;
+        int decoded_of = 0;
+        for (const ComposedFrame* f : frames) decoded_of += f->to.empty() && f->from == who && AllWordsArrived(run, *f);
+        c.sounds_decoded += decoded_of;
+        c.sounds_decoded_unshown += std::max(0, decoded_of - lines_of);
+        if (verbose && decoded_of > lines_of)
+          std::printf("  seed %llu: sounding of %s decoded, not shown\n", (unsigned long long)seed, who.c_str());
       }
-    }
-    const bool wrong = c.call_wrong + c.sound_wrong > wrong_before;
-    const bool missing = c.call_lines + c.sound_lines - lines_before < 3;
-    if ((dump && (wrong || missing)) || static_cast<long long>(seed) == g_trace_seed || g_trace_all) {
-      std::printf("  seed %llu: %s\n", (unsigned long long)seed, wrong ? "wrong line" : missing ? "missing line" : "traced");
-      PrintTrace(frames, trace);
+      for (const std::string& s : sound_callers) {
+        ++c.sound_lines;
+        if (!SentCaller(frames, s)) ++c.false_callers;
+        if (g_all_lines) std::printf("  seed %llu: sounding [%s]\n", (unsigned long long)seed, s.c_str());
+        if (!KnownFrom(frames, s, "", true)) {
+          ++c.sound_wrong;
+          if (verbose) std::printf("  seed %llu: sounding line [%s]\n", (unsigned long long)seed, s.c_str());
+        }
+      }
+      const bool wrong = c.call_wrong + c.sound_wrong > wrong_before;
+      const bool missing = c.call_lines + c.sound_lines - lines_before < 3;
+      if ((dump && (wrong || missing)) || static_cast<long long>(seed) == g_trace_seed || g_trace_all) {
+        std::printf("  seed %llu: %s\n", (unsigned long long)seed, wrong ? "wrong line" : missing ? "missing line" : "traced");
+        PrintTrace(frames, trace);
+      }
     }
   }
 }
@@ -835,11 +849,14 @@ int main(int argc, char** argv) {
         if ((set > 0 && !counts_false) || (only_row >= 0 && static_cast<size_t>(only_row) != i) ||
             (only_set >= 0 && set != only_set))
           continue;
-        for (Receiver receiver : kReceivers) {
-          if (only_first_contact && receiver != Receiver::kFirstContact) continue;
+        std::vector<Receiver> receivers;
+        for (Receiver receiver : kReceivers)
+          if (!only_first_contact || receiver == Receiver::kFirstContact) receivers.push_back(receiver);
+        Counts counts[2];
+        RunProfile(rows[i].profile, rows[i].snr, receivers, streams, counts, g_verbose, g_dump);
+        for (Receiver receiver : receivers) {
           const int ri = static_cast<int>(receiver);
-          Counts c;
-          RunProfile(rows[i].profile, rows[i].snr, receiver, streams, c, g_verbose, g_dump);
+          const Counts& c = counts[ri];
           print_row(rows[i], c, set, receiver);
           if (set == 0) rows[i].c[ri] = c;
           if (counts_false) {
