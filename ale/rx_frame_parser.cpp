@@ -482,6 +482,32 @@ constexpr int kClearlyNoWordDistance = 52;
 
 bool HoldsNoAddressWord(const RxWordRecord& r, uint32_t preamble, int distance);
 
+// Every word the frame took came well clear of the limits: no fade came
+// near them.
+constexpr int kStrongFrameVotes = 12;
+bool FrameCameStrong() { return worst_votes <= kStrongFrameVotes && worst_golay <= 1; }
+
+int NoWordDistanceAfterEnding() {
+  return votes_after_ending[0] >= kNoiseLikeVotes ? kNoiseLikeNoWordDistance : kNoWordDistance;
+}
+
+// The slot just after the ending address lies near some word that could have
+// gone on it, as noise's bits do one time in twelve: after a frame whose
+// every word came clear of any fade that slot takes less where the slot
+// after it lies as far from the address's next word as noise mostly does (a
+// fade that took the last word leaves the word after it near its own code
+// too), or where word sync was lost with the acquisition judging the two
+// slots after the frame free of a signal; else that share of callers without
+// fill goes unnamed however strong.
+bool StrongFrameEndedNearAWord() {
+  if (!FrameCameStrong()) return false;
+  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, kNoSecondWordDistance)) return false;
+  if (slots_after_ending < 2) return no_signal_after_frame;
+  const uint32_t next = continuing_after_ending == kPreambleRep ? kPreambleData : kPreambleRep;
+  return HoldsNoAddressWord(slot_after_ending[1], next, kNoWordDistance) &&
+         HoldsNoAddressWord(slot_after_ending[1], continuing_after_ending, kNoWordDistance);
+}
+
 // The slots after the ending address held no word of it: the transmission
 // ended with the address, and no fade took a last word of it. The slot just
 // after it must disagree as noise does (as the acquisition judges a slot
@@ -495,8 +521,8 @@ bool SlotsAfterEndingFree() {
   if (slots_after_ending == 0) return no_signal_after_frame;
   if (votes_after_ending[0] <= kNoSignalVotes) return false;
   if (slots_after_ending == 1 && !(next_frame_began || no_signal_after_frame)) return false;
-  const int distance = votes_after_ending[0] >= kNoiseLikeVotes ? kNoiseLikeNoWordDistance : kNoWordDistance;
-  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance)) return false;
+  const int distance = NoWordDistanceAfterEnding();
+  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance)) return StrongFrameEndedNearAWord();
   // Silence, or bits as far from the address's words as noise's mostly lie,
   // in the slot just after: the transmission ended there, whatever comes in
   // the next slot (the next transmission, often).
@@ -509,7 +535,7 @@ bool SlotsAfterEndingFree() {
 // The slot just after the ending address held no word of it, the one after
 // that a signal.
 bool OnlyTheSecondSlotHeldASignal() {
-  const int distance = votes_after_ending[0] >= kNoiseLikeVotes ? kNoiseLikeNoWordDistance : kNoWordDistance;
+  const int distance = NoWordDistanceAfterEnding();
   return slots_after_ending == 2 && !SlotsAfterEndingFree() && votes_after_ending[0] > kNoSignalVotes &&
          HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance);
 }
@@ -795,9 +821,12 @@ bool IsMarginal(const RxWordRecord& r) {
   return r.disagreements > GetFrameVotes() - kMarginVotes || (errors > 0 && r.golay_errors >= errors);
 }
 
+// A word that needed as many corrections as a good word may have is
+// miscorrected often, unless its copies agreed as a strong signal's do: then
+// hardly any of its bits came wrong from the vote.
 bool MayBeMiscorrected(const RxWordRecord& r) {
   const int errors = GetFrameErrors();
-  return r.bad || (errors > 0 && r.golay_errors >= errors);
+  return r.bad || (errors > 0 && r.golay_errors >= errors && r.disagreements > kStrongFrameVotes);
 }
 
 // Of a word decoded from noise, about 36 of the 48 positions disagree (the

@@ -944,6 +944,65 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
   ExpectLines(cases, "[TIS]");
 }
 
+// The end of a caller without fill after a frame that came strong in every
+// word: the slot after it disagrees as noise does, its bits a little nearer
+// a word that could go on the address than noise's mostly lie (as noise's do
+// one time in twelve), the slot after that far from any: the transmission
+// ended, and the caller is named (at +20 dB such callers were lost so). Where
+// a fade came near the frame's words the slot may have held a faded last
+// word: no line. A caller's word of three corrections whose copies agreed as
+// a strong signal's do came right.
+TEST_F(RxParser, AStrongFramesCallerIsNamedOverNearNoise) {
+  const Words hijklmno = {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")};
+  struct Case {
+    const char* name;
+    bool faded;             // a fade came near the limits in a called word
+    std::vector<Word> caller;
+    bool near_noise;        // the slot after the caller lies near a DATA word
+    const char* shown;      // the line's caller, "" for none
+  };
+  const Case cases[] = {
+      {"a strong frame, noise near a word after its caller", false, {Clean(W(kPreambleTis, "BBB"))}, true,
+       "[TIS][BBB "},
+      {"a faded frame, the same slot after", true, {Clean(W(kPreambleTis, "BBB"))}, true, ""},
+      {"a faded frame, noise far from any word after", true, {Clean(W(kPreambleTis, "BBB"))}, false, "[TIS][BBB "},
+      {"a caller's word of three corrections, its copies agreeing", false,
+       {Clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "EEN"), 0, 10, 3}, Clean(W(kPreambleRep, "Q2@"))}, false,
+       "[TIS][SHAEENQ2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRxParser();
+    const int before = c.shown[0] != '\0' ? front_.CountContaining(c.shown) : 0;
+    const int lines_before = front_.CountContaining("[TIS]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int copy = 0; copy < 2; ++copy)
+      for (uint32_t w : hijklmno) FeedScored(w, 0, 4, 0);
+    if (c.faded) FeedScored(W(kPreambleTo, "HIJ"), 0, 20, 2);
+    FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
+    for (const Word& w : c.caller) FeedScored(w.word, w.bad, w.votes, w.golay);
+    RxWordRecord r{};
+    r.bad = 1;
+    r.quality = 1.0;
+    r.disagreements = 36;
+    r.golay_errors = 4;
+    r.word = W(kPreambleData, "QRS") & 0xFFFFFF;
+    if (c.near_noise) {  // the word's code with 42 of its 144 bits wrong
+      CodeWordBits(r.word, r.raw_bits);
+      for (int p = 0; p < 42; ++p) r.raw_bits[p + 49 * (p % 3)] ^= 1;
+    } else {
+      FillRawBits(r, true);
+    }
+    ParseRxWord(r);
+    FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    if (c.shown[0] != '\0')
+      EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
+    else
+      EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 0);
+  }
+}
+
 // A word near the loose limits that begins another ending address after a
 // sounding's last copy (noise, most often) holds no slot: the frame ends, and
 // its line comes, with the first bad word after it (bench/rx_report_lines

@@ -1,12 +1,9 @@
 // A third station listening to a link between two others on one simulated
 // channel (tools/hfchannel, +20 dB AWGN, noise after every frame): AAA
-// calls BBBB, they link, and BBBB clears (an address its fill ends, shown
-// whole by its own words: a caller that no fill ends is named only where the
-// slot after it holds no word of it, and noise lies near one now and then).
-// CCC, with listen calls on, shows the clear's line as the frame ends: about
-// when AAA, the station cleared, shows it (AAA at the word after the frame's
-// last, CCC a word later, 0.4 s after AAA when measured), never when the
-// next frame comes on the air.
+// calls BBB, they link, and BBB clears. CCC, with listen calls on, shows
+// the clear's line as the frame ends: about when AAA, the station cleared,
+// shows it (AAA at the word after the frame's last, CCC a word later, 0.4 s
+// after AAA when measured), never when the next frame comes on the air.
 // Real time, about 20 s.
 #include <gtest/gtest.h>
 
@@ -51,19 +48,18 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 TEST_F(ListenerLinesEndToEnd, ALinkClearIsShownAsItEnds) {
   stations_.reserve(3);
-  names_ = {"AAA", "BBBB", "CCC"};
   Station& a = AddStation("AAA", {});
-  Station& b = AddStation("BBBB", {});
+  Station& b = AddStation("BBB", {});
   Station& c = AddStation("CCC", {});
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  ASSERT_TRUE(CallLinks(a, "CALL BBBB", {{&a, "[LINKED  ][BBBB "}, {&b, "[LINKED  ][AAA "}}, 40));
+  ASSERT_TRUE(CallLinks(a, "CALL BBB", {{&a, "[LINKED  ][BBB "}, {&b, "[LINKED  ][AAA "}}, 40));
   std::this_thread::sleep_for(std::chrono::seconds(2));
 
   b.process.Send("CLEAR AAA");
-  const Clock::time_point cleared = SeenAt(a, "[CLEARED ][BBBB ", 30);
+  const Clock::time_point cleared = SeenAt(a, "[CLEARED ][BBB ", 30);
   ASSERT_NE(cleared, Clock::time_point{});
-  const Clock::time_point shown = SeenAt(c, "[TWS][BBBB ", 15);
-  ASSERT_NE(shown, Clock::time_point{}) << "CCC did not show BBBB's clear within 15 s of its end";
+  const Clock::time_point shown = SeenAt(c, "[TWS][BBB ", 15);
+  ASSERT_NE(shown, Clock::time_point{}) << "CCC did not show BBB's clear within 15 s of its end";
   // A bound with room for a loaded machine; a line held for the next frame
   // comes tens of seconds late or not at all.
   EXPECT_LT(Seconds(shown - cleared), 3.0);
