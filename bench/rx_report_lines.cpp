@@ -46,13 +46,17 @@
 // tell the streams a change acted in from those whose words moved), -n N runs
 // N streams instead of 240, -s N shifts every stream's seed by N (another
 // seed set), -o ROW runs that fading row alone, -f the receiver of first
-// contact alone, -1 seed set 1 alone (to try a change on a few rows).
+// contact alone, -1 seed set 1 alone (to try a change on a few rows). The
+// rows run each in a process of its own, several at once.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <thread>
+#include <type_traits>
 #include <random>
 #include <set>
 #include <string>
@@ -77,6 +81,9 @@
 #include "tools/alesig/air_path.h"
 #include "tools/alesig/station_rx.h"
 #include "tools/channel/hf_channel.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -748,6 +755,86 @@ void RunListener(hfsim::Profile profile, double snr, int streams, ListenerCounts
   }
 }
 
+// Runs each job in a process of its own, several at once (the receive chain
+// keeps its state in one process's globals), and returns each job's result
+// in order with the longest frame-to-line time it saw. A job's own prints
+// (-v, -d) come out as it ends.
+template <class T>
+struct Forked {
+  T value{};
+  double latency_max = 0;
+  int latency_lines = 0;
+};
+template <class T>
+std::vector<T> RunForked(const std::vector<std::function<T()>>& jobs) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const size_t workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency() / 2));
+  std::vector<Forked<T>> out(jobs.size());
+  std::vector<int> fds(jobs.size(), -1);
+  std::vector<pid_t> pids(jobs.size(), -1);
+  auto collect = [&](size_t i) {
+    char* at = reinterpret_cast<char*>(&out[i]);
+    size_t left = sizeof(Forked<T>);
+    while (left > 0) {
+      const ssize_t n = read(fds[i], at, left);
+      if (n <= 0) {
+        std::fprintf(stderr, "rx_report_lines: a job's process ended without its result\n");
+        std::exit(1);
+      }
+      at += n;
+      left -= static_cast<size_t>(n);
+    }
+    close(fds[i]);
+    int status = 0;
+    waitpid(pids[i], &status, 0);
+  };
+  size_t next_to_collect = 0;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (i >= next_to_collect + workers) collect(next_to_collect++);
+    int fd[2];
+    if (pipe(fd) != 0) {
+      std::perror("pipe");
+      std::exit(1);
+    }
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("fork");
+      std::exit(1);
+    }
+    if (pid == 0) {
+      close(fd[0]);
+      g_latency_max = 0;
+      g_latency_lines = 0;
+      Forked<T> r;
+      r.value = jobs[i]();
+      r.latency_max = g_latency_max;
+      r.latency_lines = g_latency_lines;
+      std::fflush(stdout);
+      const char* at = reinterpret_cast<const char*>(&r);
+      size_t left = sizeof r;
+      while (left > 0) {
+        const ssize_t n = write(fd[1], at, left);
+        if (n <= 0) _exit(1);
+        at += n;
+        left -= static_cast<size_t>(n);
+      }
+      _exit(0);
+    }
+    close(fd[1]);
+    fds[i] = fd[0];
+    pids[i] = pid;
+  }
+  while (next_to_collect < jobs.size()) collect(next_to_collect++);
+  std::vector<T> values;
+  for (const Forked<T>& r : out) {
+    g_latency_max = std::max(g_latency_max, r.latency_max);
+    g_latency_lines += r.latency_lines;
+    values.push_back(r.value);
+  }
+  return values;
+}
+
 // Upper end of the 95 % interval of k events in n trials (Clopper-Pearson;
 // 3/n for none), as a percentage.
 double Upper95(int k, int n) {
@@ -842,43 +929,62 @@ int main(int argc, char** argv) {
                 Upper95(c.false_callers, lines), c.call_right + c.sound_lines - c.sound_wrong);
   };
   if (runs("fading")) {
+    std::vector<Receiver> receivers;
+    for (Receiver receiver : kReceivers)
+      if (!only_first_contact || receiver == Receiver::kFirstContact) receivers.push_back(receiver);
+    struct Job {
+      int set;
+      size_t row;
+    };
+    struct Result {
+      Counts counts[2];
+    };
+    std::vector<Job> jobs;
+    std::vector<std::function<Result()>> work;
     for (int set = 0; set < kSeedSets; ++set) {
-      g_seed_shift = base_shift + kSetShift[set];
       for (size_t i = 0; i < std::size(rows); ++i) {
         const bool counts_false = i == 0 || i >= 3;
         if ((set > 0 && !counts_false) || (only_row >= 0 && static_cast<size_t>(only_row) != i) ||
             (only_set >= 0 && set != only_set))
           continue;
-        std::vector<Receiver> receivers;
-        for (Receiver receiver : kReceivers)
-          if (!only_first_contact || receiver == Receiver::kFirstContact) receivers.push_back(receiver);
-        Counts counts[2];
-        RunProfile(rows[i].profile, rows[i].snr, receivers, streams, counts, g_verbose, g_dump);
-        for (Receiver receiver : receivers) {
-          const int ri = static_cast<int>(receiver);
-          const Counts& c = counts[ri];
-          print_row(rows[i], c, set, receiver);
-          if (set == 0) rows[i].c[ri] = c;
-          if (counts_false) {
-            SetCounts& t = sets[ri][set];
-            t.false_lines += c.call_wrong + c.sound_wrong + c.texts;
-            t.false_callers += c.false_callers;
-            t.lines += c.call_lines + c.sound_lines;
-            t.right_lines += c.call_right + c.sound_lines - c.sound_wrong;
-            t.no_called += c.call_no_called;
-            t.unshown += c.sounds_decoded_unshown;
-            t.decoded += c.sounds_decoded;
-            if (i == kPoor0Row) t.right_calls_poor0 += c.call_right, t.calls_poor0 += c.calls_sent;
-            if (i == kAwgnM8Row) t.right_calls_awgn8 += c.call_right, t.calls_awgn8 += c.calls_sent;
-          }
-          if (receiver == Receiver::kKnown) {
-            false_callers += set == 0 ? c.false_callers : 0;
-            caller_lines += set == 0 ? c.call_lines + c.sound_lines : 0;
-          }
+        jobs.push_back({set, i});
+        work.push_back([&, set, i] {
+          g_seed_shift = base_shift + kSetShift[set];
+          Result r;
+          RunProfile(rows[i].profile, rows[i].snr, receivers, streams, r.counts, g_verbose, g_dump);
+          return r;
+        });
+      }
+    }
+    const std::vector<Result> results = RunForked(work);
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      const int set = jobs[j].set;
+      const size_t i = jobs[j].row;
+      const bool counts_false = i == 0 || i >= 3;
+      const Counts (&counts)[2] = results[j].counts;
+      for (Receiver receiver : receivers) {
+        const int ri = static_cast<int>(receiver);
+        const Counts& c = counts[ri];
+        print_row(rows[i], c, set, receiver);
+        if (set == 0) rows[i].c[ri] = c;
+        if (counts_false) {
+          SetCounts& t = sets[ri][set];
+          t.false_lines += c.call_wrong + c.sound_wrong + c.texts;
+          t.false_callers += c.false_callers;
+          t.lines += c.call_lines + c.sound_lines;
+          t.right_lines += c.call_right + c.sound_lines - c.sound_wrong;
+          t.no_called += c.call_no_called;
+          t.unshown += c.sounds_decoded_unshown;
+          t.decoded += c.sounds_decoded;
+          if (i == kPoor0Row) t.right_calls_poor0 += c.call_right, t.calls_poor0 += c.calls_sent;
+          if (i == kAwgnM8Row) t.right_calls_awgn8 += c.call_right, t.calls_awgn8 += c.calls_sent;
+        }
+        if (receiver == Receiver::kKnown) {
+          false_callers += set == 0 ? c.false_callers : 0;
+          caller_lines += set == 0 ? c.call_lines + c.sound_lines : 0;
         }
       }
     }
-    g_seed_shift = base_shift;
   }
   // The third station's rows: six frames a stream, so a third of the streams.
   int listener_k = 0, listener_n = 0, listener_lost = 0, listener_whole = 0, listener_wrong = 0;
@@ -892,12 +998,21 @@ int main(int argc, char** argv) {
     int& lost = listener_lost;
     int& good = listener_whole;
     int& wrong = listener_wrong;
+    std::vector<std::function<ListenerCounts()>> work;
+    for (int set = 0; set < kListenerSeedSets; ++set)
+      for (double snr : snrs)
+        work.push_back([&, set, snr] {
+          g_seed_shift = base_shift + kSetShift[set];
+          ListenerCounts lc;
+          RunListener(hfsim::Profile::kPoorAle, snr, listener_streams, lc);
+          return lc;
+        });
+    const std::vector<ListenerCounts> results = RunForked(work);
+    size_t job = 0;
     for (int set = 0; set < kListenerSeedSets; ++set) {
-      g_seed_shift = base_shift + kSetShift[set];
       int ks = 0, ns = 0;
       for (double snr : snrs) {
-        ListenerCounts lc;
-        RunListener(hfsim::Profile::kPoorAle, snr, listener_streams, lc);
+        const ListenerCounts& lc = results[job++];
         std::printf("listener, poor %+.0f dB, seed set %d: %d frames over %d seeds; call lines %d; called address "
                     "heard %d, line without it %d; wrong lines %d; frames heard whole %d, without a line %d\n",
                     snr, set + 1, lc.frames, listener_streams, lc.lines, lc.called_heard, lc.called_missing,
@@ -918,8 +1033,16 @@ int main(int argc, char** argv) {
   AmdCounts amd[2];
   const double amd_snr[2] = {3, 6};
   if (runs("amd")) {
+    std::vector<std::function<AmdCounts()>> work;
+    for (int i = 0; i < 2; ++i)
+      work.push_back([&, i] {
+        AmdCounts c;
+        RunAmd(amd_snr[i], streams, c);
+        return c;
+      });
+    const std::vector<AmdCounts> results = RunForked(work);
     for (int i = 0; i < 2; ++i) {
-      RunAmd(amd_snr[i], streams, amd[i]);
+      amd[i] = results[static_cast<size_t>(i)];
       std::printf("in-link AMD, poor %+.0f dB: %d sent over %d seeds; shown whole and right %d, shown whole but "
                   "wrong %d, shown incomplete %d\n",
                   amd_snr[i], amd[i].sent, streams, amd[i].shown_whole_right,
@@ -936,16 +1059,32 @@ int main(int argc, char** argv) {
   NewRow new_rows[] = {{"+10 dB", 10.0, {}, {}}, {"0 dB", 0.0, {}, {}}, {"no noise", std::nullopt, {}, {}}};
   if (runs("close") || runs("silence")) {
     const ClosePools pools = ComposeClosePools(ComposePool());
+    std::vector<std::function<RowCounts()>> work;
+    for (const NewRow& r : new_rows) {
+      const std::optional<double> snr = r.snr;
+      work.push_back([&, snr] {
+        RowCounts c;
+        if (runs("close")) RunClose(pools, snr, streams, c);
+        return c;
+      });
+      work.push_back([&, snr] {
+        RowCounts c;
+        if (runs("silence")) RunSilenceEnd(pools, snr, streams, c);
+        return c;
+      });
+    }
+    const std::vector<RowCounts> results = RunForked(work);
+    size_t job = 0;
     for (NewRow& r : new_rows) {
+      r.close = results[job++];
+      r.silence = results[job++];
       if (runs("close")) {
-        RunClose(pools, r.snr, streams, r.close);
         std::printf("close frames, awgn %s: %d frames over %d seeds (a call, then the response; a sounding, then "
                     "a call; 0 to 1 s apart); heard %d, heard alone %d; lines %d, false callers %d\n",
                     r.name, r.close.frames, streams, r.close.heard, r.close.heard_alone, r.close.lines,
                     r.close.false_callers);
       }
       if (runs("silence")) {
-        RunSilenceEnd(pools, r.snr, streams, r.silence);
         std::printf("frames into digital silence, awgn %s: %d frames over %d seeds; heard %d; lines %d, "
                     "false callers %d\n",
                     r.name, r.silence.frames, streams, r.silence.heard, r.silence.lines, r.silence.false_callers);
