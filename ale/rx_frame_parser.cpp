@@ -504,8 +504,7 @@ bool StrongFrameEndedNearAWord() {
   if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, kNoSecondWordDistance)) return false;
   if (slots_after_ending < 2) return no_signal_after_frame;
   const uint32_t next = continuing_after_ending == kPreambleRep ? kPreambleData : kPreambleRep;
-  return HoldsNoAddressWord(slot_after_ending[1], next, kNoWordDistance) &&
-         HoldsNoAddressWord(slot_after_ending[1], continuing_after_ending, kNoWordDistance);
+  return HoldsNoAddressWord(slot_after_ending[1], next, kNoWordDistance);
 }
 
 // The slots after the ending address held no word of it: the transmission
