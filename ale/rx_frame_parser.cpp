@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ale/aqc_receiver.h"
 #include "ale/cmd_decoder.h"
@@ -14,6 +15,7 @@
 #include "ale/dtm_messages.h"
 #include "core/event_ids.h"
 #include "ale/frame_composition.h"
+#include "ale/golay.h"
 #include "ale/protocol_trace.h"
 #include "ale/rx_frame_handler.h"
 #include "ale/word_acquisition.h"
@@ -32,6 +34,13 @@ uint32_t rx_frame = 0;
 // The next frame has begun: the open one ends where it stands, and its
 // ending address is not held for the slot after it.
 bool next_frame_began = false;
+// The next frame began in the word slot just after the open frame's ending
+// address (or right after its last word): that slot held the next
+// transmission, not a word of the address.
+bool next_began_after_ending = false;
+// The frame's ending waits one slot more for the next frame, whose first
+// word may have begun in the slot that held a signal.
+bool held_for_next_frame = false;
 // The next frame began on the open one's word timing, in the same
 // acquisition: ending the open frame leaves the acquisition decoding there.
 bool keep_word_sync = false;
@@ -79,6 +88,19 @@ bool previous_word_marginal = false;
 // The words of the address being collected that lay near the loose limits
 // (bit k: its word k).
 unsigned address_marginal_words = 0;
+// Of them, the words that needed as many Golay corrections as a good word
+// may have: a word heard so is miscorrected often (a third of such words at
+// AWGN -8 dB were not the ones sent), one with fewer corrections hardly ever,
+// however many of its copies disagree.
+unsigned address_doubtful_words = 0;
+// The word slots heard after the frame's ending address, and their vote
+// disagreements: a slot with no signal has many more than one with a word
+// on the air, even a word Golay fails on.
+int slots_after_ending = 0;
+int votes_after_ending[2] = {};
+// Word sync was lost after the ending address, and the acquisition judged the
+// two word slots after the frame's last one free of a signal.
+bool no_signal_after_frame = false;
 // TO addresses made only of words near the loose limits, heard once: the
 // heard list shows them when heard again.
 char once[kHeardAddressSlots][16];
@@ -97,6 +119,9 @@ int copy_words = 0;
 // The ending address just raised showed itself whole (see
 // RxEndingAddressIsWhole).
 bool ending_whole = false;
+// The address being collected began with a bad TO word that decoded to the
+// address before's first word: that address's next copy.
+bool address_is_bad_copy = false;
 // The ending address being finished was ended by the next one's first word.
 bool ended_by_next = false;
 // This frame was acquired while the one before was open short of its
@@ -140,40 +165,17 @@ int worst_golay = 0;
 char heard[kHeardAddressSlots][16];
 // Per heard entry, the words of it that lay near the loose limits.
 unsigned heard_marginal[kHeardAddressSlots] = {};
+// Per heard entry, the words of it that needed Golay corrections or lay near
+// the loose limits.
+unsigned heard_corrected[kHeardAddressSlots] = {};
+// The called address being finished begins as a heard one and differs from
+// it in a word that needed corrections in this copy.
+bool copy_conflicts = false;
 // Per heard entry, whether the frame showed it whole: one word without fill
 // is also the scanning part's form of a longer address, and is whole when
 // the call part went on from it with no slot lost (a message section, an
 // ending, a next address by REP).
 bool heard_whole[kHeardAddressSlots] = {};
-// First words of TO addresses that went on into a lost slot, with how often
-// they did: the address may be longer. The leading call sends a longer
-// address at least twice; a word alone whose copies went on into a lost slot
-// twice is a called address only where the frame showed it whole.
-struct Doubted {
-  char word[4];
-  int times;
-};
-Doubted doubted[kHeardAddressSlots];
-int doubted_count = 0;
-constexpr int kDoubtingCopies = 2;
-
-int TimesDoubted(const char* entry) {
-  for (int i = 0; i < doubted_count; ++i)
-    if (strcmp(doubted[i].word, entry) == 0) return doubted[i].times;
-  return 0;
-}
-
-void Doubt(const char* first_word) {
-  for (int i = 0; i < doubted_count; ++i)
-    if (strncmp(doubted[i].word, first_word, 3) == 0) {
-      ++doubted[i].times;
-      return;
-    }
-  if (doubted_count >= kHeardAddressSlots) return;
-  memcpy(doubted[doubted_count].word, first_word, 3);
-  doubted[doubted_count].word[3] = '\0';
-  doubted[doubted_count++].times = 1;
-}
 bool heard_long_added = false;
 // First words of TO addresses that went on with a good DATA word: such a
 // word alone is the scanning part's form of a longer address, not a whole
@@ -221,9 +223,10 @@ void ReportParserError() {
 }
 
 bool IsMarginal(const RxWordRecord& r);
-bool IsKnownStation(const char* name);
-bool MayBeCutFromAKnownStation(const char* address);
-void AddHeard(const char* address, unsigned marginal_words, bool whole);
+bool MayBeMiscorrected(const RxWordRecord& r);
+void AddHeard(const char* address, unsigned marginal_words, bool whole, unsigned corrected_words = 0);
+void DoubtConflictingCopies();
+void ShowHeardWhole(const char* address);
 bool IsMiscorrectedCopy(const char* address, unsigned marginal_words);
 
 // A TO address made only of words near the loose limits (a miscorrected word
@@ -231,6 +234,10 @@ bool IsMiscorrectedCopy(const char* address, unsigned marginal_words);
 // and the leading call send every address more than once. So does one that
 // differs from a heard address only in such words.
 // complete: the address's own words showed it complete (fill, 15 characters).
+// One of this station's own addresses or nets: the station knows its own
+// names whatever its book holds, and a call for it must not be lost.
+bool IsOwnAddressOrNet(const char* name) { return FindOwnAddress(name) != nullptr || FindNet(name) != nullptr; }
+
 void AddHeardOrHold(const char* address, bool whole, bool complete) {
   bool repeated = false;
   for (int i = 0; i < once_count && !repeated; ++i) repeated = strcmp(once[i], address) == 0;
@@ -242,18 +249,18 @@ void AddHeardOrHold(const char* address, bool whole, bool complete) {
   // miscorrected one, most often: a TO word of the scanning part read as
   // DATA makes "HIJHIJ"), waits for the address to come again too.
   const bool unsure_length = address_marginal_words != 0 && !complete;
-  // Nor does such a word by itself name a station the database never heard
+  // Nor does a word that may be miscorrected name a station by itself
   // (HQBKLMNO for HIJKLMNO), nor does a REP word just after one (NO of
-  // HIJKLMNO, its KLM miscorrected into a TO word). Nor do the first words of
-  // a known station, no known station themselves, that no fill ends (USMANQ
-  // of USMANQ7): its last word may be lost. (One word alone is shown only
-  // where the frame showed it whole.)
-  const bool cut_from_known = !complete && strlen(address) > 3 && MayBeCutFromAKnownStation(address);
-  const bool unsure_name =
-      (address_marginal_words != 0 || cut_from_known || address_after_doubtful_word) && !IsKnownStation(address);
+  // HIJKLMNO, its KLM miscorrected into a TO word); nor do words that no
+  // fill ends and whose ending the frame did not show (USMANQ of USMANQ7, its
+  // last word miscorrected into a TO word that ended it): the last word may
+  // be lost. (One word alone is shown only where the frame showed it whole.)
+  const bool cut = !complete && strlen(address) > 3 && !whole;
+  const bool unsure_name = (address_doubtful_words != 0 || cut || address_after_doubtful_word || copy_conflicts) &&
+                           !IsOwnAddressOrNet(address);
   if (address_has_clean_word && !unsure_length && !unsure_name &&
       !IsMiscorrectedCopy(address, address_marginal_words)) {
-    AddHeard(address, address_marginal_words, whole);
+    AddHeard(address, address_marginal_words, whole, address_corrected_words);
     return;
   }
   if (once_count < kHeardAddressSlots) {
@@ -284,6 +291,7 @@ void AppendAddressWord() {
     address_has_clean_word = true;
   else if (address_words <= 5)
     address_marginal_words |= 1u << (address_words - 1);
+  if (MayBeMiscorrected(current) && address_words <= 5) address_doubtful_words |= 1u << (address_words - 1);
   if ((current.golay_errors > 0 || IsMarginal(current)) && address_words <= 5)
     address_corrected_words |= 1u << (address_words - 1);
   const bool to_address = state == kRxToAddress || state == kRxToAfterData || state == kRxToAfterRep;
@@ -308,10 +316,15 @@ void StartAddress() {
   ending_went_on = false;
   address_has_clean_word = false;
   address_marginal_words = 0;
+  address_doubtful_words = 0;
+  slots_after_ending = 0;
+  no_signal_after_frame = false;
+  next_began_after_ending = false;
   address_corrected_words = 0;
   address_began_unsure = false;
   address_after_doubtful_word = p == kPreambleRep && previous_word_marginal;
   word_before_address = previous_word;
+  address_is_bad_copy = current.bad && p == kPreambleTo && (current.word & 0xFFFFFF) == first_address_word;
   first_address_word = current.word & 0xFFFFFF;
   AppendAddressWord();
 }
@@ -332,8 +345,7 @@ bool FinishAddress() {
   if (address_tainted || ending_went_on || !IsValidAddress(text)) return false;
   // One of this station's own addresses or nets is taken all the same: a
   // call for it must not be lost to a fade next to the address.
-  if (address_slot_lost && !IsCompleteByStructure() && FindOwnAddress(text) == nullptr && FindNet(text) == nullptr)
-    return false;
+  if (address_slot_lost && !IsCompleteByStructure() && !IsOwnAddressOrNet(text)) return false;
   TrimAddressFill();
   return true;
 }
@@ -389,28 +401,7 @@ void JudgeEndingWhole(bool tis) {
   ended_by_next = false;
 }
 
-// Every word the frame took came well clear of the limits: no fade came near
-// them, so a word lost just after its ending address is the end of the
-// transmission, not a fade that took that address's last word.
-constexpr int kStrongFrameVotes = 12;
-bool FrameCameStrong() { return worst_votes <= kStrongFrameVotes && worst_golay <= 1; }
-
-bool MayBeCutFromAKnownStation(const char* address);
 unsigned DifferingWords(const char* a, const char* b);
-
-// Some station the database holds has as many words as the address and
-// differs from it only in the given words (bit k: word k).
-bool DiffersFromAKnownStationOnlyIn(const char* address, unsigned words) {
-  for (int i = 0; i < kOtherAddressSlots; ++i) {
-    const OtherAddressRecord* r = GetOtherAddressRecord(i);
-    if (r == nullptr || !r->used) continue;
-    char name[16];
-    snprintf(name, sizeof name, "%.15s", r->name);
-    const unsigned differ = DifferingWords(name, address);
-    if (differ != 0 && differ != ~0u && (differ & ~words) == 0) return true;
-  }
-  return false;
-}
 
 // The address was heard as a called address of this frame (or held to be
 // heard again).
@@ -422,22 +413,144 @@ bool IsCalledInFrame(const char* name) {
   return false;
 }
 
-// A station the database holds (called, heard or sounded before).
-bool IsKnownStation(const char* name) {
-  return FindOtherAddress(name) != nullptr || FindOwnAddress(name) != nullptr;
+// Noise disagrees in about 35 of a word's 48 positions (spread 3): a slot
+// with no signal has more than kNoSignalVotes, as the acquisition judges the
+// slots before a frame. A silent slot counts as noise.
+constexpr int kNoSignalVotes = WordAcquisition::kNoSignalVotes;
+
+bool HasFillAtEnd(uint32_t w, bool begins_address);
+
+// The words of a preamble whose characters may go on an address, split into
+// their Golay halves.
+const std::vector<uint32_t>& AddressWordsOf(uint32_t preamble) {
+  static std::vector<uint32_t> words[8];
+  std::vector<uint32_t>& out = words[preamble & 7];
+  if (!out.empty()) return out;
+  for (int c0 = 0; c0 < 128; ++c0)
+    for (int c1 = 0; c1 < 128; ++c1)
+      for (int c2 = 0; c2 < 128; ++c2) {
+        if (!IsBasicAleChar(c0) || !IsBasicAleChar(c1) || !IsBasicAleChar(c2)) continue;
+        const uint32_t w = (preamble & 7) << 21 | static_cast<uint32_t>(c0) << 14 | static_cast<uint32_t>(c1) << 7 |
+                           static_cast<uint32_t>(c2);
+        if (HasFillAtEnd(w, false)) out.push_back(w);
+      }
+  return out;
 }
 
-// The address, not shown whole, is the first words of a longer station the
-// database holds: a fade may have taken that station's last words.
-bool MayBeCutFromAKnownStation(const char* address) {
-  const size_t n = strlen(address);
-  if (n == 0 || n % 3 != 0) return false;
-  for (int i = 0; i < kOtherAddressSlots; ++i) {
-    const OtherAddressRecord* r = GetOtherAddressRecord(i);
-    if (r == nullptr || !r->used) continue;
-    if (strnlen(r->name, sizeof r->name) > n && strncmp(r->name, address, n) == 0) return true;
+// Of the 144 coded bits of a slot's three copies, the fewest that differ
+// from the code of a word of the given preamble that goes on an address. A
+// word on the air, even one that the vote and Golay lost in a fade, lies
+// nearer to its own code than noise lies to the nearest of those words
+// (about 50 of 144 through the channel model; a faded word of an address's
+// end mostly 30 to 45).
+int NearestAddressWordDistance(const uint8_t (&raw)[kBitsPerWord], uint32_t preamble) {
+  int ones[48];
+  for (int p = 0; p < 48; ++p) ones[p] = raw[p] + raw[p + 49] + raw[p + 98];
+  // Bit k of a word's halves goes out at positions 2(23-k) (A) and
+  // 2(23-k)+1 (B), each copy alike; B's check bits inverted.
+  static int cost_a[4096], cost_b[4096];
+  for (uint32_t h = 0; h < 4096; ++h) {
+    const uint32_t a = h << 12 | GolayEncode(h);
+    const uint32_t b = h << 12 | (GolayEncode(h) ^ 0xFFF);
+    int ca = 0, cb = 0;
+    for (int k = 0; k < 24; ++k) {
+      ca += ((a >> (23 - k)) & 1) ? 3 - ones[2 * k] : ones[2 * k];
+      cb += ((b >> (23 - k)) & 1) ? 3 - ones[2 * k + 1] : ones[2 * k + 1];
+    }
+    cost_a[h] = ca;
+    cost_b[h] = cb;
   }
-  return false;
+  int best = 144;
+  for (uint32_t w : AddressWordsOf(preamble)) best = std::min(best, cost_a[w >> 12] + cost_b[w & 0xFFF]);
+  return best;
+}
+
+// The slot after the ending address, and the one after it: their words as
+// heard, and the preamble a word there would have gone on the address with.
+RxWordRecord slot_after_ending[2];
+uint32_t continuing_after_ending = kPreambleData;
+// Farther than this from every word that could go on the address: no word
+// of it was on the air in the slot. The second slot's word may only have
+// been the address's too, had the first gone on it: it takes less.
+constexpr int kNoWordDistance = 47;
+// A slot whose copies disagree as much as noise's mostly do takes a little
+// less.
+constexpr int kNoiseLikeVotes = 35;
+constexpr int kNoiseLikeNoWordDistance = 43;
+constexpr int kNoSecondWordDistance = 40;
+constexpr int kClearlyNoWordDistance = 52;
+
+bool HoldsNoAddressWord(const RxWordRecord& r, uint32_t preamble, int distance);
+
+// Every word the frame took came well clear of the limits: no fade came
+// near them.
+constexpr int kStrongFrameVotes = 12;
+bool FrameCameStrong() { return worst_votes <= kStrongFrameVotes && worst_golay <= 1; }
+
+int NoWordDistanceAfterEnding() {
+  return votes_after_ending[0] >= kNoiseLikeVotes ? kNoiseLikeNoWordDistance : kNoWordDistance;
+}
+
+// The slot just after the ending address lies near some word that could have
+// gone on it, as noise's bits do one time in twelve: after a frame whose
+// every word came clear of any fade that slot takes less where the slot
+// after it lies as far from the address's next word as noise mostly does (a
+// fade that took the last word leaves the word after it near its own code
+// too), or where word sync was lost with the acquisition judging the two
+// slots after the frame free of a signal; else that share of callers without
+// fill goes unnamed however strong.
+bool StrongFrameEndedNearAWord() {
+  if (!FrameCameStrong()) return false;
+  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, kNoSecondWordDistance)) return false;
+  if (slots_after_ending < 2) return no_signal_after_frame;
+  const uint32_t next = continuing_after_ending == kPreambleRep ? kPreambleData : kPreambleRep;
+  return HoldsNoAddressWord(slot_after_ending[1], next, kNoWordDistance);
+}
+
+// The slots after the ending address held no word of it: the transmission
+// ended with the address, and no fade took a last word of it. The slot just
+// after it must disagree as noise does (as the acquisition judges a slot
+// before a frame) and its bits lie as far from any word that could have gone
+// on the address as noise's: a word in a fade can disagree as much as noise.
+// The slot after that one is judged by its bits alone: a signal there may be
+// the next transmission. Where the next frame began right after the
+// address, that slot held the next transmission.
+bool SlotsAfterEndingFree() {
+  if (next_frame_began && next_began_after_ending) return true;
+  if (slots_after_ending == 0) return no_signal_after_frame;
+  if (votes_after_ending[0] <= kNoSignalVotes) return false;
+  if (slots_after_ending == 1 && !(next_frame_began || no_signal_after_frame)) return false;
+  const int distance = NoWordDistanceAfterEnding();
+  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance)) return StrongFrameEndedNearAWord();
+  // Silence, or bits as far from the address's words as noise's mostly lie,
+  // in the slot just after: the transmission ended there, whatever comes in
+  // the next slot (the next transmission, often).
+  if (slots_after_ending < 2 || HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, kClearlyNoWordDistance))
+    return true;
+  const uint32_t next = continuing_after_ending == kPreambleRep ? kPreambleData : kPreambleRep;
+  return HoldsNoAddressWord(slot_after_ending[1], next, kNoSecondWordDistance);
+}
+
+// The slot just after the ending address held no word of it, the one after
+// that a signal.
+bool OnlyTheSecondSlotHeldASignal() {
+  const int distance = NoWordDistanceAfterEnding();
+  return slots_after_ending == 2 && !SlotsAfterEndingFree() && votes_after_ending[0] > kNoSignalVotes &&
+         HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance);
+}
+
+void NoteSlotAfterEnding(const RxWordRecord& r) {
+  if (slots_after_ending == 0)
+    continuing_after_ending = state == kRxTisAfterData || state == kRxTwasAfterData ? kPreambleRep : kPreambleData;
+  if (slots_after_ending >= 2) return;
+  slot_after_ending[slots_after_ending] = r;
+  votes_after_ending[slots_after_ending++] = r.silent ? WordAcquisition::kNoiseVotes : r.disagreements;
+}
+
+// A slot's bits lie farther than `distance` from every word that could have
+// gone on the address (a silent slot holds none).
+bool HoldsNoAddressWord(const RxWordRecord& r, uint32_t preamble, int distance) {
+  return r.silent || NearestAddressWordDistance(r.raw_bits, preamble) >= distance;
 }
 
 // Another station's ending address names its caller only when it is sure: a
@@ -448,19 +561,16 @@ bool EndingIsUnsure() {
   if (IsFrameForMe() || text_length <= 0) return false;
   char name[16];
   NameWithoutFill(name);
-  if (address_marginal_words != 0 && !IsKnownStation(name)) return true;
-  // Nor does a station never heard that differs from a known one only in
-  // words that needed Golay corrections (SHAEGDQ2 for SHAEENQ2): such a word
-  // was miscorrected far more often than a new station came on the air.
-  if (!IsKnownStation(name) && DiffersFromAKnownStationOnlyIn(name, address_corrected_words)) return true;
+  if (address_doubtful_words != 0) return true;
   // Nor does a word near the loose limits make the frame's called address
   // its caller (a TO word miscorrected into TWAS): no station calls itself.
   if (address_marginal_words != 0 && IsCalledInFrame(name)) return true;
-  // Nor do a known station's first words that the frame did not show whole
-  // (SHAEEN of SHAEENQ2, CRO of CRONPR) name a caller never heard: a fade
-  // that took the last word leaves noise in the slot after it.
-  if (!ending_whole && !IsKnownStation(name) && MayBeCutFromAKnownStation(name)) return true;
-  return false;
+  // A caller is named as the frame shows it: whole by its own words (fill,
+  // 15 characters), by the next ending address or copy right after it, or
+  // by the slots after it, free of a signal. Else a fade may have taken its
+  // last word (SHAEEN of SHAEENQ2, CRO of CRONPR), and noise in the slot
+  // after a lost word is no sign of the transmission's end.
+  return !IsCompleteByStructure() && !ending_whole && !SlotsAfterEndingFree();
 }
 
 void EndTis() {
@@ -483,16 +593,17 @@ void EndTwas() {
 // an ending address or a next address begun by REP.
 void FinishToAddress(bool went_on = false) {
   const bool complete = IsCompleteByStructure();
-  const bool whole = address_words > 1 || complete || (went_on && !address_lost_a_word);
-  const bool may_go_on = address_words >= 1 && text_length >= 3 && !IsCompleteByStructure() &&
-                         (address_tainted || address_lost_a_word);
-  char first[4] = {};
-  if (text_length >= 3) memcpy(first, text, 3);
-  const bool finished = FinishAddress();
-  // A copy that went on with a word (KWX57 with its 57@ bad) and was not
-  // taken doubts its first word as much as one cut by a lost slot.
-  if (first[0] != '\0' && (may_go_on || (!finished && address_words >= 2))) Doubt(first);
-  if (!finished) return;
+  // Words without fill are whole where the frame heard their end: one word
+  // where the call part went on from it (alone it is also the scanning
+  // part's form of a longer address), several where the word after them
+  // came sure of its preamble with no word of theirs lost.
+  const bool ending_heard = !address_lost_a_word && !IsMarginal(current);
+  const bool whole = complete || (address_words > 1 ? ending_heard : went_on && !address_lost_a_word);
+  DoubtConflictingCopies();
+  // A bad copy of a word address whose call went on from it shows the copy
+  // before it whole (noise decodes to that word one time in two million).
+  if (address_is_bad_copy && address_words == 1 && went_on && !address_lost_a_word) ShowHeardWhole(text);
+  if (!FinishAddress()) return;
   TraceRxAddress(kPreambleTo, text);
   AddHeardOrHold(text, whole, complete);
   switch (FrameComposer::ResolveCallAddress(text)) {
@@ -709,6 +820,14 @@ bool IsMarginal(const RxWordRecord& r) {
   return r.disagreements > GetFrameVotes() - kMarginVotes || (errors > 0 && r.golay_errors >= errors);
 }
 
+// A word that needed as many corrections as a good word may have is
+// miscorrected often, unless its copies agreed as a strong signal's do: then
+// hardly any of its bits came wrong from the vote.
+bool MayBeMiscorrected(const RxWordRecord& r) {
+  const int errors = GetFrameErrors();
+  return r.bad || (errors > 0 && r.golay_errors >= errors && r.disagreements > kStrongFrameVotes);
+}
+
 // Of a word decoded from noise, about 36 of the 48 positions disagree (the
 // three copies agree by chance a quarter of the time, spread about 3); a word
 // with far fewer came from a signal on the air, even when Golay failed on it.
@@ -717,9 +836,6 @@ constexpr int kSignalDisagreements = 24;
 // A word Golay decoded within the frame limits with well under noise's
 // disagreements (over two spreads below its 36) came from a signal, too.
 constexpr int kDecodedSignalDisagreements = 28;
-// Two spreads below noise's 36, and one.
-constexpr int kKnownPrefixSignalDisagreements = 30;
-constexpr int kUnclearNoiseDisagreements = 33;
 bool CameFromASignal(const RxWordRecord& r) {
   return r.disagreements <= kSignalDisagreements || (!r.bad && r.disagreements <= kDecodedSignalDisagreements);
 }
@@ -736,21 +852,8 @@ bool CameFromASignal(const RxWordRecord& r) {
 bool ShowsTheAddressWentOn(const RxWordRecord& r) {
   const uint32_t continuing =
       state == kRxTisAfterData || state == kRxTwasAfterData ? kPreambleRep : kPreambleData;
-  // An address that may be a known station's first words (ABC of ABCDEFG)
-  // takes less: in a frame that fades came near, any word a spread below
-  // noise's disagreements may be the lost word (noise has so few one time in
-  // five: that share of such callers goes unnamed, the receiver cannot tell
-  // them from the longer station cut short); in any frame, a bad word of the
-  // continuing preamble two spreads below (one time in 250).
-  const bool known_prefix = MayBeCutFromAKnownStation(text);
-  if (known_prefix && !FrameCameStrong() && r.disagreements <= kUnclearNoiseDisagreements) return true;
-  // In any frame, a word from a signal of whatever preamble (a word of the
-  // address miscorrected into FROM): the transmission went on.
-  if (known_prefix && CameFromASignal(r)) return true;
   if (AlePreamble(r.word) != continuing) return false;
-  const int bad_votes =
-      known_prefix ? kKnownPrefixSignalDisagreements : kSignalDisagreements;
-  return r.bad ? r.disagreements <= bad_votes : (r.golay_errors > 0 || IsMarginal(r)) && CameFromASignal(r);
+  return r.bad ? r.disagreements <= kSignalDisagreements : (r.golay_errors > 0 || IsMarginal(r)) && CameFromASignal(r);
 }
 
 // After the frame's ending address, the first word of the next frame on the
@@ -809,6 +912,7 @@ void EndFrameBeforeNext(const RxWordRecord& next) {
     return;
   }
   if (next.began_in_last_slot) ending_went_on = false;
+  next_began_after_ending = next.began_in_last_slot || slots_after_ending == 0;
   next_frame_began = true;
   StepRxParser(kBadWordPreamble);
   next_frame_began = false;
@@ -825,10 +929,12 @@ void OnAleWord(RxWordRecord* record) {
   if (record->mark == kRxMarkSyncLost) {
     // No more words will come for the frame being received: end it as a bad
     // word would, so that the link state machine hears of its end.
-    if (RxFrameIsAqc())
+    if (RxFrameIsAqc()) {
       OnAqcWord(*record);
-    else
+    } else {
+      no_signal_after_frame = record->no_signal_after != 0;
       EndLostFrame();
+    }
     return;
   }
   if (record->mark == kRxMarkFrameStart || (!RxFrameIsAqc() && !IsDbmReceiving() && BeginsNextFrame(*record))) {
@@ -876,7 +982,8 @@ enum class WordVerdict {
 // address, which ends as it stood, or, for another station's frame, as one
 // that may miss a word.
 constexpr int kSureGolay = 2;
-constexpr int kSureCommandVotes = kStrongFrameVotes;
+// A word whose copies agree so well came from a signal clear of any fade.
+constexpr int kSureCommandVotes = 12;
 bool SureAsTheFrame(const RxWordRecord& r) {
   return r.disagreements <= std::max(worst_votes, kSignalDisagreements) ||
          r.golay_errors <= std::max(worst_golay, kSureGolay);
@@ -912,11 +1019,15 @@ WordVerdict Judge(const RxWordRecord& record) {
   if (state < kRxCommand && record.golay_errors > 0 && AlePreamble(record.word) == kPreambleCmd &&
       !IsKnownCommandWord(record.word) && !sure_command)
     return WordVerdict::kSkipped;
-  // So is one that would open a text there and needed corrections or lies
-  // near the loose limits: the address words after it would be shown as a
-  // message that was never sent.
+  // So is one that would open a text there and lies near the loose limits,
+  // or needed corrections while the address before it may go on: the
+  // address words after it would be shown as a message that was never sent.
+  // After an address its own words end ("@?@", fill, 15 characters) no word
+  // of it follows: a word clear of those limits opens the frame's text (an
+  // allcall's AMD). One near them there is most often the address's next
+  // copy miscorrected.
   if (state < kRxCommand && AlePreamble(record.word) == kPreambleCmd && OpensText(record.word) &&
-      ((record.golay_errors > 0 && !sure_command) || IsMarginal(record)))
+      ((record.golay_errors > 0 && !sure_command && !IsCompleteByStructure()) || IsMarginal(record)))
     return WordVerdict::kSkipped;
   // A word that needed Golay corrections and does not fit where the frame
   // stands is most likely a miscorrected one, as a fade leaves them.
@@ -963,6 +1074,15 @@ void ParseRxWord(const RxWordRecord& record) {
     Crc16Unit24(record.word & 0xFFFFFF, word_crc);
     return;
   }
+  if (ending_held && held_for_next_frame) {
+    // No frame began in the slot that held a signal: it may have been the
+    // address's.
+    held_for_next_frame = false;
+    StepRxParser(kBadWordPreamble);
+    ending_held = false;
+    Crc16Unit24(record.word & 0xFFFFFF, word_crc);
+    return;
+  }
   if (ending_held) {
     // The slot after the bad one: a DATA or REP word there, clean or from a
     // signal, goes on the address, which then misses a word. Anything else
@@ -975,12 +1095,15 @@ void ParseRxWord(const RxWordRecord& record) {
     // So does a word that ends in '@@' fill, bad or of another preamble (a
     // noise word does one time in 16000): an address's last word.
     if (((record.word >> 7) & 0x7F) == '@' && (record.word & 0x7F) == '@') address_tainted = true;
-    // A known station's first words take less, as in the slot before: a word
-    // ending in one '@' with fewer disagreements than noise mostly has (one
-    // noise word in 800 is such).
-    if ((record.word & 0x7F) == '@' && record.disagreements <= kUnclearNoiseDisagreements &&
-        MayBeCutFromAKnownStation(text))
-      address_tainted = true;
+    NoteSlotAfterEnding(record);
+    // A signal in this slot alone, after one free of any: the next
+    // transmission may have begun in it, which the acquisition finds a
+    // symbol or so later, off this frame's timing. Wait one slot more.
+    if (!address_tainted && !IsFrameForMe() && !IsCompleteByStructure() && OnlyTheSecondSlotHeldASignal()) {
+      held_for_next_frame = true;
+      Crc16Unit24(record.word & 0xFFFFFF, word_crc);
+      return;
+    }
     StepRxParser(kBadWordPreamble);
     ending_held = false;
     Crc16Unit24(record.word & 0xFFFFFF, word_crc);
@@ -1002,6 +1125,7 @@ void ParseRxWord(const RxWordRecord& record) {
   // Another station's ending address that its words do not show whole (a
   // call for this station is answered whatever follows it): a word that
   // would have gone on it, too unsure to be taken, may be its last word.
+  if (verdict == WordVerdict::kEndsFrame && state >= kRxTisAddress) NoteSlotAfterEnding(record);
   if (verdict == WordVerdict::kEndsFrame && state >= kRxTisAddress && !IsCompleteByStructure() && !IsFrameForMe() &&
       (ShowsTheAddressWentOn(record) || (!record.bad && FitsFrame(static_cast<int>(AlePreamble(record.word)), record.word))))
     ending_went_on = true;
@@ -1180,6 +1304,7 @@ void ResetRxParser() {
   previous_slot_lost = false;
   previous_word_marginal = false;
   ending_held = false;
+  held_for_next_frame = false;
   word_before_address = 0;
   last_address_word = 0;
   first_address_word = 0;
@@ -1188,8 +1313,8 @@ void ResetRxParser() {
   ClearDbmReceiving();
   memset(heard, 0, sizeof heard);
   memset(heard_marginal, 0, sizeof heard_marginal);
+  memset(heard_corrected, 0, sizeof heard_corrected);
   memset(heard_whole, 0, sizeof heard_whole);
-  doubted_count = 0;
   heard_long_added = false;
   prefix_count = 0;
   long_address_cut = false;
@@ -1250,7 +1375,7 @@ const char* GetHeardAddressText() {
     // longer address (KWX of KWX57): alone it names only a station the
     // database holds, and not even that one when its copies went on into
     // lost slots.
-    if (!heard_whole[i] && (TimesDoubted(heard[i]) >= kDoubtingCopies || !IsKnownStation(heard[i]))) continue;
+    if (!heard_whole[i] && !IsOwnAddressOrNet(heard[i])) continue;
     used += static_cast<size_t>(snprintf(list + used, sizeof list - used, "%.15s ", heard[i]));
   }
   return list;
@@ -1288,20 +1413,50 @@ bool IsMiscorrectedCopy(const char* address, unsigned marginal_words) {
   return false;
 }
 
-void AddHeard(const char* address, unsigned marginal_words, bool whole) {
+void RemoveHeard(int i) {
+  for (int j = i; j + 1 < kHeardAddressSlots; ++j) {
+    memcpy(heard[j], heard[j + 1], sizeof heard[j]);
+    heard_marginal[j] = heard_marginal[j + 1];
+    heard_corrected[j] = heard_corrected[j + 1];
+    heard_whole[j] = heard_whole[j + 1];
+  }
+  heard[kHeardAddressSlots - 1][0] = '\0';
+  heard_marginal[kHeardAddressSlots - 1] = 0;
+  heard_corrected[kHeardAddressSlots - 1] = 0;
+  heard_whole[kHeardAddressSlots - 1] = false;
+}
+
+// Two copies of a called address that begin alike and differ in a later
+// word that needed Golay corrections in one of them (KDG for KLM of
+// HIJKLMNO): that word may be miscorrected, and the copy that has it names
+// no station until it is heard again. Copies clean in the words they differ
+// in are two addresses.
+void DoubtConflictingCopies() {
+  copy_conflicts = false;
+  if (address_words < 2 || text_length < 3 * address_words) return;
+  for (int i = 0; i < kHeardAddressSlots; ++i) {
+    if (heard[i][0] == '\0' || strncmp(heard[i], text, 3) != 0) continue;
+    const size_t length = strlen(heard[i]);
+    const size_t words = std::min<size_t>(static_cast<size_t>(address_words), (length + 2) / 3);
+    unsigned differ = 0;
+    for (size_t c = 3; c < words * 3 && c < 15; ++c)
+      if (FilledChar(heard[i], length, c) != text[c]) differ |= 1u << (c / 3);
+    if ((differ & address_corrected_words) != 0) copy_conflicts = true;
+    if ((differ & heard_corrected[i]) != 0) RemoveHeard(i--);
+  }
+}
+
+void ShowHeardWhole(const char* address) {
+  for (int i = 0; i < kHeardAddressSlots; ++i)
+    if (heard[i][0] != '\0' && strcmp(heard[i], address) == 0) heard_whole[i] = true;
+}
+
+void AddHeard(const char* address, unsigned marginal_words, bool whole, unsigned corrected_words) {
   // A heard copy miscorrected where this one is clean goes.
   for (int i = 0; i < kHeardAddressSlots; ++i) {
     if (heard[i][0] == '\0' || !Miscorrected(DifferingWords(heard[i], address), heard_marginal[i], marginal_words))
       continue;
-    for (int j = i; j + 1 < kHeardAddressSlots; ++j) {
-      memcpy(heard[j], heard[j + 1], sizeof heard[j]);
-      heard_marginal[j] = heard_marginal[j + 1];
-      heard_whole[j] = heard_whole[j + 1];
-    }
-    heard[kHeardAddressSlots - 1][0] = '\0';
-    heard_marginal[kHeardAddressSlots - 1] = 0;
-    heard_whole[kHeardAddressSlots - 1] = false;
-    --i;
+    RemoveHeard(i--);
   }
   char a[16];
   strncpy(a, address, 15);
@@ -1314,10 +1469,12 @@ void AddHeard(const char* address, unsigned marginal_words, bool whole) {
     if (strlen(heard[i]) == 3 && strncmp(heard[i], a, 3) == 0 && !heard_long_added && strcmp(heard[i], a) != 0) {
       strcpy(heard[i], a);
       heard_marginal[i] = marginal_words;
+      heard_corrected[i] = corrected_words;
       heard_whole[i] = whole;
       present = true;
     } else if (strcmp(heard[i], a) == 0) {
       heard_marginal[i] = 0;  // heard again: a whole repetition
+      heard_corrected[i] &= corrected_words;
       heard_whole[i] = heard_whole[i] || whole;
       present = true;
     }
@@ -1328,6 +1485,7 @@ void AddHeard(const char* address, unsigned marginal_words, bool whole) {
     if (heard[i][0] == '\0') {
       strcpy(heard[i], a);
       heard_marginal[i] = marginal_words;
+      heard_corrected[i] = corrected_words;
       heard_whole[i] = whole;
       return;
     }

@@ -143,6 +143,7 @@ void WordAcquisition::BuildRxWordRecord(RxWordRecord& record, uint32_t word, Sym
   host_->ShowWordLevels(record.disagreements, record.quality);
   record.bad = (record.golay_errors <= t.frame_errors && record.disagreements <= t.frame_votes) ? 0 : 1;
   d.WordCopyBits(record.raw_bits);
+  record.silent = SlotIsSilent(selected_phase_, symbols_) ? 1 : 0;
 }
 
 void WordAcquisition::Post(RxWordRecord& record, int64_t end_unit) {
@@ -392,22 +393,45 @@ bool WordAcquisition::NoSignalBefore(const Candidate& c, int k) const {
     const int64_t last = c.symbol - int64_t{kSymbolsPerWord} * j;
     const int64_t end = Unit(last, c.phase);
     if (!AfterLastFrame(end) || end - kWordUnits < posted_end_) return false;
-    if (!SlotInHistory(last)) return false;
-    const int64_t first = last - kSymbolsPerWord + 1;
-    int no_tone = 0;
-    bool steady = true;
-    for (int s = 0; s < kSymbolsPerWord; ++s) {
-      const uint8_t sym = history_[c.phase][(first + s) & (kHistory - 1)];
-      no_tone += sym > 7 ? 1 : 0;
-      steady = steady && sym == history_[c.phase][first & (kHistory - 1)];
-    }
-    WordDetector d;
-    // Mostly no tone (digital silence) or one steady tone (a tune tone): no
-    // word; either counts as noise's usual disagreements.
-    const bool silent = no_tone * 2 > kSymbolsPerWord || (no_tone == 0 && steady);
-    if (!silent && !DecodeSlot(c.phase, last, d)) return false;
-    const int votes = silent ? kNoiseVotes : d.WordGetDisagreements();
-    if (votes <= kNoSignalVotes) return false;
+    int votes = 0;
+    if (!SlotVotes(c.phase, last, &votes) || votes <= kNoSignalVotes) return false;
+    sum += votes;
+  }
+  return sum > kNoSignalPairVotes;
+}
+
+bool WordAcquisition::SlotIsSilent(int phase, int64_t last) const {
+  if (!SlotInHistory(last)) return false;
+  const int64_t first = last - kSymbolsPerWord + 1;
+  int no_tone = 0;
+  bool steady = true;
+  for (int s = 0; s < kSymbolsPerWord; ++s) {
+    const uint8_t sym = history_[phase][(first + s) & (kHistory - 1)];
+    no_tone += sym > 7 ? 1 : 0;
+    steady = steady && sym == history_[phase][first & (kHistory - 1)];
+  }
+  return no_tone * 2 > kSymbolsPerWord || (no_tone == 0 && steady);
+}
+
+bool WordAcquisition::SlotVotes(int phase, int64_t last, int* votes) const {
+  if (!SlotInHistory(last)) return false;
+  WordDetector d;
+  // Mostly no tone (digital silence) or one steady tone (a tune tone): no
+  // word; either counts as noise's usual disagreements.
+  const bool silent = SlotIsSilent(phase, last);
+  if (!silent && !DecodeSlot(phase, last, d)) return false;
+  *votes = silent ? kNoiseVotes : d.WordGetDisagreements();
+  return true;
+}
+
+bool WordAcquisition::NoSignalAfterLastWord() const {
+  if (posted_end_ < 0) return false;
+  const int phase = static_cast<int>(posted_end_ % kPhases);
+  const int64_t last = posted_end_ / kPhases;
+  int sum = 0;
+  for (int j = 1; j <= 2; ++j) {
+    int votes = 0;
+    if (!SlotVotes(phase, last + int64_t{kSymbolsPerWord} * j, &votes) || votes <= kNoSignalVotes) return false;
     sum += votes;
   }
   return sum > kNoSignalPairVotes;
@@ -538,6 +562,7 @@ class StationHost : public AcquisitionHost {
     RxWordRecord marker;
     marker.mark = kRxMarkSyncLost;
     marker.bad = 1;
+    marker.no_signal_after = StationWordAcquisition().NoSignalAfterLastWord() ? 1 : 0;
     PostAleWordRecord(marker);
   }
   void ShowWordLevels(int32_t disagreements, double quality) override {

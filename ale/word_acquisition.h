@@ -187,6 +187,9 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // Once per symbol, after the detector has placed the new symbol.
   void OnSymbol(SymbolStream& stream) override { AcquireWord(stream); }
   void AcquireWord(SymbolStream& stream);
+  // The two word slots after the last word posted held no signal, as the
+  // slots before a frame are judged (read when word sync has been lost).
+  bool NoSignalAfterLastWord() const;
   // True when any phase's detector has seen sync since the last call; takes
   // all the flags.
   bool AnyWordDetectorSynced();
@@ -244,6 +247,13 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // candidate's) held no signal, by their disagreements; slots that cannot
   // be heard whole, or that reach into the frame before, count as signal.
   bool NoSignalBefore(const Candidate& c, int k) const;
+  // The disagreements of a word slot at a phase that ends at last_symbol,
+  // noise's for digital silence or one steady tone; false when the slot is
+  // not in the history.
+  bool SlotVotes(int phase, int64_t last_symbol, int* votes) const;
+  // The slot held mostly no tone (digital silence) or one steady tone (a
+  // tune tone); false when it is not in the history.
+  bool SlotIsSilent(int phase, int64_t last_symbol) const;
   // Whether the history still holds every symbol of the word slot that ends
   // with the given symbol.
   bool SlotInHistory(int64_t last_symbol) const;

@@ -116,6 +116,13 @@ struct RxWordRecord {
   // frame began the transmission; 0 when a signal was there or the slots
   // could not be heard (the frame before, a receiver just started).
   int32_t no_signal_before = 0;
+  // A sync-lost mark: 1 when the two word slots after the last word posted
+  // held no signal (as the slots before a frame are judged), so that the
+  // transmission ended with that word.
+  int32_t no_signal_after = 0;
+  // 1 when the word's slot held mostly no tone (digital silence) or one
+  // steady tone: no word, whatever its bits decode to.
+  int32_t silent = 0;
 };
 // The first word of an acquisition: whatever frame the parser still holds
 // open was lost with the word sync before it.

@@ -10,7 +10,11 @@
 // twice; a TIS sounding for three channels, four times), three to a stream
 // with random gaps, on one channel realisation per stream, through the
 // station's tone detector, word acquisition, parser and received-frame
-// handler (tools/alesig); 240 seeds.
+// handler (tools/alesig); 240 seeds. Every such row runs twice: for a
+// receiver that knows every station on the air (their addresses in its
+// book) and for one of first contact, its own address only and its book
+// emptied before each stream, as every station hears each caller a first
+// time.
 //
 // In-link AMDs: AAA sends BBB "MSG nn THE QUICK BROWN FOX" in in-link calls,
 // three to a stream, at CCIR Poor +3 and +6 dB; a text shown without its
@@ -24,10 +28,13 @@
 // frame is counted, and so is a frame whose words all came good without a
 // line.
 //
-// Output: per profile and SNR the frames sent, the call lines and sounding
-// lines shown, and the wrong ones; false lines (wrong callers, called lists
-// and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed sets
-// printed apart, with the lines right in every name beside them; soundings
+// Output: per profile, SNR and receiver the frames sent, the call lines and
+// sounding lines shown, the right and the wrong ones, with the false lines
+// and false callers and their 95 % bounds; false lines (wrong callers, called
+// lists and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed
+// sets and a fourth one far from them (never tuned on), per receiver,
+// printed apart, with the lines right in every name beside them, and the
+// right call lines at CCIR Poor 0 dB and AWGN -8 dB; soundings
 // whose every word came good (in one acquisition or over several) but that
 // no line shows, over the same rows and sets; the longest time from a
 // frame's end to its line; the last lines are the headline figures.
@@ -38,13 +45,18 @@
 // the word trace of that one stream, -a every stream's trace (with -l, to
 // tell the streams a change acted in from those whose words moved), -n N runs
 // N streams instead of 240, -s N shifts every stream's seed by N (another
-// seed set).
+// seed set), -o ROW runs that fading row alone, -f the receiver of first
+// contact alone, -1 seed set 1 alone (to try a change on a few rows). The
+// rows run each in a process of its own, several at once.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <thread>
+#include <type_traits>
 #include <random>
 #include <set>
 #include <string>
@@ -69,6 +81,9 @@
 #include "tools/alesig/air_path.h"
 #include "tools/alesig/station_rx.h"
 #include "tools/channel/hf_channel.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +110,7 @@ struct Counts {
   int sounds_decoded = 0;          // soundings whose every word came good, in order
   int sounds_decoded_unshown = 0;  // of them, without a sounding line
   int texts = 0;          // message texts shown (none was sent)
+  int call_right = 0;     // call lines right in every name, the called list too
 };
 
 // The longest time from a frame's end to its line, over noise after it.
@@ -182,8 +198,14 @@ void PrintTrace(const std::vector<const ComposedFrame*>& frames, const std::vect
 const std::vector<std::string> kStations = {"ABC",   "DEF",    "ABCDEFG",        "HIJKLMNO", "USMANQ7",
                                             "SHAEENQ2", "KWX57", "CRONPR", "31303BURGDORFDL"};
 
-void SetUpReceiver() {
-  SetUpStationRx(kStations);
+// The receiver: one that knows every station on the air (their addresses in
+// its book), or one that has never heard any (its own address only, an empty
+// book), as every station is for each caller once.
+enum class Receiver { kKnown, kFirstContact };
+const char* const kReceiverNames[] = {"known stations", "first contact"};
+
+void SetUpReceiver(Receiver receiver = Receiver::kKnown) {
+  SetUpStationRx(receiver == Receiver::kKnown ? kStations : std::vector<std::string>{});
   SetStationOwnAddress("XYZ");
 }
 
@@ -222,92 +244,112 @@ std::vector<ComposedFrame> ComposePool() {
   return pool;
 }
 
-void RunProfile(hfsim::Profile profile, double snr, int streams, Counts& c, bool verbose, bool dump) {
+// Each stream's audio is made once and heard by each receiver asked for
+// (counts[0] known stations, counts[1] first contact), each set up afresh
+// for the stream: the callers a stream before added to the book are no
+// longer new.
+void RunProfile(hfsim::Profile profile, double snr, const std::vector<Receiver>& receivers, int streams,
+                Counts (&counts)[2], bool verbose, bool dump) {
   const std::vector<ComposedFrame> pool = ComposePool();
   for (int k = 0; k < streams; ++k) {
     const uint64_t seed = g_seed_shift + 5000 + static_cast<uint64_t>(k);
     std::vector<const ComposedFrame*> frames;
     for (int i = 0; i < 3; ++i) frames.push_back(&pool[(static_cast<size_t>(k) * 3 + static_cast<size_t>(i)) % pool.size()]);
-    for (const ComposedFrame* f : frames) (f->to.empty() ? c.sounds_sent : c.calls_sent) += 1;
-    c.frames += 3;
     hfsim::ChannelParams p = hfsim::ProfileParams(profile, kAirSampleRate);
     p.snr_db = snr;
     const StreamAudio audio = MakeStreamAudio(frames, p, seed);
-    RxHooks hooks;
-    std::vector<std::string> sound_callers;
-    std::vector<TraceLine> trace;
-    hooks.word = [&](const RxWordRecord& r) { trace.push_back({r, RxParserTakesWord(r), ""}); };
-    hooks.event = [&](EventId e, int target) {
-      const bool sounding = target == 0 && (e == EV_RX_THIS_WAS_SOUND || e == EV_RX_THIS_IS_SOUND);
-      if (sounding) sound_callers.push_back(GetRxCallerAddress());
-      if (sounding || target == 1) {
-        // From the end of the last frame of this caller that had begun (a
-        // line may come before the end: a sounding's last copies add nothing).
-        const std::string caller = GetRxCallerAddress();
-        const size_t at = ReceivePosition() + ToneDetector::kBlockSamples;
-        for (size_t i = frames.size(); i-- > 0;) {
-          if (frames[i]->from != caller || audio.ends[i] - frames[i]->audio.size() > at) continue;
-          const double late = std::max(0.0, (static_cast<double>(at) - static_cast<double>(audio.ends[i])) / kAirSampleRate);
-          g_latency_max = std::max(g_latency_max, late);
-          if (late > 1.0 && verbose)
-            std::printf("  seed %llu: line of %s %.2f s after its frame\n", (unsigned long long)seed, caller.c_str(), late);
-          ++g_latency_lines;
-          break;
+    for (Receiver receiver : receivers) {
+      Counts& c = counts[static_cast<int>(receiver)];
+      SetUpReceiver(receiver);
+      for (const ComposedFrame* f : frames) (f->to.empty() ? c.sounds_sent : c.calls_sent) += 1;
+      c.frames += 3;
+      RxHooks hooks;
+      std::vector<std::string> sound_callers;
+      std::vector<TraceLine> trace;
+      hooks.word = [&](const RxWordRecord& r) { trace.push_back({r, RxParserTakesWord(r), ""}); };
+      hooks.event = [&](EventId e, int target) {
+        const bool sounding = target == 0 && (e == EV_RX_THIS_WAS_SOUND || e == EV_RX_THIS_IS_SOUND);
+        if (sounding) sound_callers.push_back(GetRxCallerAddress());
+        if (sounding || target == 1) {
+          // From the end of the last frame of this caller that had begun (a
+          // line may come before the end: a sounding's last copies add nothing).
+          const std::string caller = GetRxCallerAddress();
+          const size_t at = ReceivePosition() + ToneDetector::kBlockSamples;
+          for (size_t i = frames.size(); i-- > 0;) {
+            if (frames[i]->from != caller || audio.ends[i] - frames[i]->audio.size() > at) continue;
+            const double late = std::max(0.0, (static_cast<double>(at) - static_cast<double>(audio.ends[i])) / kAirSampleRate);
+            g_latency_max = std::max(g_latency_max, late);
+            if (late > 1.0 && verbose)
+              std::printf("  seed %llu: line of %s %.2f s after its frame\n", (unsigned long long)seed, caller.c_str(), late);
+            ++g_latency_lines;
+            break;
+          }
+        }
+        if (!trace.empty()) trace.back().events += (target == 1 ? "M" : "") + std::to_string(static_cast<int>(e)) + " ";
+      };
+      const int wrong_before = c.call_wrong + c.sound_wrong;
+      const int lines_before = c.call_lines + c.sound_lines;
+      const RxRun run = ReceiveAudio(audio.pcm, audio.sent, &hooks);
+      const int texts = CountTextLines(run.console);
+      c.texts += texts;
+      if (verbose && texts > 0) {
+        for (size_t at = run.console.find("[AMD]"); at != std::string::npos; at = run.console.find("[AMD]", at + 1)) {
+          const size_t begin = run.console.rfind('\n', at);
+          const size_t end = run.console.find('\n', at);
+          std::printf("  seed %llu: text line %s\n", (unsigned long long)seed,
+                      run.console.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin + 1)).c_str());
         }
       }
-      if (!trace.empty()) trace.back().events += (target == 1 ? "M" : "") + std::to_string(static_cast<int>(e)) + " ";
-    };
-    const int wrong_before = c.call_wrong + c.sound_wrong;
-    const int lines_before = c.call_lines + c.sound_lines;
-    const RxRun run = ReceiveAudio(audio.pcm, audio.sent, &hooks);
-    c.texts += CountTextLines(run.console);
-    for (const RxReport& r : run.reports) {
-      if (r.target != 1) continue;  // the call lines go to the monitor
-      ++c.call_lines;
-      if (g_all_lines)
-        std::printf("  seed %llu: line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(), r.caller.c_str());
-      bool caller_sent = false;
-      for (const ComposedFrame* f : frames) caller_sent = caller_sent || (!f->to.empty() && f->from == r.caller);
-      if (!SentCaller(frames, r.caller)) ++c.false_callers;
-      if (r.heard.empty() && caller_sent) {
-        ++c.call_no_called;  // names nothing that was not sent, but not whom it called
-      } else if (!KnownFrom(frames, r.caller, r.heard, false)) {
-        ++c.call_wrong;
-        if (verbose) std::printf("  seed %llu: call line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(),
-                                 r.caller.c_str());
+      for (const RxReport& r : run.reports) {
+        if (r.target != 1) continue;  // the call lines go to the monitor
+        ++c.call_lines;
+        if (g_all_lines)
+          std::printf("  seed %llu: line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(), r.caller.c_str());
+        bool caller_sent = false;
+        for (const ComposedFrame* f : frames) caller_sent = caller_sent || (!f->to.empty() && f->from == r.caller);
+        if (!SentCaller(frames, r.caller)) ++c.false_callers;
+        if (r.heard.empty() && caller_sent) {
+          ++c.call_no_called;  // names nothing that was not sent, but not whom it called
+        } else if (!KnownFrom(frames, r.caller, r.heard, false)) {
+          ++c.call_wrong;
+          if (verbose) std::printf("  seed %llu: call line [%s] from [%s]\n", (unsigned long long)seed, r.heard.c_str(),
+                                   r.caller.c_str());
+        } else {
+          ++c.call_right;
+        }
       }
-    }
-    // Soundings reported, per sounding station at most as many as it sent: a
-    // sounding heard as two frames may give two lines.
-    std::set<std::string> sounders;
-    for (const ComposedFrame* f : frames)
-      if (f->to.empty()) sounders.insert(f->from);
-    for (const std::string& who : sounders) {
-      int sent_of = 0, lines_of = 0;
-      for (const ComposedFrame* f : frames) sent_of += f->to.empty() && f->from == who ? 1 : 0;
-      for (const std::string& s : sound_callers) lines_of += s == who ? 1 : 0;
-      c.sounds_reported += lines_of < sent_of ? lines_of : sent_of;
-      int decoded_of = 0;
-      for (const ComposedFrame* f : frames) decoded_of += f->to.empty() && f->from == who && AllWordsArrived(run, *f);
-      c.sounds_decoded += decoded_of;
-      c.sounds_decoded_unshown += std::max(0, decoded_of - lines_of);
-      if (verbose && decoded_of > lines_of)
-        std::printf("  seed %llu: sounding of %s decoded, not shown\n", (unsigned long long)seed, who.c_str());
-    }
-    for (const std::string& s : sound_callers) {
-      ++c.sound_lines;
-      if (!SentCaller(frames, s)) ++c.false_callers;
-      if (g_all_lines) std::printf("  seed %llu: sounding [%s]\n", (unsigned long long)seed, s.c_str());
-      if (!KnownFrom(frames, s, "", true)) {
-        ++c.sound_wrong;
-        if (verbose) std::printf("  seed %llu: sounding line [%s]\n", (unsigned long long)seed, s.c_str());
+      // Soundings reported, per sounding station at most as many as it sent: a
+      // sounding heard as two frames may give two lines.
+      std::set<std::string> sounders;
+      for (const ComposedFrame* f : frames)
+        if (f->to.empty()) sounders.insert(f->from);
+      for (const std::string& who : sounders) {
+        int sent_of = 0, lines_of = 0;
+        for (const ComposedFrame* f : frames) sent_of += f->to.empty() && f->from == who ? 1 : 0;
+        for (const std::string& s : sound_callers) lines_of += s == who ? 1 : 0;
+        c.sounds_reported += lines_of < sent_of ? lines_of : sent_of;
+        int decoded_of = 0;
+        for (const ComposedFrame* f : frames) decoded_of += f->to.empty() && f->from == who && AllWordsArrived(run, *f);
+        c.sounds_decoded += decoded_of;
+        c.sounds_decoded_unshown += std::max(0, decoded_of - lines_of);
+        if (verbose && decoded_of > lines_of)
+          std::printf("  seed %llu: sounding of %s decoded, not shown\n", (unsigned long long)seed, who.c_str());
       }
-    }
-    const bool wrong = c.call_wrong + c.sound_wrong > wrong_before;
-    const bool missing = c.call_lines + c.sound_lines - lines_before < 3;
-    if ((dump && (wrong || missing)) || static_cast<long long>(seed) == g_trace_seed || g_trace_all) {
-      std::printf("  seed %llu: %s\n", (unsigned long long)seed, wrong ? "wrong line" : missing ? "missing line" : "traced");
-      PrintTrace(frames, trace);
+      for (const std::string& s : sound_callers) {
+        ++c.sound_lines;
+        if (!SentCaller(frames, s)) ++c.false_callers;
+        if (g_all_lines) std::printf("  seed %llu: sounding [%s]\n", (unsigned long long)seed, s.c_str());
+        if (!KnownFrom(frames, s, "", true)) {
+          ++c.sound_wrong;
+          if (verbose) std::printf("  seed %llu: sounding line [%s]\n", (unsigned long long)seed, s.c_str());
+        }
+      }
+      const bool wrong = c.call_wrong + c.sound_wrong > wrong_before;
+      const bool missing = c.call_lines + c.sound_lines - lines_before < 3;
+      if ((dump && (wrong || missing)) || static_cast<long long>(seed) == g_trace_seed || g_trace_all) {
+        std::printf("  seed %llu: %s\n", (unsigned long long)seed, wrong ? "wrong line" : missing ? "missing line" : "traced");
+        PrintTrace(frames, trace);
+      }
     }
   }
 }
@@ -713,6 +755,86 @@ void RunListener(hfsim::Profile profile, double snr, int streams, ListenerCounts
   }
 }
 
+// Runs each job in a process of its own, several at once (the receive chain
+// keeps its state in one process's globals), and returns each job's result
+// in order with the longest frame-to-line time it saw. A job's own prints
+// (-v, -d) come out as it ends.
+template <class T>
+struct Forked {
+  T value{};
+  double latency_max = 0;
+  int latency_lines = 0;
+};
+template <class T>
+std::vector<T> RunForked(const std::vector<std::function<T()>>& jobs) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const size_t workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency() / 2));
+  std::vector<Forked<T>> out(jobs.size());
+  std::vector<int> fds(jobs.size(), -1);
+  std::vector<pid_t> pids(jobs.size(), -1);
+  auto collect = [&](size_t i) {
+    char* at = reinterpret_cast<char*>(&out[i]);
+    size_t left = sizeof(Forked<T>);
+    while (left > 0) {
+      const ssize_t n = read(fds[i], at, left);
+      if (n <= 0) {
+        std::fprintf(stderr, "rx_report_lines: a job's process ended without its result\n");
+        std::exit(1);
+      }
+      at += n;
+      left -= static_cast<size_t>(n);
+    }
+    close(fds[i]);
+    int status = 0;
+    waitpid(pids[i], &status, 0);
+  };
+  size_t next_to_collect = 0;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (i >= next_to_collect + workers) collect(next_to_collect++);
+    int fd[2];
+    if (pipe(fd) != 0) {
+      std::perror("pipe");
+      std::exit(1);
+    }
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("fork");
+      std::exit(1);
+    }
+    if (pid == 0) {
+      close(fd[0]);
+      g_latency_max = 0;
+      g_latency_lines = 0;
+      Forked<T> r;
+      r.value = jobs[i]();
+      r.latency_max = g_latency_max;
+      r.latency_lines = g_latency_lines;
+      std::fflush(stdout);
+      const char* at = reinterpret_cast<const char*>(&r);
+      size_t left = sizeof r;
+      while (left > 0) {
+        const ssize_t n = write(fd[1], at, left);
+        if (n <= 0) _exit(1);
+        at += n;
+        left -= static_cast<size_t>(n);
+      }
+      _exit(0);
+    }
+    close(fd[1]);
+    fds[i] = fd[0];
+    pids[i] = pid;
+  }
+  while (next_to_collect < jobs.size()) collect(next_to_collect++);
+  std::vector<T> values;
+  for (const Forked<T>& r : out) {
+    g_latency_max = std::max(g_latency_max, r.latency_max);
+    g_latency_lines += r.latency_lines;
+    values.push_back(r.value);
+  }
+  return values;
+}
+
 // Upper end of the 95 % interval of k events in n trials (Clopper-Pearson;
 // 3/n for none), as a percentage.
 double Upper95(int k, int n) {
@@ -736,6 +858,9 @@ int main(int argc, char** argv) {
   // seeds N further on (seeds 5000+, 9000+, 11000+, 13000+, 15000+ by default).
   int streams = 240;
   const char* only = nullptr;
+  int only_row = -1;                // -o ROW: that fading row alone (0 to 6, in the order printed)
+  bool only_first_contact = false;  // -f: the receiver of first contact alone
+  int only_set = -1;                // -1: seed set 1 alone
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-d") == 0) g_dump = g_verbose = true;
     if (std::strcmp(argv[i], "-v") == 0) g_verbose = true;
@@ -745,16 +870,21 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) streams = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) only = argv[++i];
     if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) g_seed_shift = std::strtoull(argv[++i], nullptr, 10);
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) only_row = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "-f") == 0) only_first_contact = true;
+    if (std::strcmp(argv[i], "-1") == 0) only_set = 0;
   }
   const auto runs = [only](const char* kind) { return only == nullptr || std::strcmp(only, kind) == 0; };
   struct Row {
     const char* name;
     hfsim::Profile profile;
     double snr;
-    Counts c;
+    Counts c[2];  // per receiver (known stations, first contact), seed set 1
   };
   // Seed set 1 (the default seeds) runs every row; sets 2 and 3 (the seeds
-  // 100000 and 200000 further on) the rows that count false lines.
+  // 100000 and 200000 further on) and set 4, far from them and never tuned
+  // on, the rows that count false lines. Every row runs twice: for a
+  // receiver that knows the stations and for one that never heard any.
   Row rows[] = {{"poor", hfsim::Profile::kPoorAle, 0, {}},
                 {"poor", hfsim::Profile::kPoorAle, 5, {}},
                 {"awgn", hfsim::Profile::kAwgn, -3, {}},
@@ -762,53 +892,99 @@ int main(int argc, char** argv) {
                 {"poor", hfsim::Profile::kPoorAle, 6, {}},
                 {"awgn", hfsim::Profile::kAwgn, -6, {}},
                 {"awgn", hfsim::Profile::kAwgn, -8, {}}};
-  constexpr int kSeedSets = 3;
-  constexpr uint64_t kSeedSetStep = 100000;
-  // Per seed set: the wrong callers, called lists and texts, of the lines
-  // shown, over CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB.
-  int false_lines[kSeedSets] = {}, false_of[kSeedSets] = {};
-  // Beside them, the lines right in every name, and the call lines of the
-  // right caller that name no called address (a mend must not buy fewer
-  // false lines with fewer right ones).
-  int right_lines[kSeedSets] = {}, no_called[kSeedSets] = {};
-  // Per seed set, over the same rows: soundings whose every word came good,
-  // and those of them shown by no line.
-  int unshown[kSeedSets] = {}, decoded[kSeedSets] = {};
+  constexpr size_t kPoor0Row = 0, kAwgnM8Row = 6;
+  constexpr int kSeedSets = 4;
+  constexpr uint64_t kSetShift[kSeedSets] = {0, 100000, 200000, 43000000};
+  constexpr int kListenerSeedSets = 3;
+  constexpr Receiver kReceivers[] = {Receiver::kKnown, Receiver::kFirstContact};
+  // Per receiver and seed set, over CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB.
+  struct SetCounts {
+    // The wrong callers, called lists and texts, of the lines shown; the
+    // lines naming a caller that was not on the air.
+    int false_lines = 0, false_callers = 0, lines = 0;
+    // Beside them, the lines right in every name, and the call lines of the
+    // right caller that name no called address (a mend must not buy fewer
+    // false lines with fewer right ones).
+    int right_lines = 0, no_called = 0;
+    // Soundings whose every word came good, and those of them no line shows.
+    int unshown = 0, decoded = 0;
+    // Call lines right in every name at CCIR Poor 0 dB and AWGN -8 dB, of
+    // the calls sent there.
+    int right_calls_poor0 = 0, calls_poor0 = 0, right_calls_awgn8 = 0, calls_awgn8 = 0;
+  };
+  SetCounts sets[2][kSeedSets] = {};
   int false_callers = 0;
   int caller_lines = 0;
   const uint64_t base_shift = g_seed_shift;
-  auto print_row = [streams](const Row& r, int set) {
-    std::printf("%s %+.0f dB, seed set %d: %d frames (%d calls, %d soundings) over %d seeds; call lines %d, wrong "
-                "%d, no called address %d; sounding lines %d, wrong %d, soundings reported %d; false callers %d, "
-                "texts %d (none sent)\n",
-                r.name, r.snr, set + 1, r.c.frames, r.c.calls_sent, r.c.sounds_sent, streams, r.c.call_lines,
-                r.c.call_wrong, r.c.call_no_called, r.c.sound_lines, r.c.sound_wrong, r.c.sounds_reported,
-                r.c.false_callers, r.c.texts);
+  auto print_row = [streams](const Row& r, const Counts& c, int set, Receiver receiver) {
+    const int lines = c.call_lines + c.sound_lines;
+    const int wrong = c.call_wrong + c.sound_wrong + c.texts;
+    std::printf("%s %+.0f dB, seed set %d, %s: %d frames (%d calls, %d soundings) over %d seeds; call lines %d, "
+                "right %d, wrong %d, no called address %d; sounding lines %d, wrong %d, soundings reported %d; "
+                "texts %d (none sent); false lines %d of %d (95 %% upper bound %.2f %%), false callers %d "
+                "(%.2f %%), right lines %d\n",
+                r.name, r.snr, set + 1, kReceiverNames[static_cast<int>(receiver)], c.frames, c.calls_sent,
+                c.sounds_sent, streams, c.call_lines, c.call_right, c.call_wrong, c.call_no_called, c.sound_lines,
+                c.sound_wrong, c.sounds_reported, c.texts, wrong, lines, Upper95(wrong, lines), c.false_callers,
+                Upper95(c.false_callers, lines), c.call_right + c.sound_lines - c.sound_wrong);
   };
   if (runs("fading")) {
+    std::vector<Receiver> receivers;
+    for (Receiver receiver : kReceivers)
+      if (!only_first_contact || receiver == Receiver::kFirstContact) receivers.push_back(receiver);
+    struct Job {
+      int set;
+      size_t row;
+    };
+    struct Result {
+      Counts counts[2];
+    };
+    std::vector<Job> jobs;
+    std::vector<std::function<Result()>> work;
     for (int set = 0; set < kSeedSets; ++set) {
-      g_seed_shift = base_shift + kSeedSetStep * static_cast<uint64_t>(set);
       for (size_t i = 0; i < std::size(rows); ++i) {
         const bool counts_false = i == 0 || i >= 3;
-        if (set > 0 && !counts_false) continue;
-        Row r = rows[i];
-        r.c = {};
-        RunProfile(r.profile, r.snr, streams, r.c, g_verbose, g_dump);
-        print_row(r, set);
-        if (set == 0) rows[i] = r;
-        if (counts_false) {
-          false_lines[set] += r.c.call_wrong + r.c.sound_wrong + r.c.texts;
-          false_of[set] += r.c.call_lines + r.c.sound_lines;
-          right_lines[set] += r.c.call_lines - r.c.call_wrong - r.c.call_no_called + r.c.sound_lines - r.c.sound_wrong;
-          no_called[set] += r.c.call_no_called;
-          unshown[set] += r.c.sounds_decoded_unshown;
-          decoded[set] += r.c.sounds_decoded;
-        }
-        false_callers += set == 0 ? r.c.false_callers : 0;
-        caller_lines += set == 0 ? r.c.call_lines + r.c.sound_lines : 0;
+        if ((set > 0 && !counts_false) || (only_row >= 0 && static_cast<size_t>(only_row) != i) ||
+            (only_set >= 0 && set != only_set))
+          continue;
+        jobs.push_back({set, i});
+        work.push_back([&, set, i] {
+          g_seed_shift = base_shift + kSetShift[set];
+          Result r;
+          RunProfile(rows[i].profile, rows[i].snr, receivers, streams, r.counts, g_verbose, g_dump);
+          return r;
+        });
       }
     }
-    g_seed_shift = base_shift;
+    const std::vector<Result> results = RunForked(work);
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      const int set = jobs[j].set;
+      const size_t i = jobs[j].row;
+      const bool counts_false = i == 0 || i >= 3;
+      const Counts (&counts)[2] = results[j].counts;
+      for (Receiver receiver : receivers) {
+        const int ri = static_cast<int>(receiver);
+        const Counts& c = counts[ri];
+        print_row(rows[i], c, set, receiver);
+        if (set == 0) rows[i].c[ri] = c;
+        if (counts_false) {
+          SetCounts& t = sets[ri][set];
+          t.false_lines += c.call_wrong + c.sound_wrong + c.texts;
+          t.false_callers += c.false_callers;
+          t.lines += c.call_lines + c.sound_lines;
+          t.right_lines += c.call_right + c.sound_lines - c.sound_wrong;
+          t.no_called += c.call_no_called;
+          t.unshown += c.sounds_decoded_unshown;
+          t.decoded += c.sounds_decoded;
+          if (i == kPoor0Row) t.right_calls_poor0 += c.call_right, t.calls_poor0 += c.calls_sent;
+          if (i == kAwgnM8Row) t.right_calls_awgn8 += c.call_right, t.calls_awgn8 += c.calls_sent;
+        }
+        if (receiver == Receiver::kKnown) {
+          false_callers += set == 0 ? c.false_callers : 0;
+          caller_lines += set == 0 ? c.call_lines + c.sound_lines : 0;
+        }
+      }
+    }
   }
   // The third station's rows: six frames a stream, so a third of the streams.
   int listener_k = 0, listener_n = 0, listener_lost = 0, listener_whole = 0, listener_wrong = 0;
@@ -822,12 +998,21 @@ int main(int argc, char** argv) {
     int& lost = listener_lost;
     int& good = listener_whole;
     int& wrong = listener_wrong;
-    for (int set = 0; set < kSeedSets; ++set) {
-      g_seed_shift = base_shift + kSeedSetStep * static_cast<uint64_t>(set);
+    std::vector<std::function<ListenerCounts()>> work;
+    for (int set = 0; set < kListenerSeedSets; ++set)
+      for (double snr : snrs)
+        work.push_back([&, set, snr] {
+          g_seed_shift = base_shift + kSetShift[set];
+          ListenerCounts lc;
+          RunListener(hfsim::Profile::kPoorAle, snr, listener_streams, lc);
+          return lc;
+        });
+    const std::vector<ListenerCounts> results = RunForked(work);
+    size_t job = 0;
+    for (int set = 0; set < kListenerSeedSets; ++set) {
       int ks = 0, ns = 0;
       for (double snr : snrs) {
-        ListenerCounts lc;
-        RunListener(hfsim::Profile::kPoorAle, snr, listener_streams, lc);
+        const ListenerCounts& lc = results[job++];
         std::printf("listener, poor %+.0f dB, seed set %d: %d frames over %d seeds; call lines %d; called address "
                     "heard %d, line without it %d; wrong lines %d; frames heard whole %d, without a line %d\n",
                     snr, set + 1, lc.frames, listener_streams, lc.lines, lc.called_heard, lc.called_missing,
@@ -848,8 +1033,16 @@ int main(int argc, char** argv) {
   AmdCounts amd[2];
   const double amd_snr[2] = {3, 6};
   if (runs("amd")) {
+    std::vector<std::function<AmdCounts()>> work;
+    for (int i = 0; i < 2; ++i)
+      work.push_back([&, i] {
+        AmdCounts c;
+        RunAmd(amd_snr[i], streams, c);
+        return c;
+      });
+    const std::vector<AmdCounts> results = RunForked(work);
     for (int i = 0; i < 2; ++i) {
-      RunAmd(amd_snr[i], streams, amd[i]);
+      amd[i] = results[static_cast<size_t>(i)];
       std::printf("in-link AMD, poor %+.0f dB: %d sent over %d seeds; shown whole and right %d, shown whole but "
                   "wrong %d, shown incomplete %d\n",
                   amd_snr[i], amd[i].sent, streams, amd[i].shown_whole_right,
@@ -866,16 +1059,32 @@ int main(int argc, char** argv) {
   NewRow new_rows[] = {{"+10 dB", 10.0, {}, {}}, {"0 dB", 0.0, {}, {}}, {"no noise", std::nullopt, {}, {}}};
   if (runs("close") || runs("silence")) {
     const ClosePools pools = ComposeClosePools(ComposePool());
+    std::vector<std::function<RowCounts()>> work;
+    for (const NewRow& r : new_rows) {
+      const std::optional<double> snr = r.snr;
+      work.push_back([&, snr] {
+        RowCounts c;
+        if (runs("close")) RunClose(pools, snr, streams, c);
+        return c;
+      });
+      work.push_back([&, snr] {
+        RowCounts c;
+        if (runs("silence")) RunSilenceEnd(pools, snr, streams, c);
+        return c;
+      });
+    }
+    const std::vector<RowCounts> results = RunForked(work);
+    size_t job = 0;
     for (NewRow& r : new_rows) {
+      r.close = results[job++];
+      r.silence = results[job++];
       if (runs("close")) {
-        RunClose(pools, r.snr, streams, r.close);
         std::printf("close frames, awgn %s: %d frames over %d seeds (a call, then the response; a sounding, then "
                     "a call; 0 to 1 s apart); heard %d, heard alone %d; lines %d, false callers %d\n",
                     r.name, r.close.frames, streams, r.close.heard, r.close.heard_alone, r.close.lines,
                     r.close.false_callers);
       }
       if (runs("silence")) {
-        RunSilenceEnd(pools, r.snr, streams, r.silence);
         std::printf("frames into digital silence, awgn %s: %d frames over %d seeds; heard %d; lines %d, "
                     "false callers %d\n",
                     r.name, r.silence.frames, streams, r.silence.heard, r.silence.lines, r.silence.false_callers);
@@ -888,21 +1097,26 @@ int main(int argc, char** argv) {
   }
 
   if (runs("fading")) {
-    int wrong = 0;
-    int lines = 0;
-    for (const Row& r : rows) {
-      wrong += r.c.call_wrong + r.c.sound_wrong;
-      lines += r.c.call_lines + r.c.sound_lines;
+    for (Receiver receiver : kReceivers) {
+      const int ri = static_cast<int>(receiver);
+      const char* tag = receiver == Receiver::kKnown ? "" : "_first_contact";
+      int wrong = 0;
+      int lines = 0;
+      for (const Row& r : rows) {
+        wrong += r.c[ri].call_wrong + r.c[ri].sound_wrong;
+        lines += r.c[ri].call_lines + r.c[ri].sound_lines;
+      }
+      const Counts& p0 = rows[kPoor0Row].c[ri];
+      std::printf("poor_0db_call_lines_shown%s: %d lines\n", tag, p0.call_lines);
+      std::printf("poor_0db_call_lines_wrong%s: %d lines (of %d shown, %d calls sent)\n", tag, p0.call_wrong,
+                  p0.call_lines, p0.calls_sent);
+      std::printf("poor_0db_sounding_lines_shown%s: %d lines\n", tag, p0.sound_lines);
+      std::printf("poor_0db_soundings_reported%s: %d soundings (of %d sent)\n", tag, p0.sounds_reported,
+                  p0.sounds_sent);
+      std::printf("awgn_m3db_soundings_reported%s: %d soundings (of %d sent)\n", tag,
+                  rows[2].c[ri].sounds_reported, rows[2].c[ri].sounds_sent);
+      std::printf("report_lines_wrong%s: %d lines (of %d shown)\n", tag, wrong, lines);
     }
-    std::printf("poor_0db_call_lines_shown: %d lines\n", rows[0].c.call_lines);
-    std::printf("poor_0db_call_lines_wrong: %d lines (of %d shown, %d calls sent)\n", rows[0].c.call_wrong,
-                rows[0].c.call_lines, rows[0].c.calls_sent);
-    std::printf("poor_0db_sounding_lines_shown: %d lines\n", rows[0].c.sound_lines);
-    std::printf("poor_0db_soundings_reported: %d soundings (of %d sent)\n", rows[0].c.sounds_reported,
-                rows[0].c.sounds_sent);
-    std::printf("awgn_m3db_soundings_reported: %d soundings (of %d sent)\n", rows[2].c.sounds_reported,
-                rows[2].c.sounds_sent);
-    std::printf("report_lines_wrong: %d lines (of %d shown)\n", wrong, lines);
   }
   if (runs("close")) {
     std::printf("close_frames_heard_10db: %d of %d\n", new_rows[0].close.heard, new_rows[0].close.frames);
@@ -921,23 +1135,41 @@ int main(int argc, char** argv) {
   }
   std::printf("false_callers: %d of %d\n", false_callers, caller_lines);
   if (runs("fading")) {
-    int k = 0, n = 0;
-    for (int set = 0; set < kSeedSets; ++set) {
-      std::printf("false_lines_set%d: %d of %d (95 %% upper bound %.2f %%); right lines %d, no called address %d\n",
-                  set + 1, false_lines[set], false_of[set], Upper95(false_lines[set], false_of[set]),
-                  right_lines[set], no_called[set]);
-      k += false_lines[set];
-      n += false_of[set];
+    for (Receiver receiver : kReceivers) {
+      const int ri = static_cast<int>(receiver);
+      const char* tag = receiver == Receiver::kKnown ? "known" : "first_contact";
+      SetCounts all;
+      for (int set = 0; set < kSeedSets; ++set) {
+        const SetCounts& t = sets[ri][set];
+        std::printf("false_lines_%s_set%d: %d of %d (95 %% upper bound %.2f %%); false callers %d (95 %% upper "
+                    "bound %.2f %%); right lines %d, no called address %d\n",
+                    tag, set + 1, t.false_lines, t.lines, Upper95(t.false_lines, t.lines), t.false_callers,
+                    Upper95(t.false_callers, t.lines), t.right_lines, t.no_called);
+        all.false_lines += t.false_lines;
+        all.false_callers += t.false_callers;
+        all.lines += t.lines;
+        all.right_lines += t.right_lines;
+        all.unshown += t.unshown;
+        all.decoded += t.decoded;
+        all.right_calls_poor0 += t.right_calls_poor0;
+        all.calls_poor0 += t.calls_poor0;
+        all.right_calls_awgn8 += t.right_calls_awgn8;
+        all.calls_awgn8 += t.calls_awgn8;
+      }
+      std::printf("false_lines_%s: %d of %d (95 %% upper bound %.2f %%); right lines %d\n", tag, all.false_lines,
+                  all.lines, Upper95(all.false_lines, all.lines), all.right_lines);
+      std::printf("false_callers_%s: %d of %d (95 %% upper bound %.2f %%)\n", tag, all.false_callers, all.lines,
+                  Upper95(all.false_callers, all.lines));
+      for (int poor = 1; poor >= 0; --poor) {
+        std::printf("right_calls_%s_%s: %d of %d calls (sets 1-4:", tag, poor ? "poor_0db" : "awgn_m8db",
+                    poor ? all.right_calls_poor0 : all.right_calls_awgn8, poor ? all.calls_poor0 : all.calls_awgn8);
+        for (int set = 0; set < kSeedSets; ++set)
+          std::printf(" %d", poor ? sets[ri][set].right_calls_poor0 : sets[ri][set].right_calls_awgn8);
+        std::printf(")\n");
+      }
+      std::printf("soundings_decoded_but_unshown_%s: %d of %d (95 %% upper bound %.2f %%)\n", tag, all.unshown,
+                  all.decoded, Upper95(all.unshown, all.decoded));
     }
-    std::printf("false_lines: %d of %d (95 %% upper bound %.2f %%)\n", k, n, Upper95(k, n));
-    int ku = 0, nd = 0;
-    for (int set = 0; set < kSeedSets; ++set) {
-      std::printf("soundings_decoded_but_unshown_set%d: %d of %d (95 %% upper bound %.2f %%)\n", set + 1,
-                  unshown[set], decoded[set], Upper95(unshown[set], decoded[set]));
-      ku += unshown[set];
-      nd += decoded[set];
-    }
-    std::printf("soundings_decoded_but_unshown: %d of %d (95 %% upper bound %.2f %%)\n", ku, nd, Upper95(ku, nd));
     std::printf("frame_line_latency_max: %.2f s (over %d lines, noise after each frame)\n", g_latency_max,
                 g_latency_lines);
   }

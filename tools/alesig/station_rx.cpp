@@ -210,12 +210,20 @@ StreamScore ScoreRun(const RxRun& run, const std::vector<const ComposedFrame*>& 
     // A report stands for one call: the first of its pair not yet reported
     // (a pair sent four times and reported once is one call heard, not four).
     bool matched = false;
+    bool caller_sent = false;
     for (size_t i = 0; i < frames.size(); ++i) {
+      caller_sent = caller_sent || r.caller == frames[i]->from;
       if (r.caller != frames[i]->from || r.heard != frames[i]->to + " ") continue;
       matched = true;
       if (found[i]) continue;
       found[i] = true;
       break;
+    }
+    // A call line of a caller on the air that names no called address (none
+    // was heard whole) says less, nothing wrong.
+    if (!matched && caller_sent && r.heard.empty() && r.target == 1) {
+      ++score.no_called;
+      continue;
     }
     score.wrong += matched ? 0 : 1;
   }

@@ -126,6 +126,7 @@ bool FrameHeard(const RxRun& run, const ComposedFrame& f);
 struct StreamScore {
   int reported = 0;
   int wrong = 0;
+  int no_called = 0;  // call lines of a caller sent that name no called address
   int false_words = 0;
 };
 StreamScore ScoreRun(const RxRun& run, const std::vector<const ComposedFrame*>& frames);

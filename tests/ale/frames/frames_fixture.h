@@ -78,6 +78,23 @@ class FramesTest : public DatabaseTest {
     ASSERT_TRUE(StoreChannelRecord(&c));
   }
 
+  // A word decoded from noise: about 36 of the 48 positions disagree.
+  static constexpr int kNoiseDisagreements = 36;
+  // The three copies of a received word as the receiver heard them: noise's
+  // bits for a word of noise's disagreements, else the word's code with one
+  // copy wrong at as many positions as the copies disagree.
+  static void FillRawBits(RxWordRecord& r, bool noise = false) {
+    if (noise || (r.bad && r.disagreements >= kNoiseDisagreements - 1)) {
+      uint32_t x = 0x9E3779B9u ^ r.word;
+      for (uint8_t& b : r.raw_bits) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 31);
+      }
+      return;
+    }
+    CodeWordBits(r.word & 0xFFFFFF, r.raw_bits);
+    for (int p = 0; p < r.disagreements && p < 48; ++p) r.raw_bits[p + 49 * (p % 3)] ^= 1;
+  }
   // Feeds words to the receive parser as received records.
   static void Feed(uint32_t word, int bad = 0, int disagreements = 2) {
     RxWordRecord r{};
@@ -85,10 +102,9 @@ class FramesTest : public DatabaseTest {
     r.bad = bad;
     r.quality = 10.0;
     r.disagreements = disagreements;
+    FillRawBits(r);
     ParseRxWord(r);
   }
-  // A word decoded from noise: about 36 of the 48 positions disagree.
-  static constexpr int kNoiseDisagreements = 36;
   // The noise after a transmission: its first bad word ends the frame; for
   // another station's frame whose last address may have been cut short, the
   // next slot's noise shows that the transmission ended there.

@@ -22,13 +22,15 @@ class RxParser : public FramesTest {
     return std::vector<std::string>(ring, ring + n);
   }
   // A received word with its vote disagreements and Golay corrections.
-  static void FeedScored(uint32_t word, int bad, int votes, int golay) {
+  // noise: the word came from noise, its copies' bits noise's.
+  static void FeedScored(uint32_t word, int bad, int votes, int golay, bool noise = false) {
     RxWordRecord r{};
     r.word = word & 0xFFFFFF;
     r.bad = bad;
     r.quality = 10.0;
     r.disagreements = votes;
     r.golay_errors = golay;
+    FillRawBits(r, noise);
     ParseRxWord(r);
   }
   // A good word as the acquisition posts it, with its frame mark.
@@ -125,7 +127,7 @@ TEST_F(RxParser, FiveBadWordsAreParsedTheSixthEndsTheFrame) {
   Feed(W(kPreambleTis, "XYZ"));
   Feed(0, 1, kNoiseDisagreements);
   EXPECT_FALSE(WasPosted(EV_RX_FRAME_END));
-  Feed(W(kPreambleCmd, "a?x"));  // noise that passes the loose limits
+  Feed(W(kPreambleCmd, "a?x"), 0, 29);  // noise that passes the loose limits
   EXPECT_EQ(GetRxParserState(), kRxIdle);
   EXPECT_EQ(Posted().back(), EV_FRAME_NOT_FOR_ME);
   EXPECT_STREQ(GetRxCallerAddress(), "XYZ");
@@ -264,6 +266,7 @@ TEST_F(RxParser, ACallerThatMayMissAWordIsNotNamed) {
   struct After {
     uint32_t word;
     int bad, votes, golay;
+    bool noise = false;  // decoded from noise
   };
   struct Case {
     const char* name;
@@ -279,9 +282,9 @@ TEST_F(RxParser, ACallerThatMayMissAWordIsNotNamed) {
       {"105005: a word of its caller lost, the last one heard after it", {W(kPreambleTis, "SHA")},
        {{MakeWord(kPreambleData, 'O', '`', 'c'), 1, 31, 4}, {W(kPreambleRep, "Q2@"), 0, 20, 3}}, ""},
       {"5029: noise decoded after the caller", {W(kPreambleTis, "XYZ")},
-       {{MakeWord(kPreambleData, '.', ':', '&'), 0, 30, 3}}, "XYZ"},
+       {{MakeWord(kPreambleData, '.', ':', '&'), 0, 30, 3, true}}, "XYZ"},
       {"105041: noise decoded after the caller", {W(kPreambleTis, "XYZ"), W(kPreambleData, "NPR")},
-       {{MakeWord(kPreambleThru, 'l', '#', 'Z'), 0, 28, 3}}, "XYZNPR"},
+       {{MakeWord(kPreambleThru, 'l', '#', 'Z'), 0, 28, 3, true}}, "XYZNPR"},
       {"noise after the caller", {W(kPreambleTis, "XYZ"), W(kPreambleData, "NPR")}, {}, "XYZNPR"},
   };
   for (const Case& c : cases) {
@@ -291,7 +294,7 @@ TEST_F(RxParser, ACallerThatMayMissAWordIsNotNamed) {
     HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
     for (int i = 0; i < 3; ++i) FeedScored(W(kPreambleTo, "DEF"), 0, 8, 1);
     for (uint32_t w : c.caller) FeedScored(w, 0, 8, 1);
-    for (const After& a : c.after) FeedScored(a.word, a.bad, a.votes, a.golay);
+    for (const After& a : c.after) FeedScored(a.word, a.bad, a.votes, a.golay, a.noise);
     EndFrame();
     const bool shown = std::count(g_rx_events.begin(), g_rx_events.end(), std::make_pair(EV_FRAME_NOT_FOR_ME, 1)) > 0;
     EXPECT_EQ(shown, c.shown[0] != '\0');
@@ -401,9 +404,11 @@ TEST_F(RxParser, ACallerCutByAFadedWordIsNotReported) {
       {"its REP word faded", {W(kPreambleTis, "SHA"), W(kPreambleData, "EEN")}, W(kPreambleRep, "Q2@"), 22, ""},
       {"noise with the continuing preamble", {W(kPreambleTis, "CRO")}, W(kPreambleData, "x!~"),
        kNoiseDisagreements, "CRO"},
-      {"the next transmission begins", {W(kPreambleTis, "CRO")}, W(kPreambleTo, "ABC"), 10, "CRO"},
+      // A word from a signal that Golay lost: its preamble may be wrong, and
+      // the slot may have held the caller's last word.
+      {"a bad word from a signal of another preamble", {W(kPreambleTis, "CRO")}, W(kPreambleTo, "ABC"), 10, ""},
       {"a faded word of another kind", {W(kPreambleTis, "SHA"), W(kPreambleData, "EEN")},
-       W(kPreambleData, "ABC"), 20, "SHAEEN"},
+       W(kPreambleData, "ABC"), 20, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -501,9 +506,8 @@ TEST_F(RxParser, AMarginalWordAloneIsACalledAddressOnlyWhenRepeated) {
   };
   const uint32_t ghi = W(kPreambleTo, "GHI");
   const uint32_t gai = W(kPreambleTo, "GAI");
-  // A station heard before: its scanning-part word alone, never shown whole
-  // by the frame, names it all the same.
-  AddOtherAddress("GHI", 0, 2048, 1045);
+  // A scanning-part word alone is shown only where the frame shows it whole
+  // (the call went on from it), whether or not the station was heard before.
   struct Case {
     const char* name;
     std::vector<std::pair<uint32_t, bool>> call;  // (word, marginal)
@@ -511,7 +515,7 @@ TEST_F(RxParser, AMarginalWordAloneIsACalledAddressOnlyWhenRepeated) {
   } cases[] = {
       {"a miscorrected word once among clean ones", {{ghi, false}, {gai, true}, {ghi, false}, {ghi, false}},
        "[TO ][GHI            ][TIS][XYZ"},
-      {"the same marginal word twice", {{ghi, false}, {gai, true}, {gai, true}}, "[TO ][GHI GAI        ][TIS][XYZ"},
+      {"the same marginal word twice", {{ghi, false}, {gai, true}, {gai, true}}, "[TO ][GAI            ][TIS][XYZ"},
       {"the called address in marginal words only", {{ghi, true}, {ghi, true}}, "[TO ][GHI            ][TIS][XYZ"},
   };
   for (const Case& c : cases) {
@@ -821,11 +825,9 @@ TEST_F(RxParser, GarbledInputNeverOverruns) {
 // another station's call: each kind shown nowhere, and beside it the frame
 // heard whole that still names its station. A word is (votes, Golay
 // corrections); {22, 3} lies at the very limits, {36, 4} is noise.
+// The receiver has never heard these stations (first contact): whether a name
+// was heard whole is judged from the frame alone.
 TEST_F(RxParser, NamesNeverSentAreNotShown) {
-  AddOtherAddress("ABCDEFG", 0, 2048, 1045);
-  AddOtherAddress("CRONPR", 0, 2048, 1045);
-  AddOtherAddress("SHAEENQ2", 0, 2048, 1045);
-  AddOtherAddress("KWX57", 0, 2048, 1045);
   const Word noise = Noise();
   auto clean = Clean;
   const Words hijklmno = {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")};
@@ -841,8 +843,8 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
   const std::vector<LineCase> cases = {
       {"a single TIS word at the limits, a station never heard",
        call({{W(kPreambleTis, "DWK"), 0, 22, 3}, noise, noise}), "DWK", ""},
-      {"the same word naming a station heard before", call({{W(kPreambleTis, "XYZ"), 0, 22, 3}, noise, noise}), "@@",
-       "[TO ][HIJKLMNO       ][TIS][XYZ"},
+      {"the same word naming a station heard before", call({{W(kPreambleTis, "XYZ"), 0, 22, 3}, noise, noise}),
+       "[TIS][XYZ", ""},
       // ABC is also ABCDEFG's first word: the slot after it a spread short of
       // noise's disagreements may have held DEF.
       {"a cut-short caller that is another station's address",
@@ -850,22 +852,17 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        ""},
       {"the same caller with noise after it", call({clean(W(kPreambleTis, "ABC")), noise, noise}), "@@",
        "[TO ][HIJKLMNO       ][TIS][ABC "},
-      {"the same in a frame no fade came near",
-       call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleTis, '.', 'E', 'F'), 1, 32, 4}, noise}, false), "@@",
-       "[TO ][HIJKLMNO       ][TIS][ABC "},
+      {"a caller cut short to its first two words, its last word faded", call({clean(W(kPreambleTis, "ABC")),
+       clean(W(kPreambleData, "DEF")), {MakeWord(kPreambleRep, 'G', '`', '@'), 1, 29, 4}, noise}), "[TIS][ABCDEF ", ""},
       {"a caller whose last word came as a bad word of its own preamble",
        call({clean(W(kPreambleTis, "CRO")), {W(kPreambleData, "NPR"), 1, 28, 4}, noise}, false), "[TIS][CRO ", ""},
-      // The fade took NPR to noise's disagreements: nothing in the frame
-      // shows CRO whole, and the station heard before is CRONPR.
-      {"a caller cut short to a known station's first word, noise after it",
-       call({clean(W(kPreambleTis, "CRO")), noise, noise}), "[TIS][CRO ", ""},
       {"that known station whole", call({clean(W(kPreambleTis, "CRO")), clean(W(kPreambleData, "NPR")), noise, noise}),
        "@@", "[TO ][HIJKLMNO       ][TIS][CRONPR "},
       // (The seeds of bench/rx_report_lines with -s 1, 3, 4.)
-      {"1/105001: a known station's first word, then a word from a signal of another preamble",
+      {"1/105001: a longer address's first word, then a word from a signal of another preamble",
        call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleFrom, 'l', 'e', 'F'), 0, 22, 3}, noise}, false),
        "[TIS][ABC ", ""},
-      {"1/5041: a known station's first word, its last word bad in the slot after the next",
+      {"1/5041: a longer address's first word, its last word bad in the slot after the next",
        call({clean(W(kPreambleTis, "ABC")), {MakeWord(kPreambleData, 'F', 1, 2), 1, 34, 4},
              {W(kPreambleRep, "G@@"), 1, 38, 3}}),
        "[TIS][ABC ", ""},
@@ -881,10 +878,6 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        call({clean(W(kPreambleTis, "SHA")), clean(W(kPreambleData, "EEN")), {W(kPreambleTis, "R2@"), 0, 23, 3},
              noise}),
        "[TIS][SHAEEN ", ""},
-      {"4/205060: a corrected word making a known station's copy a station never heard",
-       call({clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "EGD"), 0, 22, 2}, clean(W(kPreambleRep, "Q2@")), noise,
-             noise}),
-       "SHAEGD", ""},
       {"that station heard in clean words", call({clean(W(kPreambleTis, "SHA")), clean(W(kPreambleData, "EGD")),
                                                   clean(W(kPreambleRep, "Q2@")), noise, noise}),
        "@@", "[TO ][HIJKLMNO       ][TIS][SHAEGDQ2"},
@@ -893,6 +886,13 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
         {W(kPreambleTwas, "KWX"), 0, 26, 3}, clean(W(kPreambleData, "57@")), {MakeWord(kPreambleCmd, 'a', '?', 1), 0, 24, 2},
         noise, noise},
        "[TWS][KWX57", ""},
+      // Words of many disagreements that needed few corrections come right
+      // (a third of those with three corrections are miscorrected at AWGN
+      // -8 dB, hardly any with two): the caller is named.
+      {"a caller's words far from the limits of corrections, a station never heard",
+       call({clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "EEN"), 0, 25, 2}, {W(kPreambleRep, "Q2@"), 0, 24, 1},
+             noise, noise}),
+       "@@", "[TO ][HIJKLMNO       ][TIS][SHAEENQ2"},
       {"a miscorrected word in a caller never heard",
        call({clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "ELO"), 0, 18, 3}, clean(W(kPreambleRep, "Q2@")), noise,
              noise}),
@@ -901,10 +901,6 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        {{W(kPreambleTo, "HQB"), 0, 22, 3}, clean(hijklmno[1]), clean(hijklmno[2]),
         clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
        "HQBKLMNO", "[TO ][               ][TIS][XYZ"},
-      {"the same word making a station heard before",
-       {{W(kPreambleTo, "ABC"), 0, 22, 3}, clean(W(kPreambleData, "DEF")), clean(W(kPreambleRep, "G@@")),
-        clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")), noise, noise},
-       "@@", "[TO ][ABCDEFG        ][TIS][XYZ"},
       // Its last word G@@ miscorrected into a TO word that ends it.
       {"a called address cut short to a known station's first words",
        {clean(W(kPreambleTo, "ABC")), clean(W(kPreambleData, "DEF")), {W(kPreambleTo, "6@@"), 0, 22, 3},
@@ -936,13 +932,75 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
         {W(kPreambleData, "57@"), 1, 32, 3}, clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "XYZ")),
         noise, noise},
        "[KWX ", "[TO ][               ][TIS][XYZ"},
-      {"the same word naming a station the database holds",
-       {clean(W(kPreambleTo, "XYZ")), clean(W(kPreambleTo, "XYZ")), clean(W(kPreambleTo, "XYZ")),
-        {W(kPreambleData, "57@"), 1, 32, 3}, clean(MakeWord(kPreambleCmd, 'a', '?', 0)), clean(W(kPreambleTis, "ABC")),
-        clean(W(kPreambleData, "DEF")), clean(W(kPreambleRep, "G@@")), noise, noise},
-       "@@", "[TO ][XYZ            ][TIS][ABCDEFG"},
+      // (-s 29000000, seed 29205174, AWGN -8 dB.) KLM miscorrected into KDG
+      // with two corrections; the next copy has KLM, its last word lost.
+      {"two copies of a called address differing in a corrected word",
+       {clean(W(kPreambleTo, "HIJ")), {W(kPreambleTo, "HIJ"), 0, 14, 1}, {W(kPreambleData, "KDG"), 0, 22, 2},
+        {W(kPreambleRep, "NO@"), 0, 21, 2}, {W(kPreambleTo, "HIJ"), 0, 17, 1}, {W(kPreambleData, "KLM"), 0, 21, 3},
+        {MakeWord(kPreambleRep, 'N', 'U', 0x1F), 0, 27, 3}, {MakeWord(kPreambleCmd, 'a', '?', 0x1F), 1, 24, 4},
+        clean(W(kPreambleTis, "XYZ")), noise, noise},
+       "HIJKDGNO", "[TO ][               ][TIS][XYZ"},
   };
   ExpectLines(cases, "[TIS]");
+}
+
+// The end of a caller without fill after a frame that came strong in every
+// word: the slot after it disagrees as noise does, its bits a little nearer
+// a word that could go on the address than noise's mostly lie (as noise's do
+// one time in twelve), the slot after that far from any: the transmission
+// ended, and the caller is named (at +20 dB such callers were lost so). Where
+// a fade came near the frame's words the slot may have held a faded last
+// word: no line. A caller's word of three corrections whose copies agreed as
+// a strong signal's do came right.
+TEST_F(RxParser, AStrongFramesCallerIsNamedOverNearNoise) {
+  const Words hijklmno = {W(kPreambleTo, "HIJ"), W(kPreambleData, "KLM"), W(kPreambleRep, "NO@")};
+  struct Case {
+    const char* name;
+    bool faded;             // a fade came near the limits in a called word
+    std::vector<Word> caller;
+    bool near_noise;        // the slot after the caller lies near a DATA word
+    const char* shown;      // the line's caller, "" for none
+  };
+  const Case cases[] = {
+      {"a strong frame, noise near a word after its caller", false, {Clean(W(kPreambleTis, "BBB"))}, true,
+       "[TIS][BBB "},
+      {"a faded frame, the same slot after", true, {Clean(W(kPreambleTis, "BBB"))}, true, ""},
+      {"a faded frame, noise far from any word after", true, {Clean(W(kPreambleTis, "BBB"))}, false, "[TIS][BBB "},
+      {"a caller's word of three corrections, its copies agreeing", false,
+       {Clean(W(kPreambleTis, "SHA")), {W(kPreambleData, "EEN"), 0, 10, 3}, Clean(W(kPreambleRep, "Q2@"))}, false,
+       "[TIS][SHAEENQ2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRxParser();
+    const int before = c.shown[0] != '\0' ? front_.CountContaining(c.shown) : 0;
+    const int lines_before = front_.CountContaining("[TIS]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int copy = 0; copy < 2; ++copy)
+      for (uint32_t w : hijklmno) FeedScored(w, 0, 4, 0);
+    if (c.faded) FeedScored(W(kPreambleTo, "HIJ"), 0, 20, 2);
+    FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
+    for (const Word& w : c.caller) FeedScored(w.word, w.bad, w.votes, w.golay);
+    RxWordRecord r{};
+    r.bad = 1;
+    r.quality = 1.0;
+    r.disagreements = 36;
+    r.golay_errors = 4;
+    r.word = W(kPreambleData, "QRS") & 0xFFFFFF;
+    if (c.near_noise) {  // the word's code with 42 of its 144 bits wrong
+      CodeWordBits(r.word, r.raw_bits);
+      for (int p = 0; p < 42; ++p) r.raw_bits[p + 49 * (p % 3)] ^= 1;
+    } else {
+      FillRawBits(r, true);
+    }
+    ParseRxWord(r);
+    FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    if (c.shown[0] != '\0')
+      EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
+    else
+      EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 0);
+  }
 }
 
 // A word near the loose limits that begins another ending address after a
@@ -1075,6 +1133,7 @@ TEST_F(RxParser, WordsQueuedBeforeARestartOpenNoFrame) {
   RxWordRecord lost{};
   lost.mark = kRxMarkSyncLost;
   lost.bad = 1;
+  lost.no_signal_after = 1;  // the transmission ended with the frame's last word
   OnAleWord(&lost);
   EXPECT_EQ(GetRxParserState(), kRxIdle);
   EXPECT_EQ(front_.CountContaining("XYZ"), named);
@@ -1145,6 +1204,45 @@ TEST_F(RxParser, ATextMissingAWordIsShownWithTheGapMarked) {
 }
 
 
+// An allcall carrying an AMD, every word good: a command word that needed
+// Golay corrections after the call's addresses opens the text where the
+// address before it is complete by its own words ("@?@" is), so no word of
+// it can follow. After an address that may go on, it is skipped
+// (NamesNeverSentAreNotShown: the called address's own words after a
+// miscorrected CMD); so is one near the loose limits after any address: at
+// AWGN -8 dB a TO word of USMANQ7's next copy, miscorrected into a CMD
+// word, showed that copy as a text never sent (-s 200000, seed 205173).
+TEST_F(RxParser, AnAllcallsTextOpenedByACorrectedCommandWordIsShown) {
+  struct Case {
+    const char* name;
+    Word command;
+    bool shown;
+  } cases[] = {
+      {"one correction, copies disagreeing", {W(kPreambleCmd, "HEL"), 0, 14, 1}, true},
+      {"two corrections", {W(kPreambleCmd, "HEL"), 0, 8, 2}, true},
+      {"near the loose limits", {W(kPreambleCmd, "HEL"), 0, 23, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int texts = front_.CountContaining("[AMD]");
+    const int hello = front_.CountContaining("[AMD]HELLO ALL");
+    const int before = front_.CountContaining("[TO ][@?@            ][TWS][KWX57          ][AL0] BER");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int i = 0; i < 4; ++i) FeedScored(W(kPreambleTo, "@?@"), 0, 4, 0);
+    FeedScored(c.command.word, c.command.bad, c.command.votes, c.command.golay);
+    for (const Word& w : {Clean(W(kPreambleData, "LO ")), Clean(W(kPreambleRep, "ALL")), Clean(W(kPreambleTwas, "KWX")),
+                          Clean(W(kPreambleData, "57@"))})
+      FeedScored(w.word, w.bad, w.votes, w.golay);
+    EndFrame();
+    EXPECT_EQ(front_.CountContaining("[AMD]HELLO ALL") - hello, c.shown ? 1 : 0);
+    if (c.shown) {
+      EXPECT_EQ(front_.CountContaining("[TO ][@?@            ][TWS][KWX57          ][AL0] BER") - before, 1);
+    } else {
+      EXPECT_EQ(front_.CountContaining("[AMD]"), texts);
+    }
+  }
+}
+
 // Word sync lost right after another station's ending address, before the
 // slot that would show whether the transmission went on (a parser error or
 // the end of the signal stopped the reception): no slot will come, so the
@@ -1171,6 +1269,7 @@ TEST_F(RxParser, SyncLostAfterAnEndingAddressEndsTheFrameAtOnce) {
     RxWordRecord lost{};
     lost.mark = kRxMarkSyncLost;
     lost.bad = 1;
+    lost.no_signal_after = 1;  // the acquisition heard the transmission end there
     OnAleWord(&lost);
     EXPECT_EQ(GetRxParserState(), kRxIdle);
     ASSERT_FALSE(Posted().empty());

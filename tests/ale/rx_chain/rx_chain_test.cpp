@@ -33,22 +33,23 @@ struct StreamCase {
   int reported;  // frames reported with the right addresses, at least
 };
 
+// (At CCIR Poor 0 dB the callers ABC and DEF, which no fill ends, are named
+// only where the slot after them holds no word that could go on them: a
+// fade that took such a word leaves bits like noise's, so noise that lies
+// near one costs the call. One call of each of the first three streams goes
+// so; the fourth's third call as well.)
 const StreamCase kCases[] = {
     // A bad word parsed into the TO address raised a parser error; word
     // sync went, and the call with it.
     {"bad word in the call's address", "XYZ", {"DEF", "ABC"}, {"ABC", "DEF"}, hfsim::Profile::kPoorAle, 0, 0, 0,
-     1006, 3},
+     1006, 2},
     // Call lines that named a wrong or stale address.
     {"wrong address in a call line", "XYZ", {"DEF", "ABC"}, {"ABC", "DEF"}, hfsim::Profile::kPoorAle, 0, 0, 0,
-     1003, 3},
+     1003, 2},
     {"stale address in a call line", "XYZ", {"DEF", "ABC"}, {"ABC", "DEF"}, hfsim::Profile::kPoorAle, 0, 0, 0,
-     1007, 3},
-    // (Its third call ends with the caller ABC, also the first word of
-    // ABCDEFG, in a frame a fade came near, and the slot after it holds
-    // noise a spread below noise's usual disagreements: ABC is not named,
-    // as ABCDEFG cut short is not.)
+     1007, 2},
     {"stale address after a lost ending", "XYZ", {"DEF", "ABC"}, {"ABC", "DEF"}, hfsim::Profile::kPoorAle, 0, 0, 0,
-     1039, 2},
+     1039, 1},
     // Seven- and eight-character addresses, low SNR, offset and level step.
     {"long addresses, another station's call", "XYZ", {"HIJKLMNO", "HIJKLMNO"}, {"ABCDEFG", "ABCDEFG"},
      hfsim::Profile::kAwgn, 0, 30, 10, 1000, 3},
@@ -158,6 +159,10 @@ TEST(RxChain, AFrameSoonAfterAnotherIsHeard) {
                         {&call, &response, 0.4},  {&sounding, &call, 0.13}, {&sounding, &call, 0.4},
                         {&sounding, &call, 0.71}};
   uint64_t seed = 1300;
+  // A caller that no fill ends (DEF) is named only where the slot after it
+  // holds no word that could go on it; noise lies near one now and then:
+  // the bound is on the count of first frames lost.
+  int first_lost = 0;
   for (const Case& c : cases) {
     for (const std::optional<double> snr : {std::optional<double>(), std::optional<double>(10.0)}) {
       SCOPED_TRACE(c.second->from + " after " + c.first->from + ", gap " + std::to_string(c.gap_s) +
@@ -172,7 +177,7 @@ TEST(RxChain, AFrameSoonAfterAnotherIsHeard) {
       std::set<uint32_t> sent(c.first->words.begin(), c.first->words.end());
       sent.insert(c.second->words.begin(), c.second->words.end());
       const RxRun run = ReceiveAudio(pcm, sent);
-      EXPECT_TRUE(FrameHeard(run, *c.first));
+      first_lost += FrameHeard(run, *c.first) ? 0 : 1;
       EXPECT_TRUE(FrameHeard(run, *c.second));
       for (const RxReport& r : run.reports) {
         if (!r.caller.empty()) {
@@ -182,6 +187,7 @@ TEST(RxChain, AFrameSoonAfterAnotherIsHeard) {
       EXPECT_EQ(run.false_words, 0);
     }
   }
+  EXPECT_LE(first_lost, 1);
 }
 
 // A frame that ends into digital silence (a squelch that closes, a
