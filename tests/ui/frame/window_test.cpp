@@ -44,6 +44,7 @@
 #include "ale/call_placement.h"
 #include "ale/data_message_queues.h"
 #include "ale/frame_composition.h"
+#include "ale/link_sm_internal.h"
 #include "ale/link_state_machine.h"
 #include "core/engine_startup.h"
 #include "core/mmi/command_interpreter.h"
@@ -788,9 +789,15 @@ TEST_F(Window, CallDialogsReachTheEngine) {
 TEST_F(Window, ClearDialogsDropTheStationsGiven) {
   MainFrame* f = MainFrame::Instance();
   for (const char* name : {"K9AAA", "K9BBB", "K9CCC"}) ASSERT_NE(AddOtherAddress(name, 0, 0, 0), nullptr);
+  // Linked with all three, as after their handshakes: a clear is carried out
+  // by the link machine, and the stations leave the table when it goes out.
+  ASSERT_TRUE(StationIdle());
   auto link_all = [] {
-    ClearLinkedStations();
-    for (const char* name : {"K9AAA", "K9BBB", "K9CCC"}) AddLinkedStation(name);
+    RunOnWorker([] {
+      ClearLinkedStations();
+      for (const char* name : {"K9AAA", "K9BBB", "K9CCC"}) AddLinkedStation(name);
+      linksm::SetState(LS_LINKED_IDLE);
+    });
   };
   auto ok = [](ClearDialog& d) { Click(d.FindWindow(wxID_OK)); };
 
@@ -802,7 +809,8 @@ TEST_F(Window, ClearDialogsDropTheStationsGiven) {
     d.Show();
     ok(d);
   }
-  EXPECT_EQ(CountLinkedStations(), 0) << "an empty address clears ?@?";
+  EXPECT_TRUE(PumpUntil([] { return CountLinkedStations() == 0; }, 15000))
+      << "an empty address clears ?@?: " << CountLinkedStations() << " still linked";
 
   link_all();
   {
@@ -810,6 +818,7 @@ TEST_F(Window, ClearDialogsDropTheStationsGiven) {
     d.Show();
     ok(d);  // all boxes empty: nothing sent
   }
+  PumpUntil([] { return CountLinkedStations() != 3; }, 1500);  // a clear would have gone out by now
   EXPECT_EQ(CountLinkedStations(), 3);
   {
     ClearDialog d(f, ClearDialog::kGroup);
@@ -818,9 +827,10 @@ TEST_F(Window, ClearDialogsDropTheStationsGiven) {
     d.Address(4)->SetValue("K9BBB");
     ok(d);
   }
-  EXPECT_EQ(CountLinkedStations(), 1);
+  EXPECT_TRUE(PumpUntil([] { return CountLinkedStations() == 1; }, 15000))
+      << CountLinkedStations() << " linked after clearing two of three";
   EXPECT_TRUE(IsLinkedStation("K9CCC"));
-  ClearLinkedStations();
+  EXPECT_TRUE(StationIdle());
 }
 
 // Send AMD while idle: an empty message sends nothing; a message to a
