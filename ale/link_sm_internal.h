@@ -57,6 +57,14 @@ struct PendingClear {
   uint32_t after_serial = 0;
 };
 
+// The in-link call this station stopped waiting for an answer to, and
+// until when (station ticks) a frame beginning from that station is its late
+// response rather than a call.
+struct UnansweredCall {
+  char station[kAddressSize] = {};
+  uint64_t until_tick = 0;
+};
+
 struct LinkData {
   std::atomic<uint32_t> state{0};        // AleLinkState, a LinkState
   std::atomic<uint32_t> scan_mode{0};    // ScanMode
@@ -95,6 +103,7 @@ struct LinkData {
   // Set by a step that posted the initiate again for later (LINKED IDLE
   // while a frame is being received).
   bool initiate_deferred = false;
+  UnansweredCall unanswered;
 };
 
 struct CallSetup {

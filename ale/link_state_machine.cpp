@@ -253,6 +253,7 @@ void ResetLinkControllerForTest() {
   l.placed_serial = 0;
   l.call_serial = 0;
   l.clear = PendingClear{};
+  l.unanswered = UnansweredCall{};
   CallSetup& c = C();
   c.channel_list_index = 0;
   c.channel_list_count = 0;

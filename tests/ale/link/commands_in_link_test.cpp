@@ -137,6 +137,42 @@ TEST_F(CommandsInLink, AThirdStationThatAnswersAnInLinkCallJoinsTheLinkAtBothEnd
   EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
 }
 
+// QRS, called from inside the link, answers after this station stopped
+// waiting for it (NO HANDSHAKE: the wait ran out, or another frame was
+// heard): that response is no call to this station. Answered, this station's
+// response became QRS's acknowledgement of a link only QRS held. A call from
+// QRS once its answer could no longer come is answered.
+TEST_F(CommandsInLink, AResponseHeardAfterTheWaitEndedIsNoCall) {
+  for (const bool other_frame : {false, true}) {
+    SCOPED_TRACE(other_frame ? "another frame heard" : "the wait ran out");
+    KillLink();
+    Advance(100);
+    LinkAsCaller();
+    ASSERT_EQ(CallAddressWhileLinked("QRS", "FOR QRS"), 1);
+    ASSERT_TRUE(SendNext(500));
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_RESPONSE);
+    const int given_up = Lines("NO HANDSHAKE");
+    if (other_frame) {
+      FeedFrame({W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleTis, "GHI")});
+    } else {
+      ASSERT_TRUE(AdvanceTo(LS_LINKED_IDLE, 5000));
+    }
+    ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    EXPECT_EQ(Lines("NO HANDSHAKE"), given_up + 1);
+    Advance(300);
+    const size_t at = g_tx_words.size();
+    FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+    Advance(3000);
+    EXPECT_EQ(FirstTo(at), 0u);  // nothing went to QRS
+    EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    EXPECT_FALSE(IsLinkedStation("QRS"));
+    EXPECT_EQ(Lines("[LINKED  ][QRS"), 0);
+  }
+  Advance(5000);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+  EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+}
+
 // An AMD for another station than the one of an AMD still waiting would
 // be sent with it to that station's addresses: it is refused with its line.
 TEST_F(CommandsInLink, AnAmdForOtherStationsWhileOneWaitsIsRefused) {
