@@ -372,6 +372,30 @@ TEST_F(CommandsInLink, ARefusedClientCallLeavesTheCallOnTheAirAlone) {
   EXPECT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
 }
 
+// The AMD a client kept for its next call stays kept when that call is
+// refused (a call under way): the client's next call carries it.
+TEST_F(CommandsInLink, ARefusedClientCallKeepsTheClientsAmd) {
+  for (const char* refused : {"CALLTI:QRS", "CALLTW:QRS"}) {
+    SCOPED_TRACE(refused);
+    KillLink();
+    Advance(100);
+    ASSERT_EQ(TextApiServer::OnCommand("AMD:KEPT TEXT"), "OK\n");
+    Call("XYZ");
+    ASSERT_TRUE(SendNext(3000));
+    const int in_progress = Lines("* CALL IN PROGRESS");
+    TextApiServer::OnCommand(refused);
+    ASSERT_EQ(Lines("* CALL IN PROGRESS"), in_progress + 1);
+    KillLink();
+    Advance(100);
+    g_tx_words.clear();
+    ASSERT_EQ(TextApiServer::OnCommand("CALLTW:QRS"), "OK\n");  // its AMD goes in the call
+    ASSERT_TRUE(AdvanceToTx(3000));
+    EXPECT_EQ(FirstTo(0), W(kPreambleTo, "QRS"));
+    EXPECT_TRUE(Sent(AmdStart("KEP")));
+    CompleteTx();
+  }
+}
+
 // A terminate whose frame its caller set up (the AQC in-link terminate)
 // goes out as set up, after the exchange under way.
 TEST_F(CommandsInLink, APreparedTerminateGoesOutAsSetUp) {
