@@ -57,9 +57,9 @@ struct PendingClear {
   uint32_t after_serial = 0;
 };
 
-// The in-link call this station stopped waiting for an answer to, and
-// until when (station ticks) a frame beginning from that station is its late
-// response rather than a call.
+// The call this station stopped waiting for an answer to, and until when
+// (station ticks) a frame from that station is its late response rather than
+// a call.
 struct UnansweredCall {
   char station[kAddressSize] = {};
   uint64_t until_tick = 0;
@@ -156,6 +156,16 @@ bool PlacedInitiatePending();
 bool TakePendingClear();
 // Ends the pending clear without a line (the link it was for has gone).
 void DropPendingClear();
+
+// This station gave up waiting for the response to its call to `station`
+// (FAILED, NO HANDSHAKE). The station may still answer, late.
+void NoteUnansweredCall(const char* station);
+// The frame for this station just received is that late response: an
+// individual frame from the station of the call given up, while its answer
+// could still come, from no station linked here. It is no call to this
+// station: answered, the answer became that station's acknowledgement of a
+// link only it held. Taking it ends the record.
+bool IsLateResponse();
 
 // ---- Named actions ----
 

@@ -4,7 +4,6 @@
 // block pump of the 100 ms poll timer. A new in-link call is never started
 // into a frame being received: it is posted again after a random back-off.
 #include <algorithm>
-#include <cstdio>
 
 #include "ale/ale_timing.h"
 #include "ale/aqc_receiver.h"
@@ -27,25 +26,11 @@ namespace {
 
 void StartTimer(EventId id, int ms) { TimerService::StartOneShot(id, uint32_t(std::max(ms, 0))); }
 
-// The in-link call's answer is no longer awaited. The station called may
-// still answer, late: that response is no call to this station, and
-// answering it would make the caller's next frame that station's
-// acknowledgement of a link only it holds.
+// The in-link call's answer is no longer awaited (its station may still
+// answer, late).
 void StopWaitingForResponse() {
-  UnansweredCall& u = L().unanswered;
-  if (CallKind() == 1) {
-    std::snprintf(u.station, sizeof u.station, "%s", GetFirstCallAddress());
-    u.until_tick = TimerService::TickCount() + uint64_t(std::max(GetTwrtPeriod(), 0)) / TimerService::kTickMs;
-  }
+  if (CallKind() == 1) NoteUnansweredCall(GetFirstCallAddress());
   BackToLinkedIdle();
-}
-
-// A frame for this station from the station of the call it stopped waiting
-// for, begun while that call's answer could still come (a frame begun later
-// ends the record), and from no station linked here: the late response.
-bool IsLateResponse(const char* station) {
-  const UnansweredCall& u = L().unanswered;
-  return u.station[0] != '\0' && IsSameAddress(station, u.station) && !IsLinkedStation(station);
 }
 
 void StartSlotTimers() {
@@ -137,16 +122,12 @@ void StepLinkedIdle(EventId e) {
     case EV_RX_FRAME_BEGIN:
     case EV_AQC_FRAME_BEGIN:
       L().data_block_in_frame = 0;
-      if (TimerService::TickCount() > L().unanswered.until_tick) L().unanswered = UnansweredCall{};
       return;
     case EV_RX_FRAME_END:
       FlushResponseSections();
       return;
     case EV_FRAME_FOR_ME: {
-      if (GetRxCallType() == 1 && IsLateResponse(CalledStationName())) {
-        L().unanswered = UnansweredCall{};
-        return;
-      }
+      if (IsLateResponse()) return;
       StartTwaTimer();
       if (const OwnAddressRecord* own = GetCalledOwnAddress()) {
         SetFrameOwnAddress(own->name);

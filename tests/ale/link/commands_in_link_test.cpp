@@ -173,6 +173,23 @@ TEST_F(CommandsInLink, AResponseHeardAfterTheWaitEndedIsNoCall) {
   EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
 }
 
+// The same from scanning: QRS's response to this station's call comes after
+// the call FAILED; answered, QRS took the answer for its acknowledgement.
+TEST_F(CommandsInLink, AResponseHeardAfterTheCallFailedIsNoCall) {
+  Call("QRS");
+  ASSERT_TRUE(SendNext(3000));
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+  for (int t = 0; t < 1000 && Lines("[FAILED  ][QRS") == 0; ++t) Advance(10);
+  ASSERT_EQ(Lines("[FAILED  ][QRS"), 1);
+  Advance(300);
+  const size_t at = g_tx_words.size();
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+  Advance(3000);
+  EXPECT_EQ(FirstTo(at), 0u);  // nothing went to QRS
+  EXPECT_EQ(Lines("[LINKED  ][QRS"), 0);
+  EXPECT_FALSE(IsLinkedStation("QRS"));
+}
+
 // An AMD for another station than the one of an AMD still waiting would
 // be sent with it to that station's addresses: it is refused with its line.
 TEST_F(CommandsInLink, AnAmdForOtherStationsWhileOneWaitsIsRefused) {
