@@ -155,12 +155,25 @@ int FrameHeard(const Trial& t, int p, int s, int from, int until) {
 
 bool IsClear(const Command& c) { return c.kind == "CLEAR" || c.kind == "DISCONNECT"; }
 
+// Whether a "[CLEARED ][...]" line in text names station x among the
+// stations it lists (a clear of several links names them all in one line).
+bool ClearedNames(const std::string& text, int x) {
+  const std::string tag = "][CLEARED ][";
+  for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+    const size_t b = at + tag.size();
+    const std::string names = text.substr(b, text.find(']', b) - b);
+    if ((" " + names + " ").find(" " + Name(x) + " ") != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool HasOutcome(Trial& t, const Command& c) {
   const std::string& own = t.text[size_t(c.station)];
   const std::string tail = own.size() > c.offset ? own.substr(c.offset) : "";
   const std::string x = Name(c.target);
   if (IsClear(c)) {
-    for (const std::string& m : {"][CLEARED ][" + x + " ", "][NOT LINKED][" + x + " ", "][CALL ABANDONED][" + x + " ",
+    if (ClearedNames(tail, c.target)) return true;
+    for (const std::string& m : {"][NOT LINKED][" + x + " ", "][CALL ABANDONED][" + x + " ",
                                  "][TIME OUT][" + x + " ", std::string("UNKNOWN ADDRESS")})
       if (tail.find(m) != std::string::npos) return true;
     return false;
@@ -210,7 +223,7 @@ bool ShownLinkedAt(const std::string& text, int x, int stamp) {
   ForEachStampedLine(text, [&](const std::string& line, int st) {
     if (st > stamp) return false;
     if (line.find("][LINKED  ][" + name) != std::string::npos) linked = true;
-    if (line.find("][CLEARED ][" + name) != std::string::npos || line.find("][TIME OUT][" + name) != std::string::npos ||
+    if (ClearedNames(line, x) || line.find("][TIME OUT][" + name) != std::string::npos ||
         line.find("][TIME OUT][               ]") != std::string::npos || line.find("][KILLED  ][") != std::string::npos)
       linked = false;
     return true;
@@ -315,8 +328,9 @@ double StaleSeconds(Trial& t, int s, int end_stamp, int* open_at_end) {
       heard[size_t(l)] = std::max(heard[size_t(l)], stamp);
       return true;
     }
-    const int c = peer_of("][CLEARED ][");
-    if (c >= 0) linked[size_t(c)] = false;
+    if (line.find("][CLEARED ][") != std::string::npos)
+      for (int p = 0; p < kStations; ++p)
+        if (ClearedNames(line, p)) linked[size_t(p)] = false;
     const int o = peer_of("][TIME OUT][");
     if (o == -2) return true;
     for (int p = 0; p < kStations; ++p) {
