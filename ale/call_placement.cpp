@@ -230,12 +230,14 @@ struct EndingForThisCallOnly {
   ~EndingForThisCallOnly() { SetFrameEndTis(); }
 };
 
-void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint32_t ending) {
+// False when the call is refused (bad input, a call or link under way, an
+// unknown address) with its line: then nothing of it was set up.
+bool PlaceCallEnding(char** addresses, int32_t count, const char* message, uint32_t ending) {
   LinkStepGuard guard;
   char* list[kListSlots] = {};
   int32_t n = 0;
-  if (!TakeAddressList(addresses, count, list, &n)) return;
-  if (!MessageFits(message)) return;
+  if (!TakeAddressList(addresses, count, list, &n)) return false;
+  if (!MessageFits(message)) return false;
   if (!IsReadyForCall() || PlacedInitiatePending()) {
     const uint32_t s = GetLinkState();
     if (IsLinkUpState(s)) {
@@ -243,7 +245,7 @@ void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint3
     } else {
       ShowCallInProgress();
     }
-    return;
+    return false;
   }
   // Nothing of this station's is under way: the shared ending is the call's
   // until its copy is taken.
@@ -262,7 +264,7 @@ void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint3
   if (klass != kCallIndividual && klass != kCallNet && klass != kCallGroup && klass != kCallAnycall &&
       klass != kCallAllcall && klass != kCallAllStations) {
     ShowUnknownAddressError(first);
-    return;
+    return false;
   }
 
   CallSetup& c = C();
@@ -279,30 +281,30 @@ void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint3
       SetCallAddress(list[0]);
       if (!station) {
         CallFailed();
-        return;
+        return true;
       }
       SetCalledStation(station);
       // One walk of the list: its first usable channel is the one called.
       if (!RankForStations(list, 1) || NextCallChannel() != 0) {
         CallFailed();
-        return;
+        return true;
       }
       TimerService::Stop(EV_DWELL_TIMER);
       QueueMessageByEnding(text);
       StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, false);
-      return;
+      return true;
     }
     case kCallNet: {
       NetRecord* net = FindNet(first);
       SetCallAddress(first);
       if (!net || n < 1) {
         CallFailed();
-        return;
+        return true;
       }
       SetCurrentNet(net);
       if (!RankForStations(list, n) || NextCallChannel() != 0) {
         CallFailed();
-        return;
+        return true;
       }
       if (const OwnAddressRecord* own = GetOwnAddressRecord(net->own_address)) {
         if (own->used) SetFrameOwnAddress(own->name);
@@ -311,20 +313,20 @@ void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint3
       SetNetTwrn(net, GetFrameOwnAddress(), LqaFlag(), IsAlternateMode());
       TimerService::Stop(EV_DWELL_TIMER);
       StartPlacedInitiate(EV_INITIATE_NET_CALL, false);
-      return;
+      return true;
     }
     case kCallGroup: {
-      if (!SetCallAddressList(list, n)) return;  // too many addresses: said why
+      if (!SetCallAddressList(list, n)) return false;  // too many addresses: said why
       SetGroupSlotWidth(GetFrameOwnAddress(), list, n);
       if (!RankForStations(list, n) || NextCallChannel() != 0) {
         CallFailed();
-        return;
+        return true;
       }
       SetGroupTwrn(list, n, GetFrameOwnAddress(), LqaFlag());
       QueueMessageByEnding(text);
       TimerService::Stop(EV_DWELL_TIMER);
       StartPlacedInitiate(EV_INITIATE_GROUP_CALL, false);
-      return;
+      return true;
     }
     case kCallAnycall:
     case kCallAllcall: {
@@ -341,7 +343,7 @@ void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint3
       SetOwnAddressFromChannel();
       TimerService::Stop(EV_DWELL_TIMER);
       StartPlacedInitiate(any ? EV_INITIATE_ANYCALL : EV_INITIATE_ALLCALL, false);
-      return;
+      return true;
     }
     case kCallAllStations:
       SetCalledStation(SpecialAddress("@@@", kDefaultTwr, kDefaultTt));
@@ -349,9 +351,9 @@ void PlaceCallEnding(char** addresses, int32_t count, const char* message, uint3
       QueueCallMessage(text, PushCallSection);
       TimerService::Stop(EV_DWELL_TIMER);
       StartPlacedInitiate(EV_INITIATE_INDIVIDUAL_CALL, false);
-      return;
+      return true;
     default:
-      return;
+      return true;
   }
 }
 
@@ -362,16 +364,17 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
   PlaceCallEnding(addresses, count, message, GetFrameEnding());
 }
 
-void PlaceCallToAddressEnding(const char* address, const char* message, bool tis) {
-  if (HandedToWorker([&] { PlaceCallToAddressEnding(address, message, tis); })) return;
+bool PlaceCallToAddressEnding(const char* address, const char* message, bool tis) {
+  bool taken = false;
+  if (HandedToWorker([&] { taken = PlaceCallToAddressEnding(address, message, tis); })) return taken;
   char buffer[kAddressSize] = {};
   if (address) std::snprintf(buffer, sizeof buffer, "%s", address);
   if (TextLength(address) >= size_t(kAddressSize)) {
     ShowUnknownAddressError(buffer);
-    return;
+    return false;
   }
   char* list[1] = {buffer};
-  PlaceCallEnding(list, 1, message, tis ? kFrameEndTis : kFrameEndTwas);
+  return PlaceCallEnding(list, 1, message, tis ? kFrameEndTis : kFrameEndTwas);
 }
 
 void PlaceCallToAddress(const char* address, const char* message) {

@@ -37,8 +37,9 @@ void PlaceCall(char** addresses, int32_t count, const char* message);
 void PlaceCallToAddress(const char* address, const char* message);
 // The same with this call's frame ending given (true: TIS, false: TWAS).
 // Both forms leave the shared ending at TIS once the call is placed: an
-// ending given with a call is that call's alone.
-void PlaceCallToAddressEnding(const char* address, const char* message, bool tis);
+// ending given with a call is that call's alone. False when the call was
+// refused with its line (nothing of it set up).
+bool PlaceCallToAddressEnding(const char* address, const char* message, bool tis);
 // PlaceCallToAddress with the configured rapid-call address, no message.
 void PlaceRapidCall();
 // A call inside a link. 1 when started, 0 when the address list names no

@@ -57,6 +57,14 @@ struct PendingClear {
   uint32_t after_serial = 0;
 };
 
+// The call this station stopped waiting for an answer to, and until when
+// (station ticks) a frame from that station is its late response rather than
+// a call.
+struct UnansweredCall {
+  char station[kAddressSize] = {};
+  uint64_t until_tick = 0;
+};
+
 struct LinkData {
   std::atomic<uint32_t> state{0};        // AleLinkState, a LinkState
   std::atomic<uint32_t> scan_mode{0};    // ScanMode
@@ -95,6 +103,7 @@ struct LinkData {
   // Set by a step that posted the initiate again for later (LINKED IDLE
   // while a frame is being received).
   bool initiate_deferred = false;
+  UnansweredCall unanswered;
 };
 
 struct CallSetup {
@@ -147,6 +156,16 @@ bool PlacedInitiatePending();
 bool TakePendingClear();
 // Ends the pending clear without a line (the link it was for has gone).
 void DropPendingClear();
+
+// This station gave up waiting for the response to its call to `station`
+// (FAILED, NO HANDSHAKE). The station may still answer, late.
+void NoteUnansweredCall(const char* station);
+// The frame for this station just received is that late response: an
+// individual frame from the station of the call given up, while its answer
+// could still come, from no station linked here. It is no call to this
+// station: answered, the answer became that station's acknowledgement of a
+// link only it held. Taking it ends the record.
+bool IsLateResponse();
 
 // ---- Named actions ----
 

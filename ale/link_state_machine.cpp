@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -253,6 +254,7 @@ void ResetLinkControllerForTest() {
   l.placed_serial = 0;
   l.call_serial = 0;
   l.clear = PendingClear{};
+  l.unanswered = UnansweredCall{};
   CallSetup& c = C();
   c.channel_list_index = 0;
   c.channel_list_count = 0;
@@ -587,6 +589,33 @@ void AnswerAddresses() {
   SetCallAddress(CalledStationName());
 }
 
+}  // namespace
+
+void linksm::NoteUnansweredCall(const char* station) {
+  UnansweredCall& u = L().unanswered;
+  u = UnansweredCall{};
+  // A call to a special or wildcard address is answered by whoever it reached.
+  if (station == nullptr || station[0] == '\0' || station[0] == '@' || std::strchr(station, '?') != nullptr) return;
+  std::snprintf(u.station, sizeof u.station, "%s", station);
+  // The answer begins within the wait it missed, and lasts a frame.
+  u.until_tick = TimerService::TickCount() + 2 * uint64_t(std::max(GetTwrtPeriod(), 0)) / TimerService::kTickMs;
+}
+
+bool linksm::IsLateResponse() {
+  UnansweredCall& u = L().unanswered;
+  if (u.station[0] == '\0') return false;
+  if (TimerService::TickCount() > u.until_tick) {
+    u = UnansweredCall{};
+    return false;
+  }
+  const char* station = CalledStationName();
+  if (GetRxCallType() != 1 || !IsSameAddress(station, u.station) || IsLinkedStation(station)) return false;
+  u = UnansweredCall{};
+  return true;
+}
+
+namespace {
+
 void AnswerCall() {
   AnswerAddresses();
   SetFrameEndTis();
@@ -667,6 +696,10 @@ void StepPauseAfterWordSync(EventId e) {
       StepMonitorSm(e);
       return;
     case EV_FRAME_FOR_ME:
+      if (IsLateResponse()) {
+        ReturnToScan();
+        return;
+      }
       AnswerCall();
       return;
     case EV_FRAME_FOR_ME_CLEAR:

@@ -61,6 +61,7 @@ void NoAnswer() {
     SetState(LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
   } else {
     CallFailed();
+    if (CallKind() != 7 && CallKind() != 13) NoteUnansweredCall(GetFirstCallAddress());
     ReturnToScan();
   }
 }

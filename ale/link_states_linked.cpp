@@ -26,6 +26,13 @@ namespace {
 
 void StartTimer(EventId id, int ms) { TimerService::StartOneShot(id, uint32_t(std::max(ms, 0))); }
 
+// The in-link call's answer is no longer awaited (its station may still
+// answer, late).
+void StopWaitingForResponse() {
+  if (CallKind() == 1) NoteUnansweredCall(GetFirstCallAddress());
+  BackToLinkedIdle();
+}
+
 void StartSlotTimers() {
   StartTimer(EV_SWT_TIMER, SwtPeriod());
   StartTimer(EV_TWAN_TIMER, BeginTwanPeriod());
@@ -120,6 +127,7 @@ void StepLinkedIdle(EventId e) {
       FlushResponseSections();
       return;
     case EV_FRAME_FOR_ME: {
+      if (IsLateResponse()) return;
       StartTwaTimer();
       if (const OwnAddressRecord* own = GetCalledOwnAddress()) {
         SetFrameOwnAddress(own->name);
@@ -322,18 +330,18 @@ void StepLinkedWaitResponse(EventId e) {
     case EV_AQC_FRAME_END:
     case EV_RESET_MODEM:
       ShowNoHandshake();
-      BackToLinkedIdle();
+      StopWaitingForResponse();
       return;
     case EV_TWR_TIMER:
       RestoreQsyChannel();
       ShowNoHandshake();
-      BackToLinkedIdle();
+      StopWaitingForResponse();
       return;
     case EV_AQC_INLINK:
       InlinkFrameThenIdle();
       return;
     default:
-      if (IsAqcOtherFrame(e)) BackToLinkedIdle();
+      if (IsAqcOtherFrame(e)) StopWaitingForResponse();
       return;
   }
 }

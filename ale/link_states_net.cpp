@@ -78,6 +78,8 @@ void StepNetAck(EventId e) {
     OnKeyUp();
     RadioLinkUnmute();
     OnLinkUp();
+    // The call's AMD text travels in this acknowledgement.
+    TextApiServer::NotifyAmdSent();
   }
 }
 
@@ -189,6 +191,7 @@ void StepNetLinkedAck(EventId e) {
     OnKeyUp();
     RadioLinkUnmute();
     OnLinkUp();
+    TextApiServer::NotifyAmdSent();
   }
 }
 

@@ -7,6 +7,9 @@
 // gives, every 10 to 40 s at random, CALL X, AMD X <token> or CLEAR X for a
 // random other station X (AMD and CLEAR prefer the station it last linked
 // with), the next one only once the last has an outcome (or after 90 s).
+// Half the clears are a KORAL client's DISCONNECT instead (each station has
+// its client on the TCP/IP text interface), judged as a CLEAR of the
+// station it last linked with.
 // The stations run in real time, so ten simulated minutes do not fit in the
 // five a benchmark may take: five trials run at once for 120 s of traffic,
 // then 150 s of quiet (the TWA, and the exchanges still under way when the
@@ -43,7 +46,8 @@
 //
 // Options: --station PATH (default: this tree's ale-station), --seed N
 // (first channel seed, default 1; trial i uses N + i), --trials N, --active
-// S (seconds of traffic), --quiet S (seconds after it). Prints per trial, then
+// S (seconds of traffic), --quiet S (seconds after it). Prints per trial, the
+// KORAL DISCONNECT among the clears without outcome, then
 //   calls_without_outcome: k of n (95 % upper bound b %)
 //   clears_without_outcome: k of n (95 % upper bound b %)
 //   amds_at_wrong_station: k of n (95 % upper bound b %)
@@ -68,6 +72,7 @@
 #include <vector>
 
 #include "bench/binomial_bound.h"
+#include "tests/fixtures/koral_client.h"
 #include "tests/fixtures/station_processes.h"
 
 namespace {
@@ -97,7 +102,7 @@ int StampAt(const std::string& text, size_t at) {
 
 struct Command {
   int station = 0;
-  std::string kind;  // CALL, AMD, CLEAR
+  std::string kind;  // CALL, AMD, CLEAR, DISCONNECT (a KORAL client's)
   int target = 0;
   std::string token;
   size_t offset = 0;  // the caller's console length when it was given
@@ -114,6 +119,8 @@ struct FollowUp {
 
 struct Trial : ChannelTrial {
   int seed = 0;
+  std::vector<std::unique_ptr<KoralClient>> clients;  // per station, null when it did not connect
+  std::vector<int> ports;
   std::vector<Command> commands;
   std::vector<FollowUp> follow_ups;
   std::vector<int> pending;  // per station: its command awaiting an outcome, -1 none
@@ -146,12 +153,27 @@ int FrameHeard(const Trial& t, int p, int s, int from, int until) {
   return best;
 }
 
+bool IsClear(const Command& c) { return c.kind == "CLEAR" || c.kind == "DISCONNECT"; }
+
+// Whether a "[CLEARED ][...]" line in text names station x among the
+// stations it lists (a clear of several links names them all in one line).
+bool ClearedNames(const std::string& text, int x) {
+  const std::string tag = "][CLEARED ][";
+  for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+    const size_t b = at + tag.size();
+    const std::string names = text.substr(b, text.find(']', b) - b);
+    if ((" " + names + " ").find(" " + Name(x) + " ") != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool HasOutcome(Trial& t, const Command& c) {
   const std::string& own = t.text[size_t(c.station)];
   const std::string tail = own.size() > c.offset ? own.substr(c.offset) : "";
   const std::string x = Name(c.target);
-  if (c.kind == "CLEAR") {
-    for (const std::string& m : {"][CLEARED ][" + x + " ", "][NOT LINKED][" + x + " ", "][CALL ABANDONED][" + x + " ",
+  if (IsClear(c)) {
+    if (ClearedNames(tail, c.target)) return true;
+    for (const std::string& m : {"][NOT LINKED][" + x + " ", "][CALL ABANDONED][" + x + " ",
                                  "][TIME OUT][" + x + " ", std::string("UNKNOWN ADDRESS")})
       if (tail.find(m) != std::string::npos) return true;
     return false;
@@ -201,7 +223,7 @@ bool ShownLinkedAt(const std::string& text, int x, int stamp) {
   ForEachStampedLine(text, [&](const std::string& line, int st) {
     if (st > stamp) return false;
     if (line.find("][LINKED  ][" + name) != std::string::npos) linked = true;
-    if (line.find("][CLEARED ][" + name) != std::string::npos || line.find("][TIME OUT][" + name) != std::string::npos ||
+    if (ClearedNames(line, x) || line.find("][TIME OUT][" + name) != std::string::npos ||
         line.find("][TIME OUT][               ]") != std::string::npos || line.find("][KILLED  ][") != std::string::npos)
       linked = false;
     return true;
@@ -282,11 +304,13 @@ double StaleSeconds(Trial& t, int s, int end_stamp, int* open_at_end) {
   // other stations still linked, no line says so).
   std::vector<const Command*> clears;
   for (const Command& c : t.commands)
-    if (c.station == s && c.kind == "CLEAR") clears.push_back(&c);
+    if (c.station == s && IsClear(c)) clears.push_back(&c);
   size_t next_clear = 0;
   auto clears_until = [&](int stamp) {
-    for (; next_clear < clears.size() && clears[next_clear]->sent_at <= stamp; ++next_clear)
-      linked[size_t(clears[next_clear]->target)] = false;
+    for (; next_clear < clears.size() && clears[next_clear]->sent_at <= stamp; ++next_clear) {
+      if (clears[next_clear]->kind == "DISCONNECT") linked.assign(kStations, false);  // every link
+      else linked[size_t(clears[next_clear]->target)] = false;
+    }
   };
   ForEachStampedLine(text, [&](const std::string& line, int stamp) {
     clears_until(stamp);
@@ -304,8 +328,9 @@ double StaleSeconds(Trial& t, int s, int end_stamp, int* open_at_end) {
       heard[size_t(l)] = std::max(heard[size_t(l)], stamp);
       return true;
     }
-    const int c = peer_of("][CLEARED ][");
-    if (c >= 0) linked[size_t(c)] = false;
+    if (line.find("][CLEARED ][") != std::string::npos)
+      for (int p = 0; p < kStations; ++p)
+        if (ClearedNames(line, p)) linked[size_t(p)] = false;
     const int o = peer_of("][TIME OUT][");
     if (o == -2) return true;
     for (int p = 0; p < kStations; ++p) {
@@ -353,12 +378,25 @@ int main(int argc, char** argv) {
       return 1;
     }
     t.stations.reserve(kStations);
-    for (int i = 0; i < kStations; ++i)
-      t.AddStation(Name(i), names, {"SET INACTIVITY " + std::to_string(kTwaSeconds)}, {}, station_exe);
+    for (int i = 0; i < kStations; ++i) {
+      t.ports.push_back(FreePort());
+      t.AddStation(Name(i), names, {"SET INACTIVITY " + std::to_string(kTwaSeconds)},
+                   {"-P" + std::to_string(t.ports.back())}, station_exe);
+    }
     t.pending.assign(kStations, -1);
     t.text.assign(kStations, "");
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
+  for (auto& t : trials)
+    for (int i = 0; i < kStations; ++i) {
+      auto client = std::make_unique<KoralClient>();
+      if (client->Connect(t->ports[size_t(i)], 10)) {
+        t->clients.push_back(std::move(client));
+      } else {
+        std::printf("  seed %d: %s: no KORAL client, its clears are all console CLEAR\n", t->seed, Name(i).c_str());
+        t->clients.push_back(nullptr);
+      }
+    }
 
   using Seconds = std::chrono::duration<double>;
   const auto start = Clock::now();
@@ -374,7 +412,39 @@ int main(int argc, char** argv) {
     t.stations[size_t(c.station)].process.Send(line);
     t.commands.push_back(c);
   };
+  // A clear of x by station i: CLEAR x, or half the time the client's
+  // DISCONNECT (every link of i), judged against the station i last linked
+  // with.
+  auto give_clear = [&](Trial& t, int i, int x) {
+    Command c;
+    c.station = i;
+    c.target = x;
+    KoralClient* client = t.clients[size_t(i)].get();
+    if (client && unit(rng) < 0.5) {
+      c.kind = "DISCONNECT";
+      const int last = LastLinked(t.text[size_t(i)]);
+      if (last >= 0 && last != i) c.target = last;
+      c.offset = t.text[size_t(i)].size();
+      c.sent_at = NowSecondOfDay();
+      client->Send("DISCONNECT");
+      t.commands.push_back(c);
+      return;
+    }
+    c.kind = "CLEAR";
+    give(t, c, "CLEAR " + Name(x));
+  };
+  double next_keepalive = 30;
   while (elapsed() < active) {
+    if (elapsed() >= next_keepalive) {
+      // The interface drops a client idle for 60 s; the line sets nothing.
+      for (auto& t : trials)
+        for (auto& client : t->clients)
+          if (client) {
+            client->Send("RXAUTOFILL:");
+            client->Got();
+          }
+      next_keepalive = elapsed() + 30;
+    }
     for (auto& tp : trials) {
       Trial& t = *tp;
       for (size_t f = 0; f < t.follow_ups.size();) {
@@ -384,12 +454,8 @@ int main(int argc, char** argv) {
           continue;
         }
         t.follow_ups.erase(t.follow_ups.begin() + long(f));
-        Command c;
-        c.station = u.station;
-        c.kind = "CLEAR";
-        c.target = u.target;
         t.text[size_t(u.station)] = t.stations[size_t(u.station)].Console();
-        give(t, c, "CLEAR " + Name(u.target));
+        give_clear(t, u.station, u.target);
       }
       for (int i = 0; i < kStations; ++i) {
         if (elapsed() < t.next_action[size_t(i)]) continue;
@@ -412,6 +478,11 @@ int main(int argc, char** argv) {
         if (x >= i) ++x;
         if (c.kind != "CALL" && last >= 0 && last != i && unit(rng) < 0.7) x = last;
         c.target = x;
+        if (c.kind == "CLEAR") {
+          give_clear(t, i, x);
+          t.next_action[size_t(i)] = elapsed() + gap(rng);
+          continue;
+        }
         std::string line = c.kind + " " + Name(x);
         if (c.kind == "AMD") {
           char tok[16];
@@ -420,10 +491,10 @@ int main(int argc, char** argv) {
           line += " " + c.token;
         }
         give(t, c, line);
-        if (c.kind != "CLEAR") t.pending[size_t(i)] = int(t.commands.size()) - 1;
+        t.pending[size_t(i)] = int(t.commands.size()) - 1;
         // The clears operators give around it: its own station's, right
         // after it, and the station's its AMD is for, while it is on the air.
-        if (c.kind != "CLEAR" && unit(rng) < (c.kind == "AMD" ? 0.4 : 0.25))
+        if (unit(rng) < (c.kind == "AMD" ? 0.4 : 0.25))
           t.follow_ups.push_back({elapsed() + unit(rng) * 5.0, i, x});
         if (c.kind == "AMD" && unit(rng) < 0.25) t.follow_ups.push_back({elapsed() + 1.0 + unit(rng) * 3.0, x, i});
         t.next_action[size_t(i)] = elapsed() + gap(rng);
@@ -441,7 +512,7 @@ int main(int argc, char** argv) {
   const int end_stamp = NowSecondOfDay();
 
   int n = 0, k = 0, not_scanning = 0, open_links = 0;
-  int clears_n = 0, clears_k = 0, amds_n = 0, amds_wrong = 0, false_lines = 0;
+  int clears_n = 0, clears_k = 0, disconnects_n = 0, disconnects_k = 0, amds_n = 0, amds_wrong = 0, false_lines = 0;
   double stale = 0;
   for (auto& tp : trials) {
     Trial& t = *tp;
@@ -449,15 +520,18 @@ int main(int argc, char** argv) {
     int tn = 0, tk = 0, open = 0, tclears = 0, tclears_k = 0, tclears_silent = 0, tamds = 0, tfalse = 0;
     for (size_t ci = 0; ci < t.commands.size(); ++ci) {
       const Command& c = t.commands[ci];
-      if (c.kind == "CLEAR") {
+      if (IsClear(c)) {
         ++tclears;
+        const bool disconnect = c.kind == "DISCONNECT";
+        disconnects_n += disconnect;
         if (HasOutcome(t, c)) continue;
         ++tclears_silent;
         if (!ShownLinkedAt(t.text[size_t(c.station)], c.target, c.sent_at + 10)) continue;
         ++tclears_k;
-        std::printf("  seed %d: %s CLEAR %s at %02d:%02d:%02d: no line, the link stood\n", t.seed,
-                    Name(c.station).c_str(), Name(c.target).c_str(), c.sent_at / 3600, c.sent_at / 60 % 60,
-                    c.sent_at % 60);
+        disconnects_k += disconnect;
+        std::printf("  seed %d: %s %s %s at %02d:%02d:%02d: no line, the link stood\n", t.seed,
+                    Name(c.station).c_str(), disconnect ? "DISCONNECT (linked with)" : "CLEAR",
+                    Name(c.target).c_str(), c.sent_at / 3600, c.sent_at / 60 % 60, c.sent_at % 60);
         continue;
       }
       if (c.kind == "AMD") {
@@ -525,6 +599,7 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(t.dir);
     else std::printf("  kept %s\n", t.dir.c_str());
   }
+  std::printf("KORAL DISCONNECT among the clears: %d of %d without outcome\n", disconnects_k, disconnects_n);
   std::printf("calls_without_outcome: %d of %d (95 %% upper bound %.1f %%)\n", k, n, 100.0 * bench::Upper95(k, n));
   std::printf("clears_without_outcome: %d of %d (95 %% upper bound %.1f %%)\n", clears_k, clears_n,
               100.0 * bench::Upper95(clears_k, clears_n));

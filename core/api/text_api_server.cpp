@@ -112,16 +112,23 @@ void SendKeptAmd() {
 
 std::string Call(const std::string& rest, bool tis) {
   std::string address = !rest.empty() && rest[0] == '*' ? "@?@" : rest.substr(0, 15);
-  std::string text;
+  std::string text, before;
   {
     std::lock_guard<std::mutex> g(g_state_lock);
+    before = g_address;
     g_address = address;
     text.swap(g_kept_amd);
   }
   // The ending goes with this call only: a call refused (one under way)
   // changes nothing of the one on the air, and the next call from the
   // console asks for an answer again.
-  PlaceCallToAddressEnding(address.c_str(), text.c_str(), tis);
+  if (!PlaceCallToAddressEnding(address.c_str(), text.c_str(), tis)) {
+    // Refused: the kept AMD waits for the next call and the remembered
+    // address is the call's under way again.
+    std::lock_guard<std::mutex> g(g_state_lock);
+    if (g_address == address) g_address = before;
+    if (g_kept_amd.empty()) g_kept_amd.swap(text);
+  }
   return "OK\n";
 }
 

@@ -137,6 +137,59 @@ TEST_F(CommandsInLink, AThirdStationThatAnswersAnInLinkCallJoinsTheLinkAtBothEnd
   EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
 }
 
+// QRS, called from inside the link, answers after this station stopped
+// waiting for it (NO HANDSHAKE: the wait ran out, or another frame was
+// heard): that response is no call to this station. Answered, this station's
+// response became QRS's acknowledgement of a link only QRS held. A call from
+// QRS once its answer could no longer come is answered.
+TEST_F(CommandsInLink, AResponseHeardAfterTheWaitEndedIsNoCall) {
+  for (const bool other_frame : {false, true}) {
+    SCOPED_TRACE(other_frame ? "another frame heard" : "the wait ran out");
+    KillLink();
+    Advance(100);
+    LinkAsCaller();
+    ASSERT_EQ(CallAddressWhileLinked("QRS", "FOR QRS"), 1);
+    ASSERT_TRUE(SendNext(500));
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_RESPONSE);
+    const int given_up = Lines("NO HANDSHAKE");
+    if (other_frame) {
+      FeedFrame({W(kPreambleTo, "DEF"), W(kPreambleTo, "DEF"), W(kPreambleTis, "GHI")});
+    } else {
+      ASSERT_TRUE(AdvanceTo(LS_LINKED_IDLE, 5000));
+    }
+    ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    EXPECT_EQ(Lines("NO HANDSHAKE"), given_up + 1);
+    Advance(300);
+    const size_t at = g_tx_words.size();
+    FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+    Advance(3000);
+    EXPECT_EQ(FirstTo(at), 0u);  // nothing went to QRS
+    EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    EXPECT_FALSE(IsLinkedStation("QRS"));
+    EXPECT_EQ(Lines("[LINKED  ][QRS"), 0);
+  }
+  Advance(5000);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+  EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+}
+
+// The same from scanning: QRS's response to this station's call comes after
+// the call FAILED; answered, QRS took the answer for its acknowledgement.
+TEST_F(CommandsInLink, AResponseHeardAfterTheCallFailedIsNoCall) {
+  Call("QRS");
+  ASSERT_TRUE(SendNext(3000));
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+  for (int t = 0; t < 1000 && Lines("[FAILED  ][QRS") == 0; ++t) Advance(10);
+  ASSERT_EQ(Lines("[FAILED  ][QRS"), 1);
+  Advance(300);
+  const size_t at = g_tx_words.size();
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+  Advance(3000);
+  EXPECT_EQ(FirstTo(at), 0u);  // nothing went to QRS
+  EXPECT_EQ(Lines("[LINKED  ][QRS"), 0);
+  EXPECT_FALSE(IsLinkedStation("QRS"));
+}
+
 // An AMD for another station than the one of an AMD still waiting would
 // be sent with it to that station's addresses: it is refused with its line.
 TEST_F(CommandsInLink, AnAmdForOtherStationsWhileOneWaitsIsRefused) {
@@ -334,6 +387,30 @@ TEST_F(CommandsInLink, ARefusedClientCallLeavesTheCallOnTheAirAlone) {
   EXPECT_TRUE(front_.Printed("* CALL IN PROGRESS"));
   CompleteTx();
   EXPECT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+}
+
+// The AMD a client kept for its next call stays kept when that call is
+// refused (a call under way): the client's next call carries it.
+TEST_F(CommandsInLink, ARefusedClientCallKeepsTheClientsAmd) {
+  for (const char* refused : {"CALLTI:QRS", "CALLTW:QRS"}) {
+    SCOPED_TRACE(refused);
+    KillLink();
+    Advance(100);
+    ASSERT_EQ(TextApiServer::OnCommand("AMD:KEPT TEXT"), "OK\n");
+    Call("XYZ");
+    ASSERT_TRUE(SendNext(3000));
+    const int in_progress = Lines("* CALL IN PROGRESS");
+    TextApiServer::OnCommand(refused);
+    ASSERT_EQ(Lines("* CALL IN PROGRESS"), in_progress + 1);
+    KillLink();
+    Advance(100);
+    g_tx_words.clear();
+    ASSERT_EQ(TextApiServer::OnCommand("CALLTW:QRS"), "OK\n");  // its AMD goes in the call
+    ASSERT_TRUE(AdvanceToTx(3000));
+    EXPECT_EQ(FirstTo(0), W(kPreambleTo, "QRS"));
+    EXPECT_TRUE(Sent(AmdStart("KEP")));
+    CompleteTx();
+  }
 }
 
 // A terminate whose frame its caller set up (the AQC in-link terminate)

@@ -76,6 +76,35 @@ TEST_F(NetCall, CallerCollectsTheRespondersAndAcknowledgesExactlyThem) {
   EXPECT_EQ(CountLinkedStations(), 1);
 }
 
+// A net or group call carrying an AMD links from idle: the AMD went out in
+// the acknowledgement, and its AMD SENT line names the station it went to
+// then, not at the link's next exchange.
+TEST_F(NetCall, AnAmdInANetOrGroupCallIsReportedSentWithTheAcknowledgement) {
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "group" : "net");
+    KillLink();
+    Advance(100);
+    const int sent_before = front_.CountContaining("[AMD SENT][XYZ            ]");
+    if (group) {
+      char xyz[] = "XYZ", def[] = "DEF";
+      char* list[] = {xyz, def};
+      PlaceCall(list, 2, "HELLO");
+    } else {
+      PlaceCallToAddress("NET2", "HELLO");
+    }
+    ASSERT_TRUE(AdvanceToTx());
+    CompleteTx();
+    ASSERT_EQ(GetLinkState(), LS_NET_WAIT_RESPONSE);
+    FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")});
+    ASSERT_TRUE(AdvanceTo(LS_NET_WAIT_COMPLETION_OF_ACK, GetTwrnPeriod() + 100));
+    ASSERT_TRUE(AdvanceToTx());
+    EXPECT_EQ(front_.CountContaining("[AMD SENT]"), sent_before);  // not before it is on the air
+    CompleteTx();
+    ASSERT_EQ(GetLinkState(), LS_LINKED_IDLE);
+    EXPECT_EQ(front_.CountContaining("[AMD SENT][XYZ            ]"), sent_before + 1);
+  }
+}
+
 // The keying restarts the link's inactivity time (TWA), but a net call's
 // handshake is no link yet: a response window longer than the TWA (a large
 // net) is waited out, and the TWA applies once the link is up.
