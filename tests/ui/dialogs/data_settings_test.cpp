@@ -17,6 +17,7 @@
 #include "core/mail/mail_gateway.h"
 #include "ui/dialogs/dialog_test_env.h"
 #include "ui/dialogs/settings_test_util.h"
+#include "ui/window_driver.h"
 
 namespace {
 
@@ -217,7 +218,9 @@ TEST_F(DataSettings, Modem110RateMenuOpensUnderItsButton) {
   SetModemDataRate("600S");
   Modem110OptionsDialog d(nullptr);
   d.Show();
-  for (int i = 0; i < 30; ++i) wxTheApp->Yield(true);
+  // Where the operator sees the button: once the window manager has placed
+  // the dialog.
+  ASSERT_TRUE(window_driver::PumpUntilPlaced(&d));
   const wxPoint corner = d.Rate()->GetScreenRect().GetBottomLeft();
   // The menu runs its own loop: timers click in it, and close it when the
   // click missed it.

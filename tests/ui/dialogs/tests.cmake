@@ -15,3 +15,11 @@ target_link_libraries(${ALE_TEST_TARGET} PRIVATE X11::X11)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 target_link_libraries(${ALE_TEST_TARGET} PRIVATE PkgConfig::GTK3)
+# The whole program again under a window manager (openbox), which places
+# and frames the dialogs, in an order of its own each run.
+find_program(ALE_OPENBOX openbox)
+if(ALE_OPENBOX)
+  add_test(NAME DialogsUnderOpenbox.EveryTestShuffled
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb --wm $<TARGET_FILE:${ALE_TEST_TARGET}> --gtest_shuffle)
+  set_tests_properties(DialogsUnderOpenbox.EveryTestShuffled PROPERTIES ${ALE_WINDOW} TIMEOUT 600 LABELS ui/dialogs)
+endif()

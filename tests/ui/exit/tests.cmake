@@ -6,11 +6,12 @@ target_compile_definitions(${ALE_TEST_TARGET} PRIVATE ALE_STATION_EXE="$<TARGET_
 set_target_properties(${ALE_TEST_TARGET} PROPERTIES
   CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb)
 set(ALE_TEST_PROPERTIES ${ALE_WINDOW} TIMEOUT 120)
-# The signal cases again under a window manager (openbox).
+# The whole program again under a window manager (openbox), in an order of
+# its own each run.
 find_program(ALE_OPENBOX openbox)
 if(ALE_OPENBOX)
-  add_test(NAME WindowStopUnderOpenbox.SignalWithAModalOpen
+  add_test(NAME WindowStopUnderOpenbox.EveryTestShuffled
            COMMAND ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb --wm $<TARGET_FILE:${ALE_TEST_TARGET}>
-                   --gtest_filter=WindowStop.*)
-  set_tests_properties(WindowStopUnderOpenbox.SignalWithAModalOpen PROPERTIES ${ALE_WINDOW} TIMEOUT 300 LABELS ui/exit)
+                   --gtest_shuffle)
+  set_tests_properties(WindowStopUnderOpenbox.EveryTestShuffled PROPERTIES ${ALE_WINDOW} TIMEOUT 600 LABELS ui/exit)
 endif()

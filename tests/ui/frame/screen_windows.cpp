@@ -59,12 +59,17 @@ std::vector<Shown> TopLevels() {
       continue;
     Shown s;
     s.x = a.x, s.y = a.y, s.width = a.width + 2 * a.border_width, s.height = a.height + 2 * a.border_width;
+    s.client_width = a.width, s.client_height = a.height;
     // Under a window manager the client is a child of the manager's frame.
     if (!TitleOf(d.get(), children[i], &s.title)) {
       Window r, p, *inner = nullptr;
       unsigned int m = 0;
       if (XQueryTree(d.get(), children[i], &r, &p, &inner, &m)) {
-        for (unsigned int j = 0; j < m && s.title.empty(); ++j) TitleOf(d.get(), inner[j], &s.title);
+        for (unsigned int j = 0; j < m && s.title.empty(); ++j) {
+          XWindowAttributes c;
+          if (TitleOf(d.get(), inner[j], &s.title) && XGetWindowAttributes(d.get(), inner[j], &c))
+            s.client_width = c.width, s.client_height = c.height;
+        }
         if (inner) XFree(inner);
       }
     }

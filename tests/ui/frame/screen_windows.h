@@ -10,6 +10,9 @@ namespace screen_windows {
 struct Shown {
   std::string title;
   int x = 0, y = 0, width = 0, height = 0;  // in root coordinates
+  // The program's own window in it: the same under no window manager, the
+  // part inside the frame under one.
+  int client_width = 0, client_height = 0;
 };
 
 struct Size {

@@ -12,13 +12,12 @@ set(ALE_TEST_PROPERTIES ${ALE_WINDOW} TIMEOUT 120)
 # The file chooser test reads the X server's own idea of its windows.
 find_package(X11 REQUIRED)
 target_link_libraries(${ALE_TEST_TARGET} PRIVATE X11::X11)
-# The engine's boxes and the command states again under a window manager
-# (openbox), where boxes are stacked and placed by it.
+# The whole program again under a window manager (openbox), which stacks,
+# places and frames the boxes, in an order of its own each run.
 find_program(ALE_OPENBOX openbox)
 if(ALE_OPENBOX)
-  add_test(NAME WindowUnderOpenbox.BoxesAndCommandStates
+  add_test(NAME WindowUnderOpenbox.EveryTestShuffled
            COMMAND ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb --screen 1000x700 --wm $<TARGET_FILE:${ALE_TEST_TARGET}>
-                   --gtest_shuffle
-                   --gtest_filter=*EngineBoxOverAFileChooserIsAnswered:*EngineMessageBoxesNeverWait:*MenuStatesFollowTheStation:*HelpWithoutAUserGuideSaysWhereTheHelpIs)
-  set_tests_properties(WindowUnderOpenbox.BoxesAndCommandStates PROPERTIES ${ALE_WINDOW} TIMEOUT 180 LABELS ui/frame)
+                   --gtest_shuffle)
+  set_tests_properties(WindowUnderOpenbox.EveryTestShuffled PROPERTIES ${ALE_WINDOW} TIMEOUT 600 LABELS ui/frame)
 endif()

@@ -141,7 +141,8 @@ bool AddCallableStation(uint32_t channel, uint32_t frequency, const char* name) 
 }
 
 // No call, link or queued data left from before: the station scans, ready
-// for a call.
+// for a call, its transmitter quiet (a frame on the air when the link was
+// killed is sent to its end).
 bool StationIdle() {
   DataMessageSender::Flush();
   KillLink();
@@ -150,7 +151,7 @@ bool StationIdle() {
     InitModemMessageQueue();
     ResetDataLink();
   });
-  return PumpUntil([] { return IsReadyForCall() != 0; }, 5000);
+  return PumpUntil([] { return IsReadyForCall() != 0 && IsTransmitting() == 0; }, 10000);
 }
 
 // The screen's pixels in r as the X server has them; empty where it gave none.
@@ -196,6 +197,62 @@ class OpenModals : public wxModalDialogHook {
   }
   void Exit(wxDialog* d) override { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
 };
+
+// A window as the X server shows it, looked up by its caption, once it has
+// settled: at the same place and size for ten looks in a row (a window
+// manager maps a new window, then moves it into its frame and sizes it).
+class SettledWindow {
+ public:
+  screen_windows::Shown shown;
+  bool found = false;
+
+  // One look; true once the window has settled, or after 250 looks.
+  bool Look(const std::string& caption) {
+    found = false;
+    for (const screen_windows::Shown& s : screen_windows::TopLevels())
+      if (s.title == caption) shown = s, found = true;
+    const std::string now = found ? Describe() : "";
+    same_ = (found && now == last_) ? same_ + 1 : 0;
+    last_ = now;
+    return same_ >= 10 || ++looks_ >= 250;
+  }
+  void Reset() {
+    same_ = looks_ = 0;
+    last_.clear();
+    found = false;
+  }
+  std::string Describe() const {
+    return std::to_string(shown.width) + "x" + std::to_string(shown.height) + " at " + std::to_string(shown.x) +
+           "," + std::to_string(shown.y) + " (own area " + std::to_string(shown.client_width) + "x" +
+           std::to_string(shown.client_height) + ")";
+  }
+
+ private:
+  std::string last_;
+  int same_ = 0, looks_ = 0;
+};
+
+// A dialog seen whole by the operator of a 1000 x 700 screen: its own area
+// leaves room for a window manager's frame and title bar (10 x 40), and the
+// window, a manager's frame included where there is one, lies on the screen.
+void ExpectOnTheSmallScreen(const std::string& caption, const SettledWindow& w) {
+  SCOPED_TRACE(caption + ": " + w.Describe());
+  ASSERT_TRUE(w.found) << "no window of that caption on the screen";
+  std::printf("%s: %s\n", caption.c_str(), w.Describe().c_str());
+  EXPECT_LE(w.shown.client_width, 990);
+  EXPECT_LE(w.shown.client_height, 660);
+  EXPECT_GE(w.shown.x, 0);
+  EXPECT_GE(w.shown.y, 0);
+  EXPECT_LE(w.shown.x + w.shown.width, 1000);
+  EXPECT_LE(w.shown.y + w.shown.height, 700);
+}
+
+// The caption the X server shows for a dialog: a file chooser's is its
+// message.
+std::string CaptionShown(wxDialog* d) {
+  auto* chooser = dynamic_cast<wxFileDialog*>(d);
+  return (chooser ? chooser->GetMessage() : d->GetTitle()).ToStdString();
+}
 
 class Window : public ::testing::Test {
  protected:
@@ -522,7 +579,10 @@ TEST_F(Window, TuneBarShowsTheTunerReadingsWhileTransmitting) {
   EXPECT_EQ(without[0].x, 50);
   EXPECT_EQ(without[0].y, 20);
 
-  // The window, keyed by hand: yellow readings only with the tuner in use.
+  // The window, keyed by hand on an idle station (a call left going would
+  // key and unkey the transmitter meanwhile): yellow readings only with the
+  // tuner in use.
+  ASSERT_TRUE(StationIdle());
   TuneBar* tune = MainFrame::Instance()->GetTuneBar();
   auto colours_drawn = [tune](bool tuner) {
     SetLdgTunerEnabled(tuner ? 1 : 0);  // the worker polls the tuner meanwhile
@@ -933,21 +993,26 @@ TEST_F(Window, AboutBoxIsModalWithTheMainIconAndOk) {
 }
 
 // Every dialog a command opens fits a 1000 x 700 screen, with room for a
-// window manager's frame: the settings, the
-// address and channel dialogs, the calls and the file choosers. Each is
-// measured once it is up, then cancelled. (The toolkit gives its own idea of
-// a file chooser's size: the next test reads the size on the screen.)
+// window manager's frame, and lies on it as shown (under a manager, frame
+// and all): the settings, the address and channel dialogs, the calls and the
+// file choosers. Each is measured on the X server once it has settled, then
+// cancelled. (The toolkit's own idea of a dialog's size counts a manager's
+// frame only once the manager has said how wide it is, and is not what
+// stands on the screen for a native file chooser.)
 TEST_F(Window, EveryDialogFitsASmallScreen) {
   MainFrame* f = MainFrame::Instance();
   ASSERT_TRUE(StationIdle());
   ASSERT_TRUE(f->ResourcesHeld());
+  const screen_windows::Size screen = screen_windows::ScreenSize();
+  ASSERT_TRUE(screen.width == 1000 && screen.height == 700)
+      << screen.width << "x" << screen.height << ": run on a 1000x700 screen (tests/ui/run_under_xvfb --screen 1000x700)";
   struct Measured {
     std::string caption;
-    wxSize size;
+    SettledWindow window;
   };
   std::vector<Measured> seen;
   bool waiting = false;
-  int shown_for = 0;
+  SettledWindow settling;
   // A timer, so the dialog's own events (its first sizing) run between looks.
   StepTimer look;
   // Every ShowModal passes a hook, the toolkit's file chooser too.
@@ -968,11 +1033,11 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
   look.step = [&] {
     if (!waiting) return;
     wxDialog* open = entered.last;
-    if (!open || ++shown_for < 10) {
+    if (!open || !settling.Look(CaptionShown(open))) {
       look.StartOnce(20);
       return;
     }
-    seen.push_back({open->GetTitle().ToStdString(), open->GetSize()});
+    seen.push_back({CaptionShown(open), settling});
     std::string name = "Dialog" + std::to_string(seen.size()) + "_" + seen.back().caption;
     std::replace(name.begin(), name.end(), '/', '_');
     SaveScreenshot(wxRect(0, 0, 1000, 700), name);
@@ -989,7 +1054,7 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
   for (int id : ids) {
     f->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     waiting = true;
-    shown_for = 0;
+    settling.Reset();
     look.StartOnce(20);
     const size_t before = seen.size();
     wxCommandEvent pick(wxEVT_MENU, id);
@@ -998,18 +1063,13 @@ TEST_F(Window, EveryDialogFitsASmallScreen) {
     EXPECT_EQ(seen.size(), before + 1) << "command " << id << " opened no dialog";
   }
   entered.Unregister();
-  // Room left for a window manager's frame and title bar.
-  for (const Measured& m : seen) {
-    EXPECT_LE(m.size.x, 990) << m.caption << " " << m.size.x << "x" << m.size.y;
-    EXPECT_LE(m.size.y, 660) << m.caption << " " << m.size.x << "x" << m.size.y;
-  }
+  for (const Measured& m : seen) ExpectOnTheSmallScreen(m.caption, m.window);
 }
 
 // The file choosers (QRG load and dump, the console's open and save, the
-// transfer's file) as the X server shows them, each opened by its command:
-// the toolkit reports its own size for a native chooser, not what stands on
-// the screen. Each fits a 1000 x 700 screen with room for a window manager's
-// frame, and lies wholly on it; then it is cancelled.
+// transfer's file), each opened by its command, fit the 1000 x 700 screen as
+// the X server shows them; the transfer's chooser opens over its dialog.
+// Then each is cancelled.
 TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
   MainFrame* f = MainFrame::Instance();
   ASSERT_TRUE(StationIdle());
@@ -1019,8 +1079,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
       << screen.width << "x" << screen.height << ": run on a 1000x700 screen (tests/ui/run_under_xvfb --screen 1000x700)";
   struct Measured {
     std::string caption;
-    screen_windows::Shown shown;
-    bool found = false;
+    SettledWindow window;
   };
   std::vector<Measured> seen;
   // The open modal dialogs, the newest last (the transfer's chooser opens
@@ -1028,10 +1087,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
   OpenModals entered;
   entered.Register();
   StepTimer look;
-  // The chooser counts as shown once the server has had the same window
-  // under its caption for ten looks in a row (it is mapped, then sized).
-  std::string last;
-  int same = 0, looks = 0;
+  SettledWindow settling;
   look.step = [&] {
     wxDialog* top = entered.open.empty() ? nullptr : entered.open.back();
     if (!top) {
@@ -1040,7 +1096,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
     }
     if (auto* transfer = dynamic_cast<FileTransferDialog*>(top)) {
       look.StartOnce(20);
-      same = looks = 0;
+      settling.Reset();
       wxWindow* file = nullptr;
       for (wxWindow* w : transfer->GetChildren())
         if (dynamic_cast<wxButton*>(w) && w->GetLabel() == "File") file = w;
@@ -1049,25 +1105,13 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
       transfer->Finish(wxID_CANCEL);
       return;
     }
-    auto* chooser = dynamic_cast<wxFileDialog*>(top);
-    const std::string caption = (chooser ? chooser->GetMessage() : top->GetTitle()).ToStdString();
-    Measured m;
-    m.caption = caption;
-    for (const screen_windows::Shown& s : screen_windows::TopLevels())
-      if (s.title == caption) m.shown = s, m.found = true;
-    const std::string now = m.found ? std::to_string(m.shown.x) + "," + std::to_string(m.shown.y) + " " +
-                                          std::to_string(m.shown.width) + "x" + std::to_string(m.shown.height)
-                                    : "";
-    same = (m.found && now == last) ? same + 1 : 0;
-    last = now;
-    if (same < 10 && ++looks < 250) {
+    if (!settling.Look(CaptionShown(top))) {
       look.StartOnce(20);
       return;
     }
     SaveScreenshot(wxRect(0, 0, screen.width, screen.height), "FileChooser" + std::to_string(seen.size() + 1));
-    seen.push_back(m);
-    same = looks = 0;
-    last.clear();
+    seen.push_back({CaptionShown(top), settling});
+    settling.Reset();
     top->EndModal(wxID_CANCEL);
   };
   const int ids[] = {kCmdLoadQrg, kCmdDumpQrg, kCmdSaveConsole, kCmdOpenConsole, kCmdFtpXfer};
@@ -1081,18 +1125,7 @@ TEST_F(Window, EveryFileChooserFitsTheScreenAsShown) {
     EXPECT_EQ(seen.size(), before + 1) << "command " << id << " opened no chooser";
   }
   entered.Unregister();
-  for (const Measured& m : seen) {
-    SCOPED_TRACE(m.caption + " at " + std::to_string(m.shown.x) + "," + std::to_string(m.shown.y) + " " +
-                 std::to_string(m.shown.width) + "x" + std::to_string(m.shown.height));
-    ASSERT_TRUE(m.found) << "no window of that caption on the screen";
-    std::printf("%s: %dx%d at %d,%d\n", m.caption.c_str(), m.shown.width, m.shown.height, m.shown.x, m.shown.y);
-    EXPECT_LE(m.shown.width, 990);
-    EXPECT_LE(m.shown.height, 660);
-    EXPECT_GE(m.shown.x, 0);
-    EXPECT_GE(m.shown.y, 0);
-    EXPECT_LE(m.shown.x + m.shown.width, screen.width);
-    EXPECT_LE(m.shown.y + m.shown.height, screen.height);
-  }
+  for (const Measured& m : seen) ExpectOnTheSmallScreen(m.caption, m.window);
 }
 
 // An engine box that comes while a file chooser is open stands over the
