@@ -23,7 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from koral_client import Client, free_port  # noqa: E402
-from station_settings import EMAIL_ENABLED, LOG_TO_DISK, make_database  # noqa: E402
+from station_settings import EMAIL_ENABLED, LOG_TO_DISK, fail_showing_console, make_database  # noqa: E402
 
 station_exe = sys.argv[1]
 work = tempfile.mkdtemp(prefix="ale_bounds_e2e_")
@@ -35,13 +35,7 @@ HIDDEN = list(range(0x200B, 0x2010)) + list(range(0x202A, 0x202F)) + list(range(
 
 
 def fail(why):
-    print("FAIL:", why)
-    try:
-        with open(os.path.join(work, "stdout.txt"), "rb") as f:
-            print(f.read()[-4000:])
-    except OSError:
-        pass
-    sys.exit(1)
+    fail_showing_console(os.path.join(work, "stdout.txt"), why, 4000)
 
 
 def raw_controls(data):

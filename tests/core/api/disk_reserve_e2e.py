@@ -19,7 +19,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from koral_client import free_port  # noqa: E402
-from station_settings import EMAIL_ENABLED, LOG_TO_DISK, make_database  # noqa: E402
+from station_settings import EMAIL_ENABLED, LOG_TO_DISK, fail_showing_console, make_database  # noqa: E402
 
 station_exe = sys.argv[1]
 work = tempfile.mkdtemp(prefix="ale_disk_e2e_")
@@ -36,13 +36,7 @@ passed = False
 
 
 def fail(why):
-    print("FAIL:", why)
-    try:
-        with open(os.path.join(work, "stdout.txt"), "rb") as f:
-            print(f.read()[-3000:])
-    except OSError:
-        pass
-    sys.exit(1)
+    fail_showing_console(os.path.join(work, "stdout.txt"), why, 3000)
 
 
 try:

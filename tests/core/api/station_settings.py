@@ -1,6 +1,7 @@
 """Settings switched on in a station folder's ALE.DAT for the end-to-end
 scripts, as the window's dialogs write them, with the CRC sealed again."""
 import subprocess
+import sys
 
 CONFIG, CRC_AT = 2074556, 2105008
 EMAIL_ENABLED, LOG_TO_DISK = 14184, 14188  # words of the configuration block
@@ -38,3 +39,15 @@ def make_database(station_exe, folder, words):
     image[CRC_AT:CRC_AT + 4] = crc16(image).to_bytes(4, "little")
     open(path, "wb").write(image)
     return True
+
+
+def fail_showing_console(stdout_path, why, tail):
+    """Ends a script as failed: the reason, then the last `tail` bytes of the
+    station's console (its stdout.txt), where it has one."""
+    print("FAIL:", why)
+    try:
+        with open(stdout_path, "rb") as f:
+            print(f.read()[-tail:])
+    except OSError:
+        pass
+    sys.exit(1)
