@@ -860,6 +860,8 @@ TEST_F(Window, ClearDialogsDropTheStationsGiven) {
     });
   };
   auto ok = [](ClearDialog& d) { Click(d.FindWindow(wxID_OK)); };
+  // The worker changes the table as the clear goes out: read it there.
+  auto linked = [] { return ReadOnWorker<int>([] { return CountLinkedStations(); }); };
 
   link_all();
   {
@@ -869,8 +871,8 @@ TEST_F(Window, ClearDialogsDropTheStationsGiven) {
     d.Show();
     ok(d);
   }
-  EXPECT_TRUE(PumpUntil([] { return CountLinkedStations() == 0; }, 15000))
-      << "an empty address clears ?@?: " << CountLinkedStations() << " still linked";
+  EXPECT_TRUE(PumpUntil([&] { return linked() == 0; }, 15000))
+      << "an empty address clears ?@?: " << linked() << " still linked";
 
   link_all();
   {
@@ -878,8 +880,8 @@ TEST_F(Window, ClearDialogsDropTheStationsGiven) {
     d.Show();
     ok(d);  // all boxes empty: nothing sent
   }
-  PumpUntil([] { return CountLinkedStations() != 3; }, 1500);  // a clear would have gone out by now
-  EXPECT_EQ(CountLinkedStations(), 3);
+  PumpUntil([&] { return linked() != 3; }, 1500);  // a clear would have gone out by now
+  EXPECT_EQ(linked(), 3);
   {
     ClearDialog d(f, ClearDialog::kGroup);
     d.Show();
@@ -887,9 +889,9 @@ TEST_F(Window, ClearDialogsDropTheStationsGiven) {
     d.Address(4)->SetValue("K9BBB");
     ok(d);
   }
-  EXPECT_TRUE(PumpUntil([] { return CountLinkedStations() == 1; }, 15000))
-      << CountLinkedStations() << " linked after clearing two of three";
-  EXPECT_TRUE(IsLinkedStation("K9CCC"));
+  EXPECT_TRUE(PumpUntil([&] { return linked() == 1; }, 15000))
+      << linked() << " linked after clearing two of three";
+  EXPECT_TRUE(ReadOnWorker<bool>([] { return IsLinkedStation("K9CCC") != 0; }));
   EXPECT_TRUE(StationIdle());
 }
 
