@@ -6,6 +6,7 @@
 // 0, within a few seconds, with nothing done to the modal, and ALE.DAT must
 // hold what this session's CONFIG.DAT added.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <wx/statbox.h>
 #include <wx/filefn.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -245,7 +247,9 @@ void StopWhileOpen(const fs::path& folder, const Case& c, int signal) {
   }
   close(ready[1]);
   char byte = 0;
-  const bool opened = read(ready[0], &byte, 1) == 1;
+  // A window that never opens the modal fails here, not at the test's limit.
+  pollfd up{ready[0], POLLIN, 0};
+  const bool opened = poll(&up, 1, 60000) == 1 && read(ready[0], &byte, 1) == 1;
   close(ready[0]);
   // Shown on the screen, not only entered.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -263,15 +267,37 @@ void StopWhileOpen(const fs::path& folder, const Case& c, int signal) {
   EXPECT_NE(ReadFile(folder / "ALE.DAT").find("STOPSAVED"), std::string::npos) << "ALE.DAT was not saved";
 }
 
-TEST(WindowStop, SignalWithAModalOpenEndsCleanlyAndSaves) {
-  const fs::path folder = fs::temp_directory_path() / ("ale_gui_signal_" + std::to_string(getpid()));
-  for (const Case& c : kCases) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + strsignal(signal));
-      StopWhileOpen(folder, c, signal);
-    }
+// One test per modal, so that each is timed and reported on its own (a
+// station started thirty times in one test outlasts the test's time limit
+// under ThreadSanitizer).
+class WindowStop : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(WindowStop, SignalWithAModalOpenEndsCleanlyAndSaves) {
+  const Case& c = kCases[GetParam()];
+  const fs::path folder =
+      fs::temp_directory_path() / ("ale_gui_signal_" + std::to_string(getpid()) + "_" + std::to_string(GetParam()));
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(std::string(c.name) + ", " + strsignal(signal));
+    StopWhileOpen(folder, c, signal);
   }
   fs::remove_all(folder);
 }
+
+// The case's name as a test name: its letters and digits, words joined.
+std::string CaseName(const ::testing::TestParamInfo<size_t>& info) {
+  std::string name;
+  bool up = true;
+  for (char ch : std::string(kCases[info.param].name)) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) {
+      name += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+      up = false;
+    } else {
+      up = true;
+    }
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModal, WindowStop, ::testing::Range<size_t>(0, std::size(kCases)), CaseName);
 
 }  // namespace
