@@ -80,8 +80,13 @@ try:
         fail("no OK: %r" % c.got)
 
     # A net name holding control characters, and a bare hostile line.
+    c.got = b""
     c.send(b"CMDADD NET N" + HOSTILE + b" AAA")
     c.send(b"CMD" + HOSTILE)
+    # Each line's OK comes once it has run: both are in before the LOAD is
+    # timed, so that the next OK is the LOAD's own.
+    if not c.wait(b"OK\n\r", 10, count=2):
+        fail("no OK to the hostile lines: %r" % c.got)
     # A file that loads itself 20 times: 20^8 files without a bound.
     started = time.time()
     c.got = b""
@@ -119,6 +124,9 @@ try:
     m.close()
 
     # Each hidden character on each path, with the client echoing the console.
+    # The OK of the LOAD above is still in got: only the next one says the
+    # echo is on again.
+    c.got = b""
     c.send(b"CMDENABLE TCPECHO")
     if not c.wait(b"OK\n\r", 5):
         fail("no OK to ENABLE TCPECHO")

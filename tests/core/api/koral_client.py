@@ -22,11 +22,11 @@ class Client:
         """A line (str or bytes), ended by CR LF."""
         self.s.sendall((line.encode() if isinstance(line, str) else line) + b"\r\n")
 
-    def wait(self, want, seconds):
-        """Whether want (str or bytes) has arrived within seconds."""
+    def wait(self, want, seconds, count=1):
+        """Whether want (str or bytes) has arrived, count times, within seconds."""
         want = want.encode() if isinstance(want, str) else want
         end = time.time() + seconds
-        while time.time() < end and want not in self.got:
+        while time.time() < end and self.got.count(want) < count:
             try:
                 data = self.s.recv(65536)
                 if not data:
@@ -34,7 +34,7 @@ class Client:
                 self.got += data
             except socket.timeout:
                 pass
-        return want in self.got
+        return self.got.count(want) >= count
 
     def close(self):
         self.s.close()
