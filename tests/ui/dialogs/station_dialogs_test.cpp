@@ -159,6 +159,7 @@ TEST(CapitalsBoxes, TypedKeysKeepTheirOrder) {
 }  // namespace
 
 #include "ui/dialogs/settings_test_util.h"
+#include "ui/window_driver.h"
 
 namespace {
 
@@ -168,6 +169,8 @@ TEST(ReportDialogTest, UseGpsStandsInTheGpsConfigurationBox) {
   GetConfig()->report_use_gps = 0;
   ReportDialog d(nullptr);
   d.Show();
+  // Measured once a window manager has placed and sized it.
+  ASSERT_TRUE(window_driver::PumpUntilPlaced(&d));
   wxCheckBox* use = settings_test::FindLabelled<wxCheckBox>(&d, "Use GPS");
   ASSERT_NE(use, nullptr);
   settings_test::ExpectInBox(use, "GPS Configuration");
