@@ -826,9 +826,13 @@ constexpr int kMarginVotes = 8;
 // the sent word, or a bit or two nearer (a margin of 1 let a miscorrected
 // caller through on the report-lines benchmark's seeds, 3 none).
 constexpr int kSureDecodeMargin = 3;
+bool CopiesBearOutCorrections(const RxWordRecord& r);
+// A word at the Golay limit is near it only when its copies leave the
+// corrections in doubt.
 bool IsMarginal(const RxWordRecord& r) {
   const int errors = GetFrameErrors();
-  return r.disagreements > GetFrameVotes() - kMarginVotes || (errors > 0 && r.golay_errors >= errors);
+  return r.disagreements > GetFrameVotes() - kMarginVotes ||
+         (errors > 0 && r.golay_errors >= errors && !CopiesBearOutCorrections(r));
 }
 
 // How much farther than the word Golay decoded the next-nearest word lies
@@ -840,6 +844,11 @@ bool IsMarginal(const RxWordRecord& r) {
 // a vote with more errors than the code corrects, has the sent word, or
 // another, about as near.
 int DecodeMargin(const uint8_t (&raw)[kBitsPerWord]) {
+  // The same word is judged several times over as the parser steps.
+  static uint8_t last_raw[kBitsPerWord] = {2};
+  static int last_margin = 0;
+  if (memcmp(raw, last_raw, kBitsPerWord) == 0) return last_margin;
+  memcpy(last_raw, raw, kBitsPerWord);
   WordDetector d;
   d.LoadBits(raw);
   d.WordMajorityVote();
@@ -856,6 +865,7 @@ int DecodeMargin(const uint8_t (&raw)[kBitsPerWord]) {
       if (h != own) other = std::min(other, cost[h]);
     margin = std::min(margin, std::max(0, other - cost[own]));
   }
+  last_margin = margin;
   return margin;
 }
 
@@ -863,10 +873,12 @@ int DecodeMargin(const uint8_t (&raw)[kBitsPerWord]) {
 // than a strong signal's do, is miscorrected often (a third of those with
 // three corrections at AWGN -8 dB), unless its copies bear out the
 // corrections: the word lies well nearer them than any other word does.
+// (A bad word's are not judged.)
+bool CopiesBearOutCorrections(const RxWordRecord& r) {
+  return !r.bad && (r.disagreements <= kStrongFrameVotes || DecodeMargin(r.raw_bits) >= kSureDecodeMargin);
+}
 bool MayBeMiscorrected(const RxWordRecord& r) {
-  if (r.bad) return true;
-  if (r.golay_errors < 2 || r.disagreements <= kStrongFrameVotes) return false;
-  return DecodeMargin(r.raw_bits) < kSureDecodeMargin;
+  return r.bad || (r.golay_errors >= 2 && !CopiesBearOutCorrections(r));
 }
 
 // Of a word decoded from noise, about 36 of the 48 positions disagree (the

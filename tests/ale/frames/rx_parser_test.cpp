@@ -947,11 +947,11 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
 }
 
 // A word of two or three Golay corrections whose copies disagree more than a
-// strong signal's names a station when the copies bear the corrections out
-// (each corrected bit carried by two copies against the third: the word lies
-// far nearer them than any other), not when the word sent lies about as
-// near them (a vote with more errors than the code corrects). AWGN -8 dB
-// and CCIR Poor 0 dB frames.
+// strong signal's names a station, and one of three shows that a call went
+// on, when the copies bear the corrections out (each corrected bit carried
+// by two copies against the third: the word lies far nearer them than any
+// other), not when the word sent lies about as near them (a vote with more
+// errors than the code corrects). AWGN -8 dB and CCIR Poor 0 dB frames.
 TEST_F(RxParser, CorrectedWordsNameAStationWhereTheirCopiesBearThemOut) {
   const Word noise = Noise();
   const Word cmd = Clean(MakeWord(kPreambleCmd, 'a', '?', 0));
@@ -981,6 +981,15 @@ TEST_F(RxParser, CorrectedWordsNameAStationWhereTheirCopiesBearThemOut) {
        {Clean(W(kPreambleTwas, "CRO")), Clean(W(kPreambleData, "NPR")), {W(kPreambleTwas, "CPI"), 0, 25, 2, wrong},
         Clean(W(kPreambleData, "NPR")), noise, noise},
        "CPINPR", ""},
+      // A one-word called address is whole where the call went on from it.
+      {"a called word, then a command word of three corrections that came right",
+       {Clean(W(kPreambleTo, "BBB")), Clean(W(kPreambleTo, "BBB")), {cmd.word, 0, 20, 3, right},
+        Clean(W(kPreambleTis, "DEF")), noise, noise},
+       "@@", "[TO ][BBB            ][TIS][DEF"},
+      {"the same with the command word miscorrected",
+       {Clean(W(kPreambleTo, "BBB")), Clean(W(kPreambleTo, "BBB")), {cmd.word, 0, 20, 3, wrong},
+        Clean(W(kPreambleTis, "DEF")), noise, noise},
+       "[BBB ", "[TO ][               ][TIS][DEF"},
   };
   ExpectLines(cases, "[TIS]");
   ExpectLines({cases[2]}, "[TWS]");
