@@ -437,18 +437,13 @@ const std::vector<uint32_t>& AddressWordsOf(uint32_t preamble) {
   return out;
 }
 
-// Of the 144 coded bits of a slot's three copies, the fewest that differ
-// from the code of a word of the given preamble that goes on an address. A
-// word on the air, even one that the vote and Golay lost in a fade, lies
-// nearer to its own code than noise lies to the nearest of those words
-// (about 50 of 144 through the channel model; a faded word of an address's
-// end mostly 30 to 45).
-int NearestAddressWordDistance(const uint8_t (&raw)[kBitsPerWord], uint32_t preamble) {
+// Of the three copies of a slot, per Golay half, how many of the 72 copy
+// bits differ from the code of each of the 4096 half-words: bit k of a
+// word's halves goes out at positions 2(23-k) (A) and 2(23-k)+1 (B), each
+// copy alike; B's check bits inverted.
+void CodewordCosts(const uint8_t (&raw)[kBitsPerWord], int (&cost_a)[4096], int (&cost_b)[4096]) {
   int ones[48];
   for (int p = 0; p < 48; ++p) ones[p] = raw[p] + raw[p + 49] + raw[p + 98];
-  // Bit k of a word's halves goes out at positions 2(23-k) (A) and
-  // 2(23-k)+1 (B), each copy alike; B's check bits inverted.
-  static int cost_a[4096], cost_b[4096];
   for (uint32_t h = 0; h < 4096; ++h) {
     const uint32_t a = h << 12 | GolayEncode(h);
     const uint32_t b = h << 12 | (GolayEncode(h) ^ 0xFFF);
@@ -460,6 +455,17 @@ int NearestAddressWordDistance(const uint8_t (&raw)[kBitsPerWord], uint32_t prea
     cost_a[h] = ca;
     cost_b[h] = cb;
   }
+}
+
+// Of the 144 coded bits of a slot's three copies, the fewest that differ
+// from the code of a word of the given preamble that goes on an address. A
+// word on the air, even one that the vote and Golay lost in a fade, lies
+// nearer to its own code than noise lies to the nearest of those words
+// (about 50 of 144 through the channel model; a faded word of an address's
+// end mostly 30 to 45).
+int NearestAddressWordDistance(const uint8_t (&raw)[kBitsPerWord], uint32_t preamble) {
+  static int cost_a[4096], cost_b[4096];
+  CodewordCosts(raw, cost_a, cost_b);
   int best = 144;
   for (uint32_t w : AddressWordsOf(preamble)) best = std::min(best, cost_a[w >> 12] + cost_b[w & 0xFFF]);
   return best;
@@ -815,17 +821,64 @@ bool FitsFrame(int p, uint32_t w) {
 // Votes and Golay errors near the loose in-frame limits: where most noise
 // words that pass those limits lie. Such a word is taken only where it fits.
 constexpr int kMarginVotes = 8;
+// A decoded word at least this much nearer its copies, over their 144 bits,
+// than any other word stands: a miscorrected one lies about as near them as
+// the sent word, or a bit or two nearer (a margin of 1 let a miscorrected
+// caller through on the report-lines benchmark's seeds, 3 none).
+constexpr int kSureDecodeMargin = 3;
+bool CopiesBearOutCorrections(const RxWordRecord& r);
+// A word at the Golay limit is near it only when its copies leave the
+// corrections in doubt.
 bool IsMarginal(const RxWordRecord& r) {
   const int errors = GetFrameErrors();
-  return r.disagreements > GetFrameVotes() - kMarginVotes || (errors > 0 && r.golay_errors >= errors);
+  return r.disagreements > GetFrameVotes() - kMarginVotes ||
+         (errors > 0 && r.golay_errors >= errors && !CopiesBearOutCorrections(r));
 }
 
-// A word that needed as many corrections as a good word may have is
-// miscorrected often, unless its copies agreed as a strong signal's do: then
-// hardly any of its bits came wrong from the vote.
+// How much farther than the word Golay decoded the next-nearest word lies
+// from the slot's three copies, over their 144 bits, in the half where it
+// lies nearest (0 where another word lies as near, or nearer: the vote's
+// corrections went against copies that agreed). Golay sees the vote only; a
+// correction of a bit that two copies carried against the third is cheap, one
+// against three agreeing copies dear, and a miscorrected word, decoded from
+// a vote with more errors than the code corrects, has the sent word, or
+// another, about as near.
+int DecodeMargin(const uint8_t (&raw)[kBitsPerWord]) {
+  // The same word is judged several times over as the parser steps.
+  static uint8_t last_raw[kBitsPerWord] = {2};
+  static int last_margin = 0;
+  if (memcmp(raw, last_raw, kBitsPerWord) == 0) return last_margin;
+  memcpy(last_raw, raw, kBitsPerWord);
+  WordDetector d;
+  d.LoadBits(raw);
+  d.WordMajorityVote();
+  d.WordGolayDecode();
+  const uint32_t decoded = d.WordGetDecoded();
+  static int cost_a[4096], cost_b[4096];
+  CodewordCosts(raw, cost_a, cost_b);
+  int margin = 144;
+  for (int half = 0; half < 2; ++half) {
+    const int(&cost)[4096] = half == 0 ? cost_a : cost_b;
+    const uint32_t own = half == 0 ? decoded >> 12 : decoded & 0xFFF;
+    int other = 144;
+    for (uint32_t h = 0; h < 4096; ++h)
+      if (h != own) other = std::min(other, cost[h]);
+    margin = std::min(margin, std::max(0, other - cost[own]));
+  }
+  last_margin = margin;
+  return margin;
+}
+
+// A word that needed two corrections or more, its copies disagreeing more
+// than a strong signal's do, is miscorrected often (a third of those with
+// three corrections at AWGN -8 dB), unless its copies bear out the
+// corrections: the word lies well nearer them than any other word does.
+// (A bad word's are not judged.)
+bool CopiesBearOutCorrections(const RxWordRecord& r) {
+  return !r.bad && (r.disagreements <= kStrongFrameVotes || DecodeMargin(r.raw_bits) >= kSureDecodeMargin);
+}
 bool MayBeMiscorrected(const RxWordRecord& r) {
-  const int errors = GetFrameErrors();
-  return r.bad || (errors > 0 && r.golay_errors >= errors && r.disagreements > kStrongFrameVotes);
+  return r.bad || (r.golay_errors >= 2 && !CopiesBearOutCorrections(r));
 }
 
 // Of a word decoded from noise, about 36 of the 48 positions disagree (the

@@ -34,7 +34,8 @@
 // lists and texts) at CCIR Poor 0, 3, 6 dB and AWGN -6, -8 dB on three seed
 // sets and a fourth one far from them (never tuned on), per receiver,
 // printed apart, with the lines right in every name beside them, and the
-// right call lines at CCIR Poor 0 dB and AWGN -8 dB; soundings
+// right call lines at CCIR Poor 0 dB and AWGN -8 dB (with the figures of
+// the receive chain of 62f37bf beside them); soundings
 // whose every word came good (in one acquisition or over several) but that
 // no line shows, over the same rows and sets; the longest time from a
 // frame's end to its line; the last lines are the headline figures.
@@ -1166,6 +1167,14 @@ int main(int argc, char** argv) {
         for (int set = 0; set < kSeedSets; ++set)
           std::printf(" %d", poor ? sets[ri][set].right_calls_poor0 : sets[ri][set].right_calls_awgn8);
         std::printf(")\n");
+      }
+      // Beside them, what the receive chain of 62f37bf gives on the same rows
+      // at first contact (measured once with these rows and fixed here: that
+      // chain cannot be built into this program; it showed 18 to 38 false
+      // lines a seed set besides).
+      if (receiver == Receiver::kFirstContact && streams == 240 && base_shift == 0) {
+        std::printf("right_calls_first_contact_poor_0db_62f37bf: 1248 of 1440 calls\n");
+        std::printf("right_calls_first_contact_awgn_m8db_62f37bf: 189 of 1440 calls\n");
       }
       std::printf("soundings_decoded_but_unshown_%s: %d of %d (95 %% upper bound %.2f %%)\n", tag, all.unshown,
                   all.decoded, Upper95(all.unshown, all.decoded));

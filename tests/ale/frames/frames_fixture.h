@@ -13,6 +13,7 @@
 #include "ale/cmd_decoder.h"
 #include "ale/frame_builders.h"
 #include "ale/frame_composition.h"
+#include "ale/golay.h"
 #include "ale/protocol_trace.h"
 #include "ale/rx_frame_handler.h"
 #include "ale/rx_frame_parser.h"
@@ -80,10 +81,19 @@ class FramesTest : public DatabaseTest {
 
   // A word decoded from noise: about 36 of the 48 positions disagree.
   static constexpr int kNoiseDisagreements = 36;
+  // How a good word of two or three Golay corrections came from its copies:
+  // right (the vote wrong where it was corrected, each such bit carried by
+  // two copies against the third), or miscorrected (the word sent differs
+  // from the one decoded in eight positions of a half, two copies of all but
+  // the corrections' count of them wrong: the vote lies that count from the
+  // decoded word). By default a word of three corrections is miscorrected,
+  // as such words often are, and one of two came right.
+  enum class Corrected { kByDefault, kRight, kMiscorrected };
   // The three copies of a received word as the receiver heard them: noise's
-  // bits for a word of noise's disagreements, else the word's code with one
-  // copy wrong at as many positions as the copies disagree.
-  static void FillRawBits(RxWordRecord& r, bool noise = false) {
+  // bits for a word of noise's disagreements, else the word's code (or the
+  // code of the word sent, for a miscorrected one) with one copy wrong at as
+  // many further positions as the copies disagree.
+  static void FillRawBits(RxWordRecord& r, bool noise = false, Corrected how = Corrected::kByDefault) {
     if (noise || (r.bad && r.disagreements >= kNoiseDisagreements - 1)) {
       uint32_t x = 0x9E3779B9u ^ r.word;
       for (uint8_t& b : r.raw_bits) {
@@ -92,8 +102,32 @@ class FramesTest : public DatabaseTest {
       }
       return;
     }
-    CodeWordBits(r.word & 0xFFFFFF, r.raw_bits);
-    for (int p = 0; p < r.disagreements && p < 48; ++p) r.raw_bits[p + 49 * (p % 3)] ^= 1;
+    const uint32_t decoded = r.word & 0xFFFFFF;
+    const int corrections = r.golay_errors;
+    const bool shaped = !r.bad && (corrections == 2 || corrections == 3);
+    const bool miscorrected =
+        shaped && (how == Corrected::kMiscorrected || (how == Corrected::kByDefault && corrections == 3));
+    // Half A's 24 code bits; bit 23 - k goes out at position 2k of a copy.
+    auto code_a = [](uint32_t data) { return data << 12 | GolayEncode(data); };
+    uint32_t sent = decoded;
+    uint32_t two_copies_wrong = 0;  // half A's bits two copies carry wrong
+    uint32_t kept = 0;              // and those the further disagreements leave alone
+    if (miscorrected) {
+      uint32_t other = 0;
+      while (__builtin_popcount(code_a(other) ^ code_a(decoded >> 12)) != 8) ++other;
+      sent = other << 12 | (decoded & 0xFFF);
+      const uint32_t differing = code_a(other) ^ code_a(decoded >> 12);
+      kept = differing;
+      for (uint32_t bit = 1, n = 0; bit != 0 && n < static_cast<uint32_t>(8 - corrections); bit <<= 1)
+        if (differing & bit) two_copies_wrong |= bit, ++n;
+    } else if (shaped) {
+      two_copies_wrong = kept = (1u << corrections) - 1;
+    }
+    CodeWordBits(sent, r.raw_bits);
+    for (int k = 0; k < 24; ++k)
+      if (two_copies_wrong >> (23 - k) & 1) r.raw_bits[2 * k] ^= 1, r.raw_bits[2 * k + 49] ^= 1;
+    for (int p = 0; p < r.disagreements && p < 48; ++p)
+      if (p % 2 != 0 || !(kept >> (23 - p / 2) & 1)) r.raw_bits[p + 49 * (p % 3)] ^= 1;
   }
   // Feeds words to the receive parser as received records.
   static void Feed(uint32_t word, int bad = 0, int disagreements = 2) {

@@ -23,14 +23,15 @@ class RxParser : public FramesTest {
   }
   // A received word with its vote disagreements and Golay corrections.
   // noise: the word came from noise, its copies' bits noise's.
-  static void FeedScored(uint32_t word, int bad, int votes, int golay, bool noise = false) {
+  static void FeedScored(uint32_t word, int bad, int votes, int golay, bool noise = false,
+                         Corrected how = Corrected::kByDefault) {
     RxWordRecord r{};
     r.word = word & 0xFFFFFF;
     r.bad = bad;
     r.quality = 10.0;
     r.disagreements = votes;
     r.golay_errors = golay;
-    FillRawBits(r, noise);
+    FillRawBits(r, noise, how);
     ParseRxWord(r);
   }
   // A good word as the acquisition posts it, with its frame mark.
@@ -47,6 +48,7 @@ class RxParser : public FramesTest {
   struct Word {
     uint32_t word;
     int bad, votes, golay;
+    Corrected how = Corrected::kByDefault;
   };
   static Word Noise() { return Word{MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4}; }
   static Word Clean(uint32_t w) { return Word{w, 0, 4, 0}; }
@@ -65,7 +67,7 @@ class RxParser : public FramesTest {
       const int present_before = c.present[0] != '\0' ? front_.CountContaining(c.present) : 0;
       const int lines_before = front_.CountContaining(kind);
       HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
-      for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay);
+      for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay, false, w.how);
       if (GetRxParserState() != kRxIdle) EndFrame();
       EXPECT_EQ(front_.CountContaining(c.absent) - absent_before, 0);
       if (c.present[0] != '\0')
@@ -942,6 +944,55 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
        "HIJKDGNO", "[TO ][               ][TIS][XYZ"},
   };
   ExpectLines(cases, "[TIS]");
+}
+
+// A word of two or three Golay corrections whose copies disagree more than a
+// strong signal's names a station, and one of three shows that a call went
+// on, when the copies bear the corrections out (each corrected bit carried
+// by two copies against the third: the word lies far nearer them than any
+// other), not when the word sent lies about as near them (a vote with more
+// errors than the code corrects). AWGN -8 dB and CCIR Poor 0 dB frames.
+TEST_F(RxParser, CorrectedWordsNameAStationWhereTheirCopiesBearThemOut) {
+  const Word noise = Noise();
+  const Word cmd = Clean(MakeWord(kPreambleCmd, 'a', '?', 0));
+  const Word to_usm = Clean(W(kPreambleTo, "USM")), anq = Clean(W(kPreambleData, "ANQ")),
+             rep7 = Clean(W(kPreambleRep, "7@@"));
+  const std::vector<Word> usmanq7 = {to_usm, to_usm, anq, rep7, to_usm, anq, rep7, cmd};
+  auto call = [&](std::vector<Word> caller) {
+    std::vector<Word> out = usmanq7;
+    out.insert(out.end(), caller.begin(), caller.end());
+    out.push_back(noise);
+    out.push_back(noise);
+    return out;
+  };
+  const auto right = Corrected::kRight, wrong = Corrected::kMiscorrected;
+  const std::vector<LineCase> cases = {
+      {"a caller of three-correction words that came right",
+       call({{W(kPreambleTis, "SHA"), 0, 17, 3, right}, {W(kPreambleData, "EEN"), 0, 20, 3, right},
+             {W(kPreambleRep, "Q2@"), 0, 28, 2, right}}),
+       "@@", "[TO ][USMANQ7        ][TIS][SHAEENQ2"},
+      {"the same with its middle word miscorrected",
+       call({{W(kPreambleTis, "SHA"), 0, 17, 3, right}, {W(kPreambleData, "ELO"), 0, 20, 3, wrong},
+             {W(kPreambleRep, "Q2@"), 0, 28, 2, right}}),
+       "SHAELO", ""},
+      // A TWS sounding's second copy, its TWAS word CRO miscorrected into
+      // CPI with two corrections.
+      {"a sounding's copy with a word of two corrections miscorrected",
+       {Clean(W(kPreambleTwas, "CRO")), Clean(W(kPreambleData, "NPR")), {W(kPreambleTwas, "CPI"), 0, 25, 2, wrong},
+        Clean(W(kPreambleData, "NPR")), noise, noise},
+       "CPINPR", ""},
+      // A one-word called address is whole where the call went on from it.
+      {"a called word, then a command word of three corrections that came right",
+       {Clean(W(kPreambleTo, "BBB")), Clean(W(kPreambleTo, "BBB")), {cmd.word, 0, 20, 3, right},
+        Clean(W(kPreambleTis, "DEF")), noise, noise},
+       "@@", "[TO ][BBB            ][TIS][DEF"},
+      {"the same with the command word miscorrected",
+       {Clean(W(kPreambleTo, "BBB")), Clean(W(kPreambleTo, "BBB")), {cmd.word, 0, 20, 3, wrong},
+        Clean(W(kPreambleTis, "DEF")), noise, noise},
+       "[BBB ", "[TO ][               ][TIS][DEF"},
+  };
+  ExpectLines(cases, "[TIS]");
+  ExpectLines({cases[2]}, "[TWS]");
 }
 
 // The end of a caller without fill after a frame that came strong in every
