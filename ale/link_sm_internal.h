@@ -167,6 +167,10 @@ void NoteUnansweredCall(const char* station);
 // link only it held. Taking it ends the record.
 bool IsLateResponse();
 
+// Answers the call for this station just received (its caller, class and
+// own address from the receive context).
+void AnswerCall();
+
 // ---- Named actions ----
 
 // Key down: EV_KEYDOWN_TIMER with the PTT delay.

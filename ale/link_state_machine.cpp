@@ -614,9 +614,7 @@ bool linksm::IsLateResponse() {
   return true;
 }
 
-namespace {
-
-void AnswerCall() {
+void linksm::AnswerCall() {
   AnswerAddresses();
   SetFrameEndTis();
   KillLinkTimers();
@@ -650,6 +648,8 @@ void AnswerCall() {
       break;
   }
 }
+
+namespace {
 
 void StepPauseAfterWordSync(EventId e) {
   if (StepScanSwitch(e)) return;

@@ -77,6 +77,11 @@ bool FromTheOtherStation() {
   return IsSameAddress(CalledStationName(), expected);
 }
 
+// A call, not the acknowledgement awaited: an acknowledgement names this
+// station twice, a call from scanning repeats it through its scanning part
+// first (a call without one cannot be told from the acknowledgement).
+bool IsRepeatedCall() { return GetRxCallType() == 1 && GetRxToCopies() > 2; }
+
 // Not the response after all: the receive context names the frame's caller
 // now, so the station called is put back before the call goes on.
 void NotTheResponse() {
@@ -122,10 +127,14 @@ void StepAcknowledgement(EventId e) {
 void StepWaitAck(EventId e) {
   switch (e) {
     case EV_FRAME_FOR_ME:
-      if (FromTheOtherStation()) {
-        LinkedAfterAck(CalledStationName(), false);
-      } else {
+      if (!FromTheOtherStation()) {
         ReturnToScan();
+      } else if (IsRepeatedCall()) {
+        // The caller missed the response and calls again: that is no
+        // acknowledgement (taken for one, this side held a link alone).
+        AnswerCall();
+      } else {
+        LinkedAfterAck(CalledStationName(), false);
       }
       return;
     case EV_AQC_CALL_HANDSHAKE:

@@ -53,6 +53,8 @@ struct RxContext {
   bool sounding_shown = false;
   bool call_part = false;
   int to_run = 2;  // 1 after THRU, 2 after TO
+  // TO addresses of the call part, every copy counted.
+  int to_copies = 0;
   bool frame_end_done = false;
   uint32_t for_me = 0;
   char ring[kToRingSlots][kAddressSize] = {};
@@ -178,6 +180,7 @@ void ResetContext() {
   ctx.ending_count = 0;
   ctx.sounding_shown = false;
   ctx.to_run = 2;
+  ctx.to_copies = 0;
   SaveRxLqaWord(0);
   SetLqaInResponse(0);
   ctx.previous_sounding[0] = '\0';
@@ -472,6 +475,7 @@ void Handle(EventId event, Actions& actions) {
     case EV_RX_TO:
       ctx.rx_call_type = 1;
       ctx.call_part = true;
+      ++ctx.to_copies;
       if (ctx.to_run == 1) RingClear();
       ctx.to_run = 2;
       if (RingHas(text))
@@ -595,6 +599,11 @@ void HandleRxFrameEvent(EventId event) {
       }
     }
   }
+}
+
+int GetRxToCopies() {
+  std::lock_guard<std::recursive_mutex> guard(context_lock);
+  return ctx.to_copies;
 }
 
 uint32_t GetRxCallType() {

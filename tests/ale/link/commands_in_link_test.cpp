@@ -190,6 +190,30 @@ TEST_F(CommandsInLink, AResponseHeardAfterTheCallFailedIsNoCall) {
   EXPECT_FALSE(IsLinkedStation("QRS"));
 }
 
+// XYZ missed this station's response and calls again, its scanning part
+// and all, while the acknowledgement is awaited: that call is answered, not
+// taken for the acknowledgement (taken, this station was LINKED with XYZ
+// while XYZ went on calling). The acknowledgement after the new response
+// links.
+TEST_F(CommandsInLink, ACallRepeatedWhileTheAcknowledgementIsAwaitedIsAnswered) {
+  const std::vector<uint32_t> call = {W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"),
+                                      W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")};
+  FeedFrame(call);
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+  ASSERT_TRUE(SendNext(200));
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_ACK);
+  FeedFrame(call);
+  EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+  EXPECT_EQ(Lines("[LINKED  ][XYZ"), 0);
+  const size_t before = g_tx_words.size();
+  ASSERT_TRUE(SendNext(200));
+  EXPECT_EQ(FirstTo(before), W(kPreambleTo, "XYZ"));
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_ACK);
+  FeedFrame(FromXyz());
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  EXPECT_EQ(Lines("[LINKED  ][XYZ"), 1);
+}
+
 // An AMD for another station than the one of an AMD still waiting would
 // be sent with it to that station's addresses: it is refused with its line.
 TEST_F(CommandsInLink, AnAmdForOtherStationsWhileOneWaitsIsRefused) {
