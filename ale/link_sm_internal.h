@@ -166,6 +166,11 @@ void NoteUnansweredCall(const char* station);
 // station: answered, the answer became that station's acknowledgement of a
 // link only it held. Taking it ends the record.
 bool IsLateResponse();
+// The individual frame for this station just received is a call with its
+// scanning part: a response or acknowledgement names this station twice, a
+// call from scanning repeats it through its scanning part first (a call
+// without one cannot be told from them).
+bool IsCallWithScanningPart();
 
 // Answers the call for this station just received (its caller, class and
 // own address from the receive context).

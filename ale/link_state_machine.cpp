@@ -610,9 +610,12 @@ bool linksm::IsLateResponse() {
   }
   const char* station = CalledStationName();
   if (GetRxCallType() != 1 || !IsSameAddress(station, u.station) || IsLinkedStation(station)) return false;
+  if (IsCallWithScanningPart()) return false;  // that station's call
   u = UnansweredCall{};
   return true;
 }
+
+bool linksm::IsCallWithScanningPart() { return GetRxCallType() == 1 && GetRxToCopies() > 2; }
 
 void linksm::AnswerCall() {
   AnswerAddresses();

@@ -77,11 +77,6 @@ bool FromTheOtherStation() {
   return IsSameAddress(CalledStationName(), expected);
 }
 
-// A call, not the acknowledgement awaited: an acknowledgement names this
-// station twice, a call from scanning repeats it through its scanning part
-// first (a call without one cannot be told from the acknowledgement).
-bool IsRepeatedCall() { return GetRxCallType() == 1 && GetRxToCopies() > 2; }
-
 // Not the response after all: the receive context names the frame's caller
 // now, so the station called is put back before the call goes on.
 void NotTheResponse() {
@@ -129,7 +124,7 @@ void StepWaitAck(EventId e) {
     case EV_FRAME_FOR_ME:
       if (!FromTheOtherStation()) {
         ReturnToScan();
-      } else if (IsRepeatedCall()) {
+      } else if (IsCallWithScanningPart()) {
         // The caller missed the response and calls again: that is no
         // acknowledgement (taken for one, this side held a link alone).
         AnswerCall();

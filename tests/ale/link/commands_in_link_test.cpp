@@ -214,6 +214,20 @@ TEST_F(CommandsInLink, ACallRepeatedWhileTheAcknowledgementIsAwaitedIsAnswered) 
   EXPECT_EQ(Lines("[LINKED  ][XYZ"), 1);
 }
 
+// QRS's own call, its scanning part and all, heard while its late response
+// could still come, is a call: it is answered.
+TEST_F(CommandsInLink, ACallFromTheStationOfACallThatFailedIsAnswered) {
+  Call("QRS");
+  ASSERT_TRUE(SendNext(3000));
+  for (int t = 0; t < 1000 && Lines("[FAILED  ][QRS") == 0; ++t) Advance(10);
+  ASSERT_EQ(Lines("[FAILED  ][QRS"), 1);
+  Advance(300);
+  std::vector<uint32_t> call(5, W(kPreambleTo, "ABC"));
+  call.push_back(W(kPreambleTis, "QRS"));
+  FeedFrame(call);
+  EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+}
+
 // An AMD for another station than the one of an AMD still waiting would
 // be sent with it to that station's addresses: it is refused with its line.
 TEST_F(CommandsInLink, AnAmdForOtherStationsWhileOneWaitsIsRefused) {
