@@ -214,6 +214,30 @@ TEST_F(CommandsInLink, ACallRepeatedWhileTheAcknowledgementIsAwaitedIsAnswered) 
   EXPECT_EQ(Lines("[LINKED  ][XYZ"), 1);
 }
 
+// QRS's call to ABD (scanning part and all) with its last copy of the
+// address read as this station's ABC, heard in the link with XYZ (which
+// goes on through another's call): no call to this station (answered as a
+// call to a group of both, this station's answer drew QRS's acknowledgement
+// of the link with ABD). The other way round, ABC called with the last copy
+// read as ABD, is this station's individual call.
+TEST_F(CommandsInLink, AnAddressCopyReadOneCharacterWrongIsNoCall) {
+  AddOtherAddress("ABD", 0, 2048, 1045);
+  auto call = [](const char* called, const char* misread) {
+    std::vector<uint32_t> f(6, W(kPreambleTo, called));
+    f.push_back(W(kPreambleTo, misread));
+    f.push_back(W(kPreambleTis, "QRS"));
+    return f;
+  };
+  LinkAsCaller();
+  const size_t before = g_tx_words.size();
+  FeedFrame(call("ABD", "ABC"));
+  Advance(5000);
+  EXPECT_EQ(FirstTo(before), 0u);  // nothing went to QRS
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  FeedFrame(call("ABC", "ABD"));
+  EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+}
+
 // QRS's own call, its scanning part and all, heard while its late response
 // could still come, is a call: it is answered.
 TEST_F(CommandsInLink, ACallFromTheStationOfACallThatFailedIsAnswered) {
