@@ -238,6 +238,25 @@ TEST_F(CommandsInLink, AnAddressCopyReadOneCharacterWrongIsNoCall) {
   EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
 }
 
+// QRS, not linked here, calls this station in its link with XYZ: once the
+// response is out, QRS's acknowledgement is awaited as long as from
+// scanning (reply and tune time), and links.
+TEST_F(CommandsInLink, ANewCallersAcknowledgementInTheLinkIsAwaitedItsTuneTime) {
+  LinkAsCaller();
+  std::vector<uint32_t> call(5, W(kPreambleTo, "ABC"));
+  call.push_back(W(kPreambleTis, "QRS"));
+  FeedFrame(call);
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+  ASSERT_TRUE(SendNext(200));
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+  Advance(2048 + 500);  // past the reply time, within reply and tune time
+  EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  EXPECT_TRUE(IsLinkedStation("QRS"));
+  EXPECT_EQ(Lines("[LINKED  ][QRS"), 1);
+}
+
 // QRS's own call, its scanning part and all, heard while its late response
 // could still come, is a call: it is answered.
 TEST_F(CommandsInLink, ACallFromTheStationOfACallThatFailedIsAnswered) {
