@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ale/aqc_requests.h"
+#include "ale/special_calls.h"
 #include "core/api/text_api_server.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
@@ -269,6 +270,27 @@ TEST_F(CommandsInLink, ACallFromTheStationOfACallThatFailedIsAnswered) {
   call.push_back(W(kPreambleTis, "QRS"));
   FeedFrame(call);
   EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+}
+
+// An allcall or anycall (console, window) given while this station's call
+// to XYZ awaits its response is refused with its line: the call goes on to
+// XYZ (the special address put in its place, the acknowledgement went to it).
+TEST_F(CommandsInLink, ASpecialCallDuringACallIsRefusedAndLeavesItsAddresses) {
+  for (void (*start)() : {+[] { StartGlobalAllcall(1, ""); }, +[] { StartSelectiveAnycall(1, "K", ""); }}) {
+    KillLink();
+    Advance(3000);
+    Call("XYZ");
+    ASSERT_TRUE(SendNext(3000));
+    ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+    const int refused = Lines("* CALL IN PROGRESS");
+    start();
+    EXPECT_EQ(Lines("* CALL IN PROGRESS"), refused + 1);
+    FeedFrame(FromXyz());
+    const size_t before = g_tx_words.size();
+    ASSERT_TRUE(SendNext(500));
+    EXPECT_EQ(FirstTo(before), W(kPreambleTo, "XYZ"));
+    EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  }
 }
 
 // An AMD for another station than the one of an AMD still waiting would
