@@ -166,6 +166,11 @@ void NoteUnansweredCall(const char* station);
 // station: answered, the answer became that station's acknowledgement of a
 // link only it held. Taking it ends the record.
 bool IsLateResponse();
+// A frame for this station that ends a handshake (the response, the
+// acknowledgement) must come from the station called or answered: one from
+// any other (a garbled address, a third station's call) is not it. A call to
+// a special or wildcard address is answered by whoever it reached.
+bool FromTheOtherStation();
 // The individual frame for this station just received is a call with its
 // scanning part: a response or acknowledgement names this station twice, a
 // call from scanning repeats it through its scanning part first (a call

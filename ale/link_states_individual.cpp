@@ -66,17 +66,6 @@ void NoAnswer() {
   }
 }
 
-// A frame for this station that ends the handshake (the response, the
-// acknowledgement) must come from the station called or answered: one from
-// any other (a garbled address, a third station's call) is not it. A call to
-// a special or wildcard address is answered by whoever it reached.
-bool FromTheOtherStation() {
-  const char* expected = GetFirstCallAddress();
-  if (expected == nullptr || expected[0] == '\0' || expected[0] == '@' || std::strchr(expected, '?') != nullptr)
-    return true;
-  return IsSameAddress(CalledStationName(), expected);
-}
-
 // Not the response after all: the receive context names the frame's caller
 // now, so the station called is put back before the call goes on.
 void NotTheResponse() {
@@ -252,6 +241,13 @@ void StepBringingDown(EventId e) {
 }
 
 }  // namespace
+
+bool FromTheOtherStation() {
+  const char* expected = GetFirstCallAddress();
+  if (expected == nullptr || expected[0] == '\0' || expected[0] == '@' || std::strchr(expected, '?') != nullptr)
+    return true;
+  return IsSameAddress(CalledStationName(), expected);
+}
 
 void StepIndividualStates(EventId e) {
   switch (State()) {

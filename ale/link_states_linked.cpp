@@ -276,6 +276,15 @@ void StepLinkedWaitAck(EventId e) {
   switch (e) {
     case EV_FRAME_FOR_ME: {
       const char* station = CalledStationName();
+      if (!FromTheOtherStation() || IsCallWithScanningPart()) {
+        // Not the acknowledgement: another station's call, or the caller's
+        // again (it missed the response). Taken for it, the station was
+        // LINKED with a station that never had the link; it is answered as
+        // in the link's idle state.
+        BackToLinkedIdle();
+        StepLinkedIdle(e);
+        return;
+      }
       if (!IsLinkedStation(station)) {
         AddLinkedStation(station);
         ShowLinked(station);

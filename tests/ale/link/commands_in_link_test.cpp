@@ -258,6 +258,35 @@ TEST_F(CommandsInLink, ANewCallersAcknowledgementInTheLinkIsAwaitedItsTuneTime) 
   EXPECT_EQ(Lines("[LINKED  ][QRS"), 1);
 }
 
+// While this station, in its link with XYZ, awaits the acknowledgement of
+// its answer to QRS, a call (scanning part and all) from DEF, or QRS's call
+// again (it missed the answer), is no acknowledgement: it is answered, and
+// the caller is not shown linked.
+TEST_F(CommandsInLink, ACallAwaitingANewCallersAcknowledgementInTheLinkIsAnswered) {
+  AddOtherAddress("DEF", 0, 2048, 1045);
+  auto call_from = [](const char* caller) {
+    std::vector<uint32_t> f(5, W(kPreambleTo, "ABC"));
+    f.push_back(W(kPreambleTis, caller));
+    return f;
+  };
+  for (const char* caller : {"DEF", "QRS"}) {
+    SCOPED_TRACE(caller);
+    KillLink();
+    Advance(3000);
+    LinkAsCaller();
+    FeedFrame(call_from("QRS"));
+    ASSERT_TRUE(SendNext(200));
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+    FeedFrame(call_from(caller));
+    EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+    EXPECT_FALSE(IsLinkedStation(caller));
+    EXPECT_EQ(Lines(std::string("[LINKED  ][") + caller), 0);
+    const size_t before = g_tx_words.size();
+    ASSERT_TRUE(SendNext(200));
+    EXPECT_EQ(FirstTo(before), W(kPreambleTo, caller));
+  }
+}
+
 // QRS's own call, its scanning part and all, heard while its late response
 // could still come, is a call: it is answered.
 TEST_F(CommandsInLink, ACallFromTheStationOfACallThatFailedIsAnswered) {
