@@ -305,6 +305,23 @@ bool IsCallInitiate(EventId event) {
 
 bool IsFrameBegin(EventId event) { return event == EV_RX_FRAME_BEGIN || event == EV_AQC_FRAME_BEGIN; }
 
+// The receive chain's word on a frame that has ended (one per frame; a
+// frame not for this station may say so before its end too).
+bool IsFrameEnd(EventId event) {
+  switch (event) {
+    case EV_RX_FRAME_END:
+    case EV_AQC_FRAME_END:
+    case EV_FRAME_FOR_ME:
+    case EV_FRAME_FOR_ME_CLEAR:
+    case EV_FRAME_GLOBAL_CLEAR:
+    case EV_FRAME_NOT_FOR_ME:
+    case EV_FRAME_NOT_FOR_ME_CLEAR:
+    case EV_RX_THIS_IS_SOUND:
+    case EV_RX_THIS_WAS_SOUND: return true;
+    default: return false;
+  }
+}
+
 void FrameBegin() { SetRxFrameMode(RxFrameIsAqc() ? 1 : 0); }
 
 void StartDwell(uint32_t ms) { TimerService::StartOneShot(EV_DWELL_TIMER, ms); }
@@ -763,6 +780,12 @@ void StepListenBeforeCall(EventId e) {
       ReturnToScan();
       TextApiServer::NotifyCallFailed();
     }
+  } else if (IsFrameEnd(e) && TimerService::IsRunning(EV_TWT_TIMER)) {
+    // The frame that held the channel has ended: it must stay free a whole
+    // listen from now. Counted from the frame's begin, the listen ended in
+    // the turn-around of the handshake heard, and this call went out over
+    // its acknowledgement.
+    StartLbt();
   } else if (e == EV_TWT_TIMER) {
     KeyDown();
     const uint32_t kind = CallKind();
