@@ -55,6 +55,8 @@ struct PendingClear {
   // The placed commands it comes after: those up to this serial go first,
   // and only a call among them is abandoned by it.
   uint32_t after_serial = 0;
+  // It waited once for a message of the link whose event was on its way.
+  bool waited_for_message = false;
 };
 
 // The call this station stopped waiting for an answer to, and until when

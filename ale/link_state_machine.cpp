@@ -923,8 +923,16 @@ bool ClearEndsTheCall(const PendingClear& c) {
 void StepClearInitiate(LinkState s) {
   LinkData& l = L();
   if (!l.clear.pending) return;  // ended meanwhile (a kill, the link gone)
+  // So does a message of the link placed after it: its text is queued for
+  // the link's next frame, and the termination would carry it to the
+  // stations cleared (delivered, it was then refused as FAILED). Its timer
+  // may have run out in this very tick, its event still on its way: then
+  // the clear waits once for it.
+  const bool message_waits = l.placed_in_link && l.placed_initiate != 0 &&
+                             (TimerService::IsRunning(l.placed_initiate) || !l.clear.waited_for_message);
+  if (message_waits && !TimerService::IsRunning(l.placed_initiate)) l.clear.waited_for_message = true;
   // In the order given: a call or message placed before the clear goes first.
-  if (PlacedInitiatePending() && l.placed_serial <= l.clear.after_serial) {
+  if (message_waits || (PlacedInitiatePending() && l.placed_serial <= l.clear.after_serial)) {
     TimerService::StartOneShot(EV_INITIATE_CLEAR, kClearAfterPlacedMs);
     return;
   }

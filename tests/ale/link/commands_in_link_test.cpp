@@ -215,6 +215,37 @@ TEST_F(CommandsInLink, ACallRepeatedWhileTheAcknowledgementIsAwaitedIsAnswered) 
   EXPECT_EQ(Lines("[LINKED  ][XYZ"), 1);
 }
 
+// CLEAR XYZ waiting for XYZ's exchange, then an AMD given in the link (for
+// QRS, or for XYZ itself): the AMD goes out first, to its station, and the
+// termination to XYZ carries no text of it (it carried the AMD to XYZ, and
+// the AMD was then refused as FAILED).
+TEST_F(CommandsInLink, AnAmdGivenWhileAClearWaitsGoesWithNoTerminationOfIt) {
+  for (const char* to : {"QRS", "XYZ"}) {
+    SCOPED_TRACE(to);
+    KillLink();
+    Advance(3000);
+    LinkAsCaller();
+    FeedFrame(FromXyz());
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+    ClearXyz(false);
+    ASSERT_EQ(CallAddressWhileLinked(to, "FOR IT"), 1);
+    ASSERT_TRUE(SendNext(200));  // the response, to XYZ
+    FeedFrame(FromXyz());
+    const size_t at = g_tx_words.size();
+    ASSERT_TRUE(SendNext(8000));
+    EXPECT_EQ(FirstTo(at), W(kPreambleTo, to));
+    EXPECT_NE(LastTxWord(), W(kPreambleTwas, "ABC"));
+    const int failed = Lines("[FAILED  ]");
+    for (int t = 0; t < 1000 && Lines("[CLEARED ][XYZ") == 0; ++t) {
+      if (GetLinkState() == LS_IND_LINKED_WAIT_RESPONSE) FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"),
+                                                                    W(kPreambleTis, to)});
+      if (AdvanceToTx(50)) CompleteTx();
+    }
+    EXPECT_EQ(Lines("[CLEARED ][XYZ"), 1);
+    EXPECT_EQ(Lines("[FAILED  ]"), failed);
+  }
+}
+
 // QRS's call to ABD (scanning part and all) with its last copy of the
 // address read as this station's ABC, heard in the link with XYZ (which
 // goes on through another's call): no call to this station (answered as a
