@@ -364,6 +364,11 @@ void PlaceCall(char** addresses, int32_t count, const char* message) {
   PlaceCallEnding(addresses, count, message, GetFrameEnding());
 }
 
+void PlaceCallWithEnding(char** addresses, int32_t count, const char* message, bool tis) {
+  if (HandedToWorker([&] { PlaceCallWithEnding(addresses, count, message, tis); })) return;
+  PlaceCallEnding(addresses, count, message, tis ? kFrameEndTis : kFrameEndTwas);
+}
+
 bool PlaceCallToAddressEnding(const char* address, const char* message, bool tis) {
   bool taken = false;
   if (HandedToWorker([&] { taken = PlaceCallToAddressEnding(address, message, tis); })) return taken;

@@ -40,6 +40,7 @@ void PlaceCallToAddress(const char* address, const char* message);
 // ending given with a call is that call's alone. False when the call was
 // refused with its line (nothing of it set up).
 bool PlaceCallToAddressEnding(const char* address, const char* message, bool tis);
+void PlaceCallWithEnding(char** addresses, int32_t count, const char* message, bool tis);
 // PlaceCallToAddress with the configured rapid-call address, no message.
 void PlaceRapidCall();
 // A call inside a link. 1 when started, 0 when the address list names no

@@ -55,6 +55,8 @@ struct PendingClear {
   // The placed commands it comes after: those up to this serial go first,
   // and only a call among them is abandoned by it.
   uint32_t after_serial = 0;
+  // It waited once for a message of the link whose event was on its way.
+  bool waited_for_message = false;
 };
 
 // The call this station stopped waiting for an answer to, and until when
@@ -166,6 +168,20 @@ void NoteUnansweredCall(const char* station);
 // station: answered, the answer became that station's acknowledgement of a
 // link only it held. Taking it ends the record.
 bool IsLateResponse();
+// A frame for this station that ends a handshake (the response, the
+// acknowledgement) must come from the station called or answered: one from
+// any other (a garbled address, a third station's call) is not it. A call to
+// a special or wildcard address is answered by whoever it reached.
+bool FromTheOtherStation();
+// The individual frame for this station just received is a call with its
+// scanning part: a response or acknowledgement names this station twice, a
+// call from scanning repeats it through its scanning part first (a call
+// without one cannot be told from them).
+bool IsCallWithScanningPart();
+
+// Answers the call for this station just received (its caller, class and
+// own address from the receive context).
+void AnswerCall();
 
 // ---- Named actions ----
 

@@ -305,6 +305,23 @@ bool IsCallInitiate(EventId event) {
 
 bool IsFrameBegin(EventId event) { return event == EV_RX_FRAME_BEGIN || event == EV_AQC_FRAME_BEGIN; }
 
+// The receive chain's word on a frame that has ended (one per frame; a
+// frame not for this station may say so before its end too).
+bool IsFrameEnd(EventId event) {
+  switch (event) {
+    case EV_RX_FRAME_END:
+    case EV_AQC_FRAME_END:
+    case EV_FRAME_FOR_ME:
+    case EV_FRAME_FOR_ME_CLEAR:
+    case EV_FRAME_GLOBAL_CLEAR:
+    case EV_FRAME_NOT_FOR_ME:
+    case EV_FRAME_NOT_FOR_ME_CLEAR:
+    case EV_RX_THIS_IS_SOUND:
+    case EV_RX_THIS_WAS_SOUND: return true;
+    default: return false;
+  }
+}
+
 void FrameBegin() { SetRxFrameMode(RxFrameIsAqc() ? 1 : 0); }
 
 void StartDwell(uint32_t ms) { TimerService::StartOneShot(EV_DWELL_TIMER, ms); }
@@ -610,13 +627,14 @@ bool linksm::IsLateResponse() {
   }
   const char* station = CalledStationName();
   if (GetRxCallType() != 1 || !IsSameAddress(station, u.station) || IsLinkedStation(station)) return false;
+  if (IsCallWithScanningPart()) return false;  // that station's call
   u = UnansweredCall{};
   return true;
 }
 
-namespace {
+bool linksm::IsCallWithScanningPart() { return GetRxCallType() == 1 && GetRxToCopies() > 2; }
 
-void AnswerCall() {
+void linksm::AnswerCall() {
   AnswerAddresses();
   SetFrameEndTis();
   KillLinkTimers();
@@ -650,6 +668,8 @@ void AnswerCall() {
       break;
   }
 }
+
+namespace {
 
 void StepPauseAfterWordSync(EventId e) {
   if (StepScanSwitch(e)) return;
@@ -760,6 +780,12 @@ void StepListenBeforeCall(EventId e) {
       ReturnToScan();
       TextApiServer::NotifyCallFailed();
     }
+  } else if (IsFrameEnd(e) && TimerService::IsRunning(EV_TWT_TIMER)) {
+    // The frame that held the channel has ended: it must stay free a whole
+    // listen from now. Counted from the frame's begin, the listen ended in
+    // the turn-around of the handshake heard, and this call went out over
+    // its acknowledgement.
+    StartLbt();
   } else if (e == EV_TWT_TIMER) {
     KeyDown();
     const uint32_t kind = CallKind();
@@ -897,8 +923,16 @@ bool ClearEndsTheCall(const PendingClear& c) {
 void StepClearInitiate(LinkState s) {
   LinkData& l = L();
   if (!l.clear.pending) return;  // ended meanwhile (a kill, the link gone)
+  // So does a message of the link placed after it: its text is queued for
+  // the link's next frame, and the termination would carry it to the
+  // stations cleared (delivered, it was then refused as FAILED). Its timer
+  // may have run out in this very tick, its event still on its way: then
+  // the clear waits once for it.
+  const bool message_waits = l.placed_in_link && l.placed_initiate != 0 &&
+                             (TimerService::IsRunning(l.placed_initiate) || !l.clear.waited_for_message);
+  if (message_waits && !TimerService::IsRunning(l.placed_initiate)) l.clear.waited_for_message = true;
   // In the order given: a call or message placed before the clear goes first.
-  if (PlacedInitiatePending() && l.placed_serial <= l.clear.after_serial) {
+  if (message_waits || (PlacedInitiatePending() && l.placed_serial <= l.clear.after_serial)) {
     TimerService::StartOneShot(EV_INITIATE_CLEAR, kClearAfterPlacedMs);
     return;
   }

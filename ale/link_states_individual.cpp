@@ -66,17 +66,6 @@ void NoAnswer() {
   }
 }
 
-// A frame for this station that ends the handshake (the response, the
-// acknowledgement) must come from the station called or answered: one from
-// any other (a garbled address, a third station's call) is not it. A call to
-// a special or wildcard address is answered by whoever it reached.
-bool FromTheOtherStation() {
-  const char* expected = GetFirstCallAddress();
-  if (expected == nullptr || expected[0] == '\0' || expected[0] == '@' || std::strchr(expected, '?') != nullptr)
-    return true;
-  return IsSameAddress(CalledStationName(), expected);
-}
-
 // Not the response after all: the receive context names the frame's caller
 // now, so the station called is put back before the call goes on.
 void NotTheResponse() {
@@ -122,10 +111,14 @@ void StepAcknowledgement(EventId e) {
 void StepWaitAck(EventId e) {
   switch (e) {
     case EV_FRAME_FOR_ME:
-      if (FromTheOtherStation()) {
-        LinkedAfterAck(CalledStationName(), false);
-      } else {
+      if (!FromTheOtherStation()) {
         ReturnToScan();
+      } else if (IsCallWithScanningPart()) {
+        // The caller missed the response and calls again: that is no
+        // acknowledgement (taken for one, this side held a link alone).
+        AnswerCall();
+      } else {
+        LinkedAfterAck(CalledStationName(), false);
       }
       return;
     case EV_AQC_CALL_HANDSHAKE:
@@ -248,6 +241,13 @@ void StepBringingDown(EventId e) {
 }
 
 }  // namespace
+
+bool FromTheOtherStation() {
+  const char* expected = GetFirstCallAddress();
+  if (expected == nullptr || expected[0] == '\0' || expected[0] == '@' || std::strchr(expected, '?') != nullptr)
+    return true;
+  return IsSameAddress(CalledStationName(), expected);
+}
 
 void StepIndividualStates(EventId e) {
   switch (State()) {

@@ -259,7 +259,12 @@ void StepLinkedResponse(EventId e) {
   if (e == EV_KEYUP_TIMER) {
     OnKeyUp();
     if (L().data_block_in_frame == 0) {
-      StartTimer(EV_TWR_TIMER, GetTwrPeriod());
+      // A station not linked here called as from scanning: its
+      // acknowledgement comes after its tune time, as it would there (the
+      // link's own exchanges within the reply time). Given up sooner, its
+      // acknowledgement was taken for a new call, and the caller held a
+      // link this station never took.
+      StartTimer(EV_TWR_TIMER, IsLinkedStation(CalledStationName()) ? GetTwrPeriod() : GetTwrtPeriod());
       SetState(LS_IND_LINKED_WAIT_ACK);
     } else {
       BackToLinkedIdle();
@@ -271,6 +276,15 @@ void StepLinkedWaitAck(EventId e) {
   switch (e) {
     case EV_FRAME_FOR_ME: {
       const char* station = CalledStationName();
+      if (!FromTheOtherStation() || IsCallWithScanningPart()) {
+        // Not the acknowledgement: another station's call, or the caller's
+        // again (it missed the response). Taken for it, the station was
+        // LINKED with a station that never had the link; it is answered as
+        // in the link's idle state.
+        BackToLinkedIdle();
+        StepLinkedIdle(e);
+        return;
+      }
       if (!IsLinkedStation(station)) {
         AddLinkedStation(station);
         ShowLinked(station);

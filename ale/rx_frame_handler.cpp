@@ -53,6 +53,12 @@ struct RxContext {
   bool sounding_shown = false;
   bool call_part = false;
   int to_run = 2;  // 1 after THRU, 2 after TO
+  // TO addresses of the call part, every copy counted, and the copies of
+  // each address.
+  int to_copies = 0;
+  char tally[kToRingSlots][kAddressSize] = {};
+  int tally_copies[kToRingSlots] = {};
+  int tally_count = 0;
   bool frame_end_done = false;
   uint32_t for_me = 0;
   char ring[kToRingSlots][kAddressSize] = {};
@@ -156,6 +162,49 @@ void RepeatTest(const char* address, Actions& actions) {
   RingRepeatAddress(address);
 }
 
+void TallyCopy(const char* address) {
+  for (int i = 0; i < ctx.tally_count; ++i)
+    if (IsSameAddress(ctx.tally[i], address)) {
+      ++ctx.tally_copies[i];
+      return;
+    }
+  if (ctx.tally_count == kToRingSlots) return;
+  CopyText(ctx.tally[ctx.tally_count], address, kAddressSize);
+  ctx.tally_copies[ctx.tally_count++] = 1;
+}
+
+int CopiesOf(const char* address) {
+  for (int i = 0; i < ctx.tally_count; ++i)
+    if (IsSameAddress(ctx.tally[i], address)) return ctx.tally_copies[i];
+  return 0;
+}
+
+// A copy of `other` read wrong: of its length, one character apart from it,
+// and outnumbered by its copies (the scanning part repeats the address
+// called). Copies as many as each other are two addresses, or cannot be
+// told apart.
+bool IsMisreadCopyOf(const char* address, const char* other) {
+  const size_t n = strnlen(address, kAddressSize);
+  if (n == 0 || n != strnlen(other, kAddressSize)) return false;
+  size_t differ = 0;
+  for (size_t i = 0; i < n; ++i) differ += address[i] != other[i];
+  return differ == 1 && CopiesOf(other) >= CopiesOf(address) + 2;
+}
+
+// Ring entry i is a misread copy of another entry.
+bool IsMisreadEntry(int i) {
+  for (int j = 0; j < RingStored(); ++j)
+    if (j != i && IsMisreadCopyOf(RingEntry(i), RingEntry(j))) return true;
+  return false;
+}
+// The addresses of the ring, misread copies of entry i left out.
+int AddressesBesidesMisreadCopiesOf(int i) {
+  int n = 0;
+  for (int j = 0; j < RingStored(); ++j)
+    if (j == i || !IsMisreadCopyOf(RingEntry(j), RingEntry(i))) ++n;
+  return n;
+}
+
 void RingHandling(const char* address) {
   if (RingHas(address)) RingClear();
   RingAdd(address);
@@ -178,6 +227,8 @@ void ResetContext() {
   ctx.ending_count = 0;
   ctx.sounding_shown = false;
   ctx.to_run = 2;
+  ctx.to_copies = 0;
+  ctx.tally_count = 0;
   SaveRxLqaWord(0);
   SetLqaInResponse(0);
   ctx.previous_sounding[0] = '\0';
@@ -324,10 +375,14 @@ void OnMessageSection() {
       return;
     }
     if (OwnAddressRecord* own = FindOwnAddress(entry)) {
+      // A one-character misreading of the address called names this station
+      // in no call.
+      if (IsMisreadEntry(i)) continue;
       ctx.called_own = own;
       CopyText(ctx.matched_name, entry, kAddressSize);
       ctx.for_me = kForMe;
-      if (ctx.rx_call_type == 0 || ctx.rx_call_type == 1) ctx.rx_call_type = RingStored() < 2 ? 1 : 3;
+      if (ctx.rx_call_type == 0 || ctx.rx_call_type == 1)
+        ctx.rx_call_type = AddressesBesidesMisreadCopiesOf(i) < 2 ? 1 : 3;
       return;
     }
   }
@@ -472,6 +527,8 @@ void Handle(EventId event, Actions& actions) {
     case EV_RX_TO:
       ctx.rx_call_type = 1;
       ctx.call_part = true;
+      ++ctx.to_copies;
+      TallyCopy(text);
       if (ctx.to_run == 1) RingClear();
       ctx.to_run = 2;
       if (RingHas(text))
@@ -595,6 +652,11 @@ void HandleRxFrameEvent(EventId event) {
       }
     }
   }
+}
+
+int GetRxToCopies() {
+  std::lock_guard<std::recursive_mutex> guard(context_lock);
+  return ctx.to_copies;
 }
 
 uint32_t GetRxCallType() {

@@ -32,6 +32,10 @@ void HandleRxFrameEvent(EventId event);
 // wildcard, 5 allcall, 9 in-link ("?@?").
 uint32_t GetRxCallType();
 void SetRxCallType(uint32_t type);
+// The TO addresses heard in the frame's call part, every copy counted: a
+// response or acknowledgement names its station twice, a call from scanning
+// repeats the first word of the address through its scanning part first.
+int GetRxToCopies();
 // The calling or sounding station. After a frame for this station from a
 // caller that is not in the database, a scratch record with the caller's
 // address and the default TWR and TT (never null then).

@@ -29,9 +29,22 @@ namespace {
 char g_special_call_address[16] = "@@@";
 
 void StartSpecialCall(uint32_t channel, const char* text, bool anycall) {
+  LinkStepGuard guard;
   const int n = static_cast<int>(channel);
   if (!IsChannelInUse(n) || !IsChannelInCurrentGroup(n)) {
     ShowChannelNotInUse();
+    return;
+  }
+  // A call or an exchange under way goes on with its own addresses: the
+  // special call is refused with its line, as an operator's call is then
+  // (its addresses put in place of the call's, the call's frames went to
+  // them and the machine dropped the special call's initiate).
+  if (!CanStartSpecialCall()) {
+    if (IsLinkUp()) {
+      ShowNotWhileConnected();
+    } else {
+      ShowCallInProgress();
+    }
     return;
   }
   if (anycall) SetFrameEndTis();
@@ -45,6 +58,8 @@ void StartSpecialCall(uint32_t channel, const char* text, bool anycall) {
 }
 
 }  // namespace
+
+bool CanStartSpecialCall() { return IsReadyForCall() || IsLinkedIdle(); }
 
 void StartGlobalAllcall(uint32_t channel, const char* text) {
   std::memcpy(g_special_call_address, "@?@", 4);

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Each refuses with its line while a call or an exchange of the link is
+// under way (CanStartSpecialCall false) and sets nothing up then.
+bool CanStartSpecialCall();
 void StartGlobalAllcall(uint32_t channel, const char* text);
 void StartSelectiveAllcall(uint32_t channel, const char* selector, const char* text);
 void StartGlobalAnycall(uint32_t channel, const char* text);

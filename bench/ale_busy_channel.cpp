@@ -4,9 +4,10 @@
 // Each trial is ten ale-station processes (ST0..ST9, TWA 120 s, scanning
 // their one channel) on a tools/hfchannel of its own (CCIR Poor, 12 dB, its
 // own seed and socket, stations in folders of their own). Every station
-// gives, every 10 to 40 s at random, CALL X, AMD X <token> or CLEAR X for a
-// random other station X (AMD and CLEAR prefer the station it last linked
-// with), the next one only once the last has an outcome (or after 90 s).
+// gives, every 10 to 40 s at random, CALL X, AMD X <token> or CLEAR X (in
+// the ratio 3 : 5 : 2) for a random other station X (AMD and CLEAR prefer
+// the station it last linked with), the next one only once the last has an
+// outcome (or after 90 s).
 // Half the clears are a KORAL client's DISCONNECT instead (each station has
 // its client on the TCP/IP text interface), judged as a CLEAR of the
 // station it last linked with.
@@ -51,7 +52,8 @@
 //   calls_without_outcome: k of n (95 % upper bound b %)
 //   clears_without_outcome: k of n (95 % upper bound b %)
 //   amds_at_wrong_station: k of n (95 % upper bound b %)
-//   false_link_lines: k
+//   false_link_lines: k of n (LINKED lines and AMDs delivered; 95 % upper
+//   bound b %)
 //   stale_link_seconds_max: s s
 //   stations_not_scanning_at_end: k of n (neither of two STATUS looks, 2 s
 //   apart, at the end says SCANNING)
@@ -237,13 +239,14 @@ bool AmdShownAt(const Trial& t, const Command& c, int i) {
 }
 
 // LINKED lines at station s whose peer was not shown linked with s then and
-// showed no LINKED with it within 60 s.
-int LonelyLinkedLines(const Trial& t, int s) {
+// showed no LINKED with it within 60 s; *lines counts the LINKED lines.
+int LonelyLinkedLines(const Trial& t, int s, int* lines) {
   const std::string& text = t.text[size_t(s)];
   int n = 0;
   for (size_t at = text.find("][LINKED  ][ST"); at != std::string::npos; at = text.find("][LINKED  ][ST", at + 1)) {
     const int x = text[at + 14] - '0';
     if (x < 0 || x >= kStations) continue;
+    ++*lines;
     const int st = StampAt(text, at);
     const std::string& other = t.text[size_t(x)];
     const std::string tag = "][LINKED  ][" + Padded(Name(s));
@@ -472,7 +475,7 @@ int main(int argc, char** argv) {
         Command c;
         c.station = i;
         const double r = unit(rng);
-        c.kind = r < 0.4 ? "CALL" : r < 0.8 ? "AMD" : "CLEAR";
+        c.kind = r < 0.3 ? "CALL" : r < 0.8 ? "AMD" : "CLEAR";
         const int last = LastLinked(t.text[size_t(i)]);
         int x = int(unit(rng) * (kStations - 1));
         if (x >= i) ++x;
@@ -513,11 +516,13 @@ int main(int argc, char** argv) {
 
   int n = 0, k = 0, not_scanning = 0, open_links = 0;
   int clears_n = 0, clears_k = 0, disconnects_n = 0, disconnects_k = 0, amds_n = 0, amds_wrong = 0, false_lines = 0;
+  int false_lines_n = 0;  // LINKED lines, and AMDs delivered (a FAILED for one is false)
   double stale = 0;
   for (auto& tp : trials) {
     Trial& t = *tp;
     for (int i = 0; i < kStations; ++i) t.text[size_t(i)] = t.stations[size_t(i)].Console();
     int tn = 0, tk = 0, open = 0, tclears = 0, tclears_k = 0, tclears_silent = 0, tamds = 0, tfalse = 0;
+    int tdelivered = 0, tlinked_lines = 0;
     for (size_t ci = 0; ci < t.commands.size(); ++ci) {
       const Command& c = t.commands[ci];
       if (IsClear(c)) {
@@ -555,6 +560,7 @@ int main(int argc, char** argv) {
         const std::string tail =
             own.size() > c.offset ? own.substr(c.offset, until == std::string::npos ? std::string::npos : until - c.offset)
                                   : "";
+        if (AmdShownAt(t, c, c.target)) ++tdelivered;
         if (AmdShownAt(t, c, c.target) && tail.find("][FAILED  ][" + Name(c.target) + " ") != std::string::npos) {
           ++tfalse;
           std::printf("  seed %d: %s AMD %s %s delivered, FAILED shown\n", t.seed, Name(c.station).c_str(),
@@ -571,7 +577,7 @@ int main(int argc, char** argv) {
     double tstale = 0;
     int tns = 0;
     for (int i = 0; i < kStations; ++i) {
-      tfalse += LonelyLinkedLines(t, i);
+      tfalse += LonelyLinkedLines(t, i, &tlinked_lines);
       tstale = std::max(tstale, StaleSeconds(t, i, end_stamp, &open));
       const std::string& text = t.text[size_t(i)];
       const size_t last = text.rfind("[STATUS: ");
@@ -591,6 +597,7 @@ int main(int argc, char** argv) {
     clears_k += tclears_k;
     amds_n += tamds;
     false_lines += tfalse;
+    false_lines_n += tdelivered + tlinked_lines;
     stale = std::max(stale, tstale);
     not_scanning += tns;
     open_links += open;
@@ -605,7 +612,8 @@ int main(int argc, char** argv) {
               100.0 * bench::Upper95(clears_k, clears_n));
   std::printf("amds_at_wrong_station: %d of %d (95 %% upper bound %.1f %%)\n", amds_wrong, amds_n,
               100.0 * bench::Upper95(amds_wrong, amds_n));
-  std::printf("false_link_lines: %d\n", false_lines);
+  std::printf("false_link_lines: %d of %d (95 %% upper bound %.1f %%)\n", false_lines, false_lines_n,
+              100.0 * bench::Upper95(false_lines, false_lines_n));
   std::printf("stale_link_seconds_max: %.0f s\n", stale);
   std::printf("stations_not_scanning_at_end: %d of %d\n", not_scanning, trials_n * kStations);
   return 0;

@@ -8,6 +8,7 @@
 
 #include "ale/call_placement.h"
 #include "ale/frame_composition.h"
+#include "ale/link_state_machine.h"
 #include "core/database/ale_database.h"
 #include "ale/special_calls.h"
 #include "core/worker_call.h"
@@ -119,25 +120,26 @@ void CallDialog::OnOk() {
 
 void CallDialog::Place(std::vector<std::string>& texts, char** list, int channel, bool channel_given,
                        const std::string& selector, const std::string& amd, bool tws) {
+  LinkStepGuard guard;  // no step between the check and the call
   switch (kind_) {
+    // The ending goes with the call (a refused call leaves the ending of
+    // the one under way alone).
     case kIndividual:
     case kNet:
-      SetEnding(tws);
       if (kind_ == kIndividual) SetDialogCallPlaced();
       list[0] = texts[0].data();
-      PlaceCall(list, 1, amd.c_str());
+      PlaceCallWithEnding(list, 1, amd.c_str(), !tws);
       break;
     case kGroup: {
       int count = 0;
       for (std::string& t : texts)
         if (!t.empty()) list[count++] = t.data();
-      SetEnding(tws);
-      if (count > 0) PlaceCall(list, count, amd.c_str());
+      if (count > 0) PlaceCallWithEnding(list, count, amd.c_str(), !tws);
       break;
     }
     case kGlobalAllcall:
       if (channel_given) {
-        SetEnding(tws);
+        if (CanStartSpecialCall()) SetEnding(tws);
         StartGlobalAllcall(static_cast<uint32_t>(channel), amd.c_str());
       }
       break;
@@ -146,13 +148,13 @@ void CallDialog::Place(std::vector<std::string>& texts, char** list, int channel
       break;
     case kSelectiveAllcall:
       if (channel_given && !selector.empty()) {
-        SetEnding(tws);
+        if (CanStartSpecialCall()) SetEnding(tws);
         StartSelectiveAllcall(static_cast<uint32_t>(channel), selector.c_str(), amd.c_str());
       }
       break;
     case kSelectiveAnycall:
       if (channel_given && !selector.empty()) {
-        SetFrameEndTis();
+        if (CanStartSpecialCall()) SetFrameEndTis();
         StartSelectiveAnycall(static_cast<uint32_t>(channel), selector.c_str(), amd.c_str());
       }
       break;

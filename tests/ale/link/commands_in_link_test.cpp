@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ale/aqc_requests.h"
+#include "ale/special_calls.h"
 #include "core/api/text_api_server.h"
 #include "core/database/config_block.h"
 #include "core/display/display.h"
@@ -188,6 +189,168 @@ TEST_F(CommandsInLink, AResponseHeardAfterTheCallFailedIsNoCall) {
   EXPECT_EQ(FirstTo(at), 0u);  // nothing went to QRS
   EXPECT_EQ(Lines("[LINKED  ][QRS"), 0);
   EXPECT_FALSE(IsLinkedStation("QRS"));
+}
+
+// XYZ missed this station's response and calls again, its scanning part
+// and all, while the acknowledgement is awaited: that call is answered, not
+// taken for the acknowledgement (taken, this station was LINKED with XYZ
+// while XYZ went on calling). The acknowledgement after the new response
+// links.
+TEST_F(CommandsInLink, ACallRepeatedWhileTheAcknowledgementIsAwaitedIsAnswered) {
+  const std::vector<uint32_t> call = {W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"),
+                                      W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "XYZ")};
+  FeedFrame(call);
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+  ASSERT_TRUE(SendNext(200));
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_ACK);
+  FeedFrame(call);
+  EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+  EXPECT_EQ(Lines("[LINKED  ][XYZ"), 0);
+  const size_t before = g_tx_words.size();
+  ASSERT_TRUE(SendNext(200));
+  EXPECT_EQ(FirstTo(before), W(kPreambleTo, "XYZ"));
+  ASSERT_EQ(GetLinkState(), LS_IND_WAIT_ACK);
+  FeedFrame(FromXyz());
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  EXPECT_EQ(Lines("[LINKED  ][XYZ"), 1);
+}
+
+// CLEAR XYZ waiting for XYZ's exchange, then an AMD given in the link (for
+// QRS, or for XYZ itself): the AMD goes out first, to its station, and the
+// termination to XYZ carries no text of it (it carried the AMD to XYZ, and
+// the AMD was then refused as FAILED).
+TEST_F(CommandsInLink, AnAmdGivenWhileAClearWaitsGoesWithNoTerminationOfIt) {
+  for (const char* to : {"QRS", "XYZ"}) {
+    SCOPED_TRACE(to);
+    KillLink();
+    Advance(3000);
+    LinkAsCaller();
+    FeedFrame(FromXyz());
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+    ClearXyz(false);
+    ASSERT_EQ(CallAddressWhileLinked(to, "FOR IT"), 1);
+    ASSERT_TRUE(SendNext(200));  // the response, to XYZ
+    FeedFrame(FromXyz());
+    const size_t at = g_tx_words.size();
+    ASSERT_TRUE(SendNext(8000));
+    EXPECT_EQ(FirstTo(at), W(kPreambleTo, to));
+    EXPECT_NE(LastTxWord(), W(kPreambleTwas, "ABC"));
+    const int failed = Lines("[FAILED  ]");
+    for (int t = 0; t < 1000 && Lines("[CLEARED ][XYZ") == 0; ++t) {
+      if (GetLinkState() == LS_IND_LINKED_WAIT_RESPONSE) FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"),
+                                                                    W(kPreambleTis, to)});
+      if (AdvanceToTx(50)) CompleteTx();
+    }
+    EXPECT_EQ(Lines("[CLEARED ][XYZ"), 1);
+    EXPECT_EQ(Lines("[FAILED  ]"), failed);
+  }
+}
+
+// QRS's call to ABD (scanning part and all) with its last copy of the
+// address read as this station's ABC, heard in the link with XYZ (which
+// goes on through another's call): no call to this station (answered as a
+// call to a group of both, this station's answer drew QRS's acknowledgement
+// of the link with ABD). The other way round, ABC called with the last copy
+// read as ABD, is this station's individual call.
+TEST_F(CommandsInLink, AnAddressCopyReadOneCharacterWrongIsNoCall) {
+  AddOtherAddress("ABD", 0, 2048, 1045);
+  auto call = [](const char* called, const char* misread) {
+    std::vector<uint32_t> f(6, W(kPreambleTo, called));
+    f.push_back(W(kPreambleTo, misread));
+    f.push_back(W(kPreambleTis, "QRS"));
+    return f;
+  };
+  LinkAsCaller();
+  const size_t before = g_tx_words.size();
+  FeedFrame(call("ABD", "ABC"));
+  Advance(5000);
+  EXPECT_EQ(FirstTo(before), 0u);  // nothing went to QRS
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  FeedFrame(call("ABC", "ABD"));
+  EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+}
+
+// QRS, not linked here, calls this station in its link with XYZ: once the
+// response is out, QRS's acknowledgement is awaited as long as from
+// scanning (reply and tune time), and links.
+TEST_F(CommandsInLink, ANewCallersAcknowledgementInTheLinkIsAwaitedItsTuneTime) {
+  LinkAsCaller();
+  std::vector<uint32_t> call(5, W(kPreambleTo, "ABC"));
+  call.push_back(W(kPreambleTis, "QRS"));
+  FeedFrame(call);
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+  ASSERT_TRUE(SendNext(200));
+  ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+  Advance(2048 + 500);  // past the reply time, within reply and tune time
+  EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+  FeedFrame({W(kPreambleTo, "ABC"), W(kPreambleTo, "ABC"), W(kPreambleTis, "QRS")});
+  EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  EXPECT_TRUE(IsLinkedStation("QRS"));
+  EXPECT_EQ(Lines("[LINKED  ][QRS"), 1);
+}
+
+// While this station, in its link with XYZ, awaits the acknowledgement of
+// its answer to QRS, a call (scanning part and all) from DEF, or QRS's call
+// again (it missed the answer), is no acknowledgement: it is answered, and
+// the caller is not shown linked.
+TEST_F(CommandsInLink, ACallAwaitingANewCallersAcknowledgementInTheLinkIsAnswered) {
+  AddOtherAddress("DEF", 0, 2048, 1045);
+  auto call_from = [](const char* caller) {
+    std::vector<uint32_t> f(5, W(kPreambleTo, "ABC"));
+    f.push_back(W(kPreambleTis, caller));
+    return f;
+  };
+  for (const char* caller : {"DEF", "QRS"}) {
+    SCOPED_TRACE(caller);
+    KillLink();
+    Advance(3000);
+    LinkAsCaller();
+    FeedFrame(call_from("QRS"));
+    ASSERT_TRUE(SendNext(200));
+    ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+    FeedFrame(call_from(caller));
+    EXPECT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+    EXPECT_FALSE(IsLinkedStation(caller));
+    EXPECT_EQ(Lines(std::string("[LINKED  ][") + caller), 0);
+    const size_t before = g_tx_words.size();
+    ASSERT_TRUE(SendNext(200));
+    EXPECT_EQ(FirstTo(before), W(kPreambleTo, caller));
+  }
+}
+
+// QRS's own call, its scanning part and all, heard while its late response
+// could still come, is a call: it is answered.
+TEST_F(CommandsInLink, ACallFromTheStationOfACallThatFailedIsAnswered) {
+  Call("QRS");
+  ASSERT_TRUE(SendNext(3000));
+  for (int t = 0; t < 1000 && Lines("[FAILED  ][QRS") == 0; ++t) Advance(10);
+  ASSERT_EQ(Lines("[FAILED  ][QRS"), 1);
+  Advance(300);
+  std::vector<uint32_t> call(5, W(kPreambleTo, "ABC"));
+  call.push_back(W(kPreambleTis, "QRS"));
+  FeedFrame(call);
+  EXPECT_EQ(GetLinkState(), LS_IND_WAIT_COMPLETION_OF_RESPONSE);
+}
+
+// An allcall or anycall (console, window) given while this station's call
+// to XYZ awaits its response is refused with its line: the call goes on to
+// XYZ (the special address put in its place, the acknowledgement went to it).
+TEST_F(CommandsInLink, ASpecialCallDuringACallIsRefusedAndLeavesItsAddresses) {
+  for (void (*start)() : {+[] { StartGlobalAllcall(1, ""); }, +[] { StartSelectiveAnycall(1, "K", ""); }}) {
+    KillLink();
+    Advance(3000);
+    Call("XYZ");
+    ASSERT_TRUE(SendNext(3000));
+    ASSERT_EQ(GetLinkState(), LS_IND_WAIT_RESPONSE);
+    const int refused = Lines("* CALL IN PROGRESS");
+    start();
+    EXPECT_EQ(Lines("* CALL IN PROGRESS"), refused + 1);
+    FeedFrame(FromXyz());
+    const size_t before = g_tx_words.size();
+    ASSERT_TRUE(SendNext(500));
+    EXPECT_EQ(FirstTo(before), W(kPreambleTo, "XYZ"));
+    EXPECT_EQ(GetLinkState(), LS_LINKED_IDLE);
+  }
 }
 
 // An AMD for another station than the one of an AMD still waiting would

@@ -145,6 +145,25 @@ TEST_F(IndividualCall, BusyChannelWhileScanningMovesTheCallOn) {
   EXPECT_TRUE(TimerService::IsRunning(EV_TWT_TIMER));
 }
 
+// Another pair's frame heard while the call listens: the call goes out only
+// once the channel has been free a whole listen after that frame's end (the
+// pair's next frame of its handshake follows within it).
+TEST_F(IndividualCall, TheListenBeforeACallRunsFromTheEndOfTheFrameHeard) {
+  PostLinkEvent(EV_START_SCAN);
+  Call("XYZ");
+  Advance(100);
+  ASSERT_EQ(GetLinkState(), LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
+  PostLinkEvent(EV_RX_FRAME_BEGIN);  // busy: the call listens again
+  ASSERT_EQ(GetLinkState(), LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
+  Advance(1500);  // the frame lasts
+  PostLinkEvent(EV_FRAME_NOT_FOR_ME);
+  const size_t before = g_tx_words.size();
+  Advance(2352 - 100);
+  EXPECT_EQ(g_tx_words.size(), before) << "the call went out within a listen of the frame's end";
+  EXPECT_EQ(GetLinkState(), LS_LISTEN_FOR_ACTIVITY_BEFORE_CALL);
+  EXPECT_TRUE(AdvanceToTx(500));
+}
+
 TEST_F(IndividualCall, BusyChannelWithScanningStoppedEndsTheCall) {
   Call("XYZ");
   Advance(100);

@@ -843,6 +843,30 @@ TEST_F(Window, CallDialogsReachTheEngine) {
   KillLink();
 }
 
+// A TWS call or allcall from the dialog, refused while another call is
+// under way, says so and leaves that call's frame ending alone.
+TEST_F(Window, ARefusedDialogCallLeavesTheEndingOfTheCallUnderWay) {
+  MainFrame* f = MainFrame::Instance();
+  ASSERT_TRUE(AddCallableStation(3, 7102000, "K9CALL"));
+  RunOnWorker([] { PlaceCallToAddress("K9CALL", ""); });
+  ASSERT_TRUE(PumpUntil([] { return GetLinkState() > 4; }, 5000)) << "state " << GetLinkState();
+  for (const CallDialog::Kind kind : {CallDialog::kIndividual, CallDialog::kGlobalAllcall}) {
+    SCOPED_TRACE(kind == CallDialog::kIndividual ? "individual" : "global allcall");
+    ClearConsole();
+    CallDialog d(f, kind);
+    d.Show();
+    if (d.Address()) d.Address()->SetValue("K9CALL");
+    if (d.Channel()) d.Channel()->SetValue("3");
+    d.Tws()->SetValue(true);
+    Click(d.FindWindow(wxID_OK));
+    EXPECT_TRUE(PumpUntil([] { return ConsoleShown().find("* CALL IN PROGRESS") != std::string::npos; }));
+    uint32_t ending = 0;
+    RunOnWorker([&] { ending = GetFrameEnding(); });
+    EXPECT_EQ(ending, kFrameEndTis);
+  }
+  KillLink();
+}
+
 // Clear dialogs hand their addresses to ClearLink: an empty individual
 // clear drops every linked station, a group clear only the ones given, and
 // an empty group clear sends nothing.
