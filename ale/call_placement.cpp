@@ -547,6 +547,9 @@ void PendClear(char** names, int32_t count, bool every_linked, const char* messa
     for (int j = 0; j < c.count; ++j) known = known || std::strcmp(c.names[j], names[i]) == 0;
     if (!known && c.count < kMaxLinkedStations) std::snprintf(c.names[c.count++], kAddressSize, "%s", names[i]);
   }
+  // A link whose table holds nobody is ended by a clear of any station.
+  const bool ends_any = CountLinkedStations() == 0 && IsLinkUpState(LinkState(GetLinkState()));
+  for (int j = 0; j < c.count; ++j) c.linked_since[j] = c.linked_since[j] || ends_any || IsLinkedStation(c.names[j]);
   if (message && message[0]) std::snprintf(c.message, sizeof c.message, "%s", message);
   c.after_serial = L().placed_serial;
   StartInitiate(EV_INITIATE_CLEAR);
@@ -694,10 +697,21 @@ bool linksm::TakePendingClear() {
   return true;
 }
 
-void linksm::DropPendingClear() {
+void linksm::DropPendingClear(bool link_gone) {
   if (!L().clear.pending) return;
+  const PendingClear c = L().clear;
   L().clear = PendingClear{};
   TimerService::Stop(EV_INITIATE_CLEAR);
+  if (!link_gone) return;
+  for (int i = 0; i < c.count; ++i)
+    if (!c.linked_since[i]) ShowNotLinked(c.names[i]);
+}
+
+void linksm::NotePendingClearLinked(const char* address) {
+  PendingClear& c = L().clear;
+  if (!c.pending) return;
+  for (int i = 0; i < c.count; ++i)
+    if (IsSameAddress(c.names[i], address)) c.linked_since[i] = true;
 }
 
 void ClearLinkWithAddress(const char* address, const char* message) {
@@ -829,7 +843,7 @@ void KillLink() {
                         (s >= LS_NET_WAIT_COMPLETION_OF_RESPONSE && s <= LS_NET_WAIT_RESPONSE)))
     ended = JoinCallAddresses();
   ShowKilled(ended.c_str());
-  DropPendingClear();
+  DropPendingClear(false);
   FlushTxSymbolQueue();
   FlushAllSections();
   RadioScanMute();
@@ -905,6 +919,7 @@ void AddLinkedStation(const char* address) {
     if (c.linked[i][0] == '\0') {
       std::snprintf(c.linked[i], kAddressSize, "%s", station->name);
       c.linked_heard[i] = TimerService::TickCount();
+      NotePendingClearLinked(station->name);
       return;
     }
   }
@@ -1159,7 +1174,7 @@ void BackToLinkedIdle() {
 void RunLinkDownActions() {
   // A clear still waiting for its turn: the link it was for has gone, with
   // the line that says how.
-  DropPendingClear();
+  DropPendingClear(true);
   PostLinkDownEvent();
   ClearLinkedStations();
   RadioScanMute();

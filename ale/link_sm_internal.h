@@ -51,6 +51,9 @@ struct PendingClear {
   CommandSetup setup;  // then the set-up it was prepared with
   char names[kMaxLinkedStations][kAddressSize] = {};
   int count = 0;
+  // Whether each named station has been linked here since the clear was
+  // given: if the link ends first, its end's own line names that station.
+  bool linked_since[kMaxLinkedStations] = {};
   char message[kMaxCallMessage + 1] = {};
   // The placed commands it comes after: those up to this serial go first,
   // and only a call among them is abandoned by it.
@@ -156,8 +159,13 @@ bool PlacedInitiatePending();
 // names no station linked here (its NOT LINKED lines are printed): nothing
 // is to be sent.
 bool TakePendingClear();
-// Ends the pending clear without a line (the link it was for has gone).
-void DropPendingClear();
+// Ends the pending clear. The link has gone (`link_gone`): the stations it
+// named that were never linked since get their NOT LINKED line, as when it
+// is taken; the others had the line of the link's end. A kill says what it
+// ended itself.
+void DropPendingClear(bool link_gone);
+// A station just joined the link: a pending clear that names it is for it.
+void NotePendingClearLinked(const char* address);
 
 // This station gave up waiting for the response to its call to `station`
 // (FAILED, NO HANDSHAKE). The station may still answer, late.

@@ -523,6 +523,42 @@ TEST_F(CommandsInLink, AClearOfAStationNotLinkedSaysSo) {
   EXPECT_TRUE(IsLinkedStation("XYZ"));
 }
 
+// A clear of a station not linked that waits for XYZ's exchange says NOT
+// LINKED even when the link with XYZ ends first (XYZ's termination, or the
+// TWA): the lines of that link's end name XYZ only.
+TEST_F(CommandsInLink, AWaitingClearOfAStationNotLinkedSaysSoWhenTheLinkEnds) {
+  for (const bool twa : {false, true}) {
+    SCOPED_TRACE(twa ? "the TWA ends the link" : "XYZ's termination ends the link");
+    KillLink();
+    Advance(100);
+    LinkAsCaller();
+    const int not_linked = Lines("[NOT LINKED][QRS");
+    const int cleared = Lines("[CLEARED ][XYZ");
+    if (twa) {
+      FeedFrame(FromXyz());  // XYZ's in-link call, answered
+      ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_COMPLETION_OF_RESPONSE);
+      ClearLinkWithAddress("QRS", "");
+      ASSERT_TRUE(SendNext(200));
+      ASSERT_EQ(GetLinkState(), LS_IND_LINKED_WAIT_ACK);
+      SetTwa(1);
+      Advance(4000);
+      SetTwa(0);
+    } else {
+      SetWordSync();  // XYZ's frame is heard
+      PostLinkEvent(EV_RX_FRAME_BEGIN);
+      ClearLinkWithAddress("QRS", "");
+      Advance(200);
+      ClearWordSync();
+      FeedFrame(FromXyz(kPreambleTwas));
+      Advance(500);
+      EXPECT_EQ(Lines("[CLEARED ][XYZ"), cleared + 1);
+    }
+    EXPECT_EQ(GetLinkState(), LS_SCANNING_STOPPED);
+    EXPECT_EQ(Lines("[NOT LINKED][QRS"), not_linked + 1);
+    for (uint32_t w : TxWords()) EXPECT_NE(w, W(kPreambleTo, "QRS"));
+  }
+}
+
 // The frame ending a KORAL client gives with its call is that call's: the
 // next call from the console asks for an answer again, and links.
 TEST_F(CommandsInLink, AClientsFrameEndingStaysWithItsCall) {
