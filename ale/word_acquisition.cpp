@@ -87,6 +87,37 @@ void WordDetector::WordCopyBits(uint8_t out[kBitsPerWord]) const {
   for (int i = 0; i < kBitsPerWord; ++i) out[i] = bits_[i] & 1;
 }
 
+int WordDetector::WordNearestCodeDistance() const {
+  // Per coded position, how many of the three copies carry a 1, and how many
+  // carry a bit at all.
+  int ones[48], heard[48];
+  for (int p = 0; p < 48; ++p) {
+    ones[p] = heard[p] = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t b = bits_[p + 49 * c];
+      ones[p] += b == 1 ? 1 : 0;
+      heard[p] += b == kErased ? 0 : 1;
+    }
+  }
+  // Bit k of a word's halves goes out at positions 2(23-k) (A) and
+  // 2(23-k)+1 (B), B's check bits inverted; the halves are apart, so the
+  // nearest word is the nearest A half with the nearest B half.
+  int best_a = 72, best_b = 72;
+  for (uint32_t h = 0; h < 4096; ++h) {
+    const uint32_t a = h << 12 | GolayEncode(h);
+    const uint32_t b = a ^ 0xFFF;
+    int ca = 0, cb = 0;
+    for (int k = 0; k < 24; ++k) {
+      const int pa = 2 * k, pb = 2 * k + 1;
+      ca += ((a >> (23 - k)) & 1) ? 3 - ones[pa] : 3 - (heard[pa] - ones[pa]);
+      cb += ((b >> (23 - k)) & 1) ? 3 - ones[pb] : 3 - (heard[pb] - ones[pb]);
+    }
+    best_a = std::min(best_a, ca);
+    best_b = std::min(best_b, cb);
+  }
+  return best_a + best_b;
+}
+
 void WordDetector::LoadBits(const uint8_t bits[kBitsPerWord]) {
   for (int i = 0; i < kBitsPerWord; ++i) bits_[i] = bits[i] & 1;
 }
@@ -395,6 +426,14 @@ bool WordAcquisition::NoSignalBefore(const Candidate& c, int k) const {
     if (!AfterLastFrame(end) || end - kWordUnits < posted_end_) return false;
     int votes = 0;
     if (!SlotVotes(c.phase, last, &votes) || votes <= kNoSignalVotes) return false;
+    // A word on the air in a fade can disagree as much as that, but its bits
+    // still lie near its code: a call's last words before its TIS address,
+    // lost to the vote, made the call's tail a sounding that began the
+    // transmission.
+    WordDetector d;
+    if (!SlotIsSilent(c.phase, last) && DecodeSlot(c.phase, last, d) &&
+        d.WordNearestCodeDistance() < kNoWordBeforeDistance)
+      return false;
     sum += votes;
   }
   return sum > kNoSignalPairVotes;
