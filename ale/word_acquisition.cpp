@@ -3,6 +3,7 @@
 #include "ale/word_acquisition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/event_ids.h"
@@ -101,19 +102,31 @@ int WordDetector::WordNearestCodeDistance() const {
   }
   // Bit k of a word's halves goes out at positions 2(23-k) (A) and
   // 2(23-k)+1 (B), B's check bits inverted; the halves are apart, so the
-  // nearest word is the nearest A half with the nearest B half.
+  // nearest word is the nearest A half with the nearest B half. A half's
+  // distance is the copies' zeros over its 0 bits and ones over its 1 bits:
+  // a base (every bit 0) plus, per bit set, that position's weight
+  // zeros - ones (-3 to 3), summed by popcount over the weight's bit planes
+  // (weights shifted by 3 to 0..6).
+  int base[2] = {0, 0};
+  uint32_t plane[2][3] = {};
+  for (int k = 0; k < 24; ++k)
+    for (int half = 0; half < 2; ++half) {
+      const int p = 2 * k + half;
+      const int zeros = heard[p] - ones[p];
+      base[half] += 3 - zeros;
+      const int w = zeros - ones[p] + 3;
+      for (int j = 0; j < 3; ++j)
+        if ((w >> j) & 1) plane[half][j] |= 1u << (23 - k);
+    }
+  const auto cost = [&](int half, uint32_t code) {
+    return base[half] + std::popcount(code & plane[half][0]) + 2 * std::popcount(code & plane[half][1]) +
+           4 * std::popcount(code & plane[half][2]) - 3 * std::popcount(code);
+  };
   int best_a = 72, best_b = 72;
   for (uint32_t h = 0; h < 4096; ++h) {
-    const uint32_t a = h << 12 | GolayEncode(h);
-    const uint32_t b = a ^ 0xFFF;
-    int ca = 0, cb = 0;
-    for (int k = 0; k < 24; ++k) {
-      const int pa = 2 * k, pb = 2 * k + 1;
-      ca += ((a >> (23 - k)) & 1) ? 3 - ones[pa] : 3 - (heard[pa] - ones[pa]);
-      cb += ((b >> (23 - k)) & 1) ? 3 - ones[pb] : 3 - (heard[pb] - ones[pb]);
-    }
-    best_a = std::min(best_a, ca);
-    best_b = std::min(best_b, cb);
+    const uint32_t a = h << 12 | GolayEncodeTable[h];
+    best_a = std::min(best_a, cost(0, a));
+    best_b = std::min(best_b, cost(1, a ^ 0xFFF));
   }
   return best_a + best_b;
 }
