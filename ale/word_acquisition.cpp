@@ -3,6 +3,7 @@
 #include "ale/word_acquisition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/event_ids.h"
@@ -85,6 +86,49 @@ int32_t WordDetector::WordDecode() {
 
 void WordDetector::WordCopyBits(uint8_t out[kBitsPerWord]) const {
   for (int i = 0; i < kBitsPerWord; ++i) out[i] = bits_[i] & 1;
+}
+
+int WordDetector::WordNearestCodeDistance() const {
+  // Per coded position, how many of the three copies carry a 1, and how many
+  // carry a bit at all.
+  int ones[48], heard[48];
+  for (int p = 0; p < 48; ++p) {
+    ones[p] = heard[p] = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t b = bits_[p + 49 * c];
+      ones[p] += b == 1 ? 1 : 0;
+      heard[p] += b == kErased ? 0 : 1;
+    }
+  }
+  // Bit k of a word's halves goes out at positions 2(23-k) (A) and
+  // 2(23-k)+1 (B), B's check bits inverted; the halves are apart, so the
+  // nearest word is the nearest A half with the nearest B half. A half's
+  // distance is the copies' zeros over its 0 bits and ones over its 1 bits:
+  // a base (every bit 0) plus, per bit set, that position's weight
+  // zeros - ones (-3 to 3), summed by popcount over the weight's bit planes
+  // (weights shifted by 3 to 0..6).
+  int base[2] = {0, 0};
+  uint32_t plane[2][3] = {};
+  for (int k = 0; k < 24; ++k)
+    for (int half = 0; half < 2; ++half) {
+      const int p = 2 * k + half;
+      const int zeros = heard[p] - ones[p];
+      base[half] += 3 - zeros;
+      const int w = zeros - ones[p] + 3;
+      for (int j = 0; j < 3; ++j)
+        if ((w >> j) & 1) plane[half][j] |= 1u << (23 - k);
+    }
+  const auto cost = [&](int half, uint32_t code) {
+    return base[half] + std::popcount(code & plane[half][0]) + 2 * std::popcount(code & plane[half][1]) +
+           4 * std::popcount(code & plane[half][2]) - 3 * std::popcount(code);
+  };
+  int best_a = 72, best_b = 72;
+  for (uint32_t h = 0; h < 4096; ++h) {
+    const uint32_t a = h << 12 | GolayEncodeTable[h];
+    best_a = std::min(best_a, cost(0, a));
+    best_b = std::min(best_b, cost(1, a ^ 0xFFF));
+  }
+  return best_a + best_b;
 }
 
 void WordDetector::LoadBits(const uint8_t bits[kBitsPerWord]) {
@@ -395,6 +439,14 @@ bool WordAcquisition::NoSignalBefore(const Candidate& c, int k) const {
     if (!AfterLastFrame(end) || end - kWordUnits < posted_end_) return false;
     int votes = 0;
     if (!SlotVotes(c.phase, last, &votes) || votes <= kNoSignalVotes) return false;
+    // A word on the air in a fade can disagree as much as that, but its bits
+    // still lie near its code: a call's last words before its TIS address,
+    // lost to the vote, made the call's tail a sounding that began the
+    // transmission.
+    WordDetector d;
+    if (!SlotIsSilent(c.phase, last) && DecodeSlot(c.phase, last, d) &&
+        d.WordNearestCodeDistance() < kNoWordBeforeDistance)
+      return false;
     sum += votes;
   }
   return sum > kNoSignalPairVotes;

@@ -50,6 +50,9 @@ class WordDetector {
   float WordGetQuality() const { return quality_; }
   // The 147 bits, an erased one as 0.
   void WordCopyBits(uint8_t out[kBitsPerWord]) const;
+  // Of the 144 bits of the three copies, the fewest that differ from the
+  // code of any word (0 to 144; an erased bit differs from either value).
+  int WordNearestCodeDistance() const;
   // The sync flag, cleared by the call. Any thread.
   int32_t WordTakeSyncFlag() { return sync_flag_.exchange(0, std::memory_order_relaxed); }
 
@@ -137,6 +140,12 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // tune tone) holds no word either.
   static constexpr int kNoSignalVotes = 24;
   static constexpr int kNoSignalPairVotes = 58;
+  // Before a frame, a slot with no signal also lies at least this far from
+  // the code of every word, over its 144 copy bits: noise lies 37 to 53 (44
+  // mostly), a word on the air that the vote lost, 25 disagreements or more
+  // (a call's last words before its TIS address, at AWGN -8 dB), mostly
+  // nearer than 36.
+  static constexpr int kNoWordBeforeDistance = 37;
   static constexpr int kNoiseVotes = 36;
 
   // Two word slots in a row at one phase, each with at most this many

@@ -1,8 +1,9 @@
 // The receive chain over a TIS sounding of one copy, as the station's own
 // transmitter sends it for a long address on a scan list of one channel, and
 // over the same copy as the tail of a call whose call words were on the air
-// but not decoded: the sounding begins the transmission (noise or silence
-// before it) and is shown; the tail follows a signal and is not.
+// but not decoded (Golay failed on them, or they disagreed as much as noise
+// does): the sounding begins the transmission (noise or silence before it)
+// and is shown; the tail follows a signal and is not.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,19 +23,31 @@ using namespace alesig;
 
 const std::vector<std::string> kStations = {"ABC", "XYZ", "HIJKLMNO"};
 
-// The frame's words as audio; the words before its first TIS word with four
-// bits of their first Golay half wrong in all three copies: a signal on the
-// air whose words Golay fails on, with no vote disagreement.
-std::vector<float> WithCallWordsUndecodable(const std::vector<uint32_t>& words) {
+// The words before a frame's first TIS word, four bits of their first Golay
+// half wrong in all three copies: a signal on the air whose words Golay
+// fails on, with no vote disagreement.
+void GolayFails(uint8_t (&bits)[kBitsPerWord]) {
+  for (int copy = 0; copy < 3; ++copy)
+    for (int k = 0; k < 4; ++k) bits[49 * copy + 2 * k] ^= 1;
+}
+
+// Or their second copy wrong in 32 of its 48 coded bits, as a fade that
+// took a third of each word leaves them: as many vote disagreements as
+// noise has, yet near their own code.
+void FadedCopy(uint8_t (&bits)[kBitsPerWord]) {
+  for (int i = 0; i < 32; ++i) bits[49 + i + (i >= 16 ? 16 : 0)] ^= 1;
+}
+
+// The frame's words as audio, the words before its first TIS word spoiled.
+std::vector<float> WithCallWordsUndecodable(const std::vector<uint32_t>& words,
+                                            void (*spoil)(uint8_t (&)[kBitsPerWord])) {
   std::vector<uint8_t> symbols;
   bool tis = false;
   for (uint32_t w : words) {
     tis = tis || AlePreamble(w) == kPreambleTis;
     uint8_t bits[kBitsPerWord];
     CodeWordBits(w, bits);
-    if (!tis)
-      for (int copy = 0; copy < 3; ++copy)
-        for (int k = 0; k < 4; ++k) bits[49 * copy + 2 * k] ^= 1;
+    if (!tis) spoil(bits);
     SymbolBlock b;
     PackTribits(bits, &b);
     symbols.insert(symbols.end(), b.symbols, b.symbols + kSymbolsPerWord);
@@ -70,7 +83,8 @@ TEST(RxChainSounding, OneCopyTisSoundingIsShownAndACallsTailAfterASignalIsNot) {
   // Three words: the address once, all a scan list of one channel gets.
   ASSERT_EQ(sounding.words.size(), 3u);
   const ComposedFrame call = ComposeFrame(ComposeScanningCall, "XYZ", "HIJKLMNO");
-  const std::vector<float> tail = WithCallWordsUndecodable(call.words);
+  const std::vector<float> tails[] = {WithCallWordsUndecodable(call.words, GolayFails),
+                                      WithCallWordsUndecodable(call.words, FadedCopy)};
   SetUpStationRx(kStations);
   SetStationOwnAddress("ABC");
   uint64_t seed = 1500;
@@ -83,10 +97,13 @@ TEST(RxChainSounding, OneCopyTisSoundingIsShownAndACallsTailAfterASignalIsNot) {
       const RxRun heard = Hear(sounding.audio, sounding.power, sent, snr, ++seed);
       EXPECT_EQ(SoundingLines(heard, "HIJKLMNO"), 1);
       EXPECT_EQ(heard.false_words, 0);
-      const RxRun tail_heard = Hear(tail, call.power, std::set<uint32_t>(call.words.begin(), call.words.end()), snr,
-                                    ++seed);
-      EXPECT_EQ(SoundingLines(tail_heard, "HIJKLMNO"), 0);
-      EXPECT_EQ(tail_heard.false_words, 0);
+      for (const std::vector<float>& tail : tails) {
+        SCOPED_TRACE(&tail == &tails[0] ? "Golay fails on the call words" : "the call words faded");
+        const RxRun tail_heard = Hear(tail, call.power, std::set<uint32_t>(call.words.begin(), call.words.end()),
+                                      snr, ++seed);
+        EXPECT_EQ(SoundingLines(tail_heard, "HIJKLMNO"), 0);
+        EXPECT_EQ(tail_heard.false_words, 0);
+      }
     }
   }
 }

@@ -395,13 +395,19 @@ TEST_F(AcquisitionTest, AnUnsureWordBeforeTheFrameIsHandedOnWithItsFirstWord) {
 // (a sounding that begins the transmission) or a signal (a call's tail after
 // its call words, even words Golay fails on): noise's disagreements, digital
 // silence or a steady tune tone are no signal; a slot not heard is taken for
-// one.
+// one, and so is one that disagrees as noise does but lies near a word's code
+// (a call word in a fade).
 TEST_F(AcquisitionTest, AFrameThatBeganTheTransmissionIsMarkedSo) {
   auto failed = CodedBits(kTo);  // four bits of a half wrong in all copies
   for (int copy = 0; copy < 3; ++copy)
     for (int k = 0; k < 4; ++k) failed[49 * copy + 2 * k] ^= 1;
   auto unsure = CodedBits(kFrom);
   for (int i = 0; i < 24; ++i) unsure[2 * i] ^= 1;  // 24 disagreements
+  // 32 disagreements, more than a word of the frame may have, yet 32 of the
+  // 144 copy bits from the word's code, where noise lies 37 or more from
+  // every word's.
+  auto faded = CodedBits(kFrom);
+  for (int i = 0; i < 32; ++i) faded[49 + i + (i >= 16 ? 16 : 0)] ^= 1;
   const std::vector<uint8_t> tune(kBitsPerWord, 0);  // one tone throughout
   struct Case {
     const char* name;
@@ -415,6 +421,7 @@ TEST_F(AcquisitionTest, AFrameThatBeganTheTransmissionIsMarkedSo) {
       {"a call word Golay fails on", 3, {Garbled(kTo), failed}, 0},
       {"a signal two slots before", 3, {failed, Garbled(kTo)}, 0},
       {"24 disagreements", 3, {Garbled(kTo), unsure}, 0},
+      {"a call word in a fade", 3, {Garbled(kTo), faded}, 0},
       {"a receiver just started", 3, {}, 0},
   };
   for (const Case& c : cases) {
