@@ -36,7 +36,7 @@
 // station an AMD is for clears the sender 1 to 4 s after it was given (while
 // the AMD is on the air). Outcome of a CLEAR X: CLEARED X, NOT LINKED X,
 // CALL ABANDONED X or TIME OUT X at the station after it, or a refusal line
-// (UNKNOWN ADDRESS); one without any whose link with X still stood 10 s
+// (UNKNOWN ADDRESS; for a DISCONNECT with no link, NOT LINKED unnamed); one without any whose link with X still stood 10 s
 // after it (a LINKED X then with no CLEARED or TIME OUT X after it) is
 // without outcome.
 //
@@ -175,6 +175,9 @@ bool HasOutcome(Trial& t, const Command& c) {
   const std::string x = Name(c.target);
   if (IsClear(c)) {
     if (ClearedNames(tail, c.target)) return true;
+    // A DISCONNECT names no station: with no link it says so unnamed.
+    if (c.kind == "DISCONNECT" && tail.find("][NOT LINKED][" + std::string(15, ' ') + "]") != std::string::npos)
+      return true;
     for (const std::string& m : {"][NOT LINKED][" + x + " ", "][CALL ABANDONED][" + x + " ",
                                  "][TIME OUT][" + x + " ", std::string("UNKNOWN ADDRESS")})
       if (tail.find(m) != std::string::npos) return true;
