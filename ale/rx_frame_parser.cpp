@@ -438,23 +438,14 @@ const std::vector<uint32_t>& AddressWordsOf(uint32_t preamble) {
 }
 
 // Of the three copies of a slot, per Golay half, how many of the 72 copy
-// bits differ from the code of each of the 4096 half-words: bit k of a
-// word's halves goes out at positions 2(23-k) (A) and 2(23-k)+1 (B), each
-// copy alike; B's check bits inverted.
+// bits differ from the code of each of the 4096 half-words.
 void CodewordCosts(const uint8_t (&raw)[kBitsPerWord], int (&cost_a)[4096], int (&cost_b)[4096]) {
-  int ones[48];
-  for (int p = 0; p < 48; ++p) ones[p] = raw[p] + raw[p + 49] + raw[p + 98];
-  for (uint32_t h = 0; h < 4096; ++h) {
-    const uint32_t a = h << 12 | GolayEncode(h);
-    const uint32_t b = h << 12 | (GolayEncode(h) ^ 0xFFF);
-    int ca = 0, cb = 0;
-    for (int k = 0; k < 24; ++k) {
-      ca += ((a >> (23 - k)) & 1) ? 3 - ones[2 * k] : ones[2 * k];
-      cb += ((b >> (23 - k)) & 1) ? 3 - ones[2 * k + 1] : ones[2 * k + 1];
-    }
-    cost_a[h] = ca;
-    cost_b[h] = cb;
+  int ones[48], heard[48];
+  for (int p = 0; p < 48; ++p) {
+    ones[p] = raw[p] + raw[p + 49] + raw[p + 98];
+    heard[p] = 3;
   }
+  HalfCodeCosts(ones, heard, cost_a, cost_b);
 }
 
 // Of the 144 coded bits of a slot's three copies, the fewest that differ

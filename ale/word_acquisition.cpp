@@ -3,7 +3,6 @@
 #include "ale/word_acquisition.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "core/event_ids.h"
@@ -89,8 +88,6 @@ void WordDetector::WordCopyBits(uint8_t out[kBitsPerWord]) const {
 }
 
 int WordDetector::WordNearestCodeDistance() const {
-  // Per coded position, how many of the three copies carry a 1, and how many
-  // carry a bit at all.
   int ones[48], heard[48];
   for (int p = 0; p < 48; ++p) {
     ones[p] = heard[p] = 0;
@@ -100,35 +97,11 @@ int WordDetector::WordNearestCodeDistance() const {
       heard[p] += b == kErased ? 0 : 1;
     }
   }
-  // Bit k of a word's halves goes out at positions 2(23-k) (A) and
-  // 2(23-k)+1 (B), B's check bits inverted; the halves are apart, so the
-  // nearest word is the nearest A half with the nearest B half. A half's
-  // distance is the copies' zeros over its 0 bits and ones over its 1 bits:
-  // a base (every bit 0) plus, per bit set, that position's weight
-  // zeros - ones (-3 to 3), summed by popcount over the weight's bit planes
-  // (weights shifted by 3 to 0..6).
-  int base[2] = {0, 0};
-  uint32_t plane[2][3] = {};
-  for (int k = 0; k < 24; ++k)
-    for (int half = 0; half < 2; ++half) {
-      const int p = 2 * k + half;
-      const int zeros = heard[p] - ones[p];
-      base[half] += 3 - zeros;
-      const int w = zeros - ones[p] + 3;
-      for (int j = 0; j < 3; ++j)
-        if ((w >> j) & 1) plane[half][j] |= 1u << (23 - k);
-    }
-  const auto cost = [&](int half, uint32_t code) {
-    return base[half] + std::popcount(code & plane[half][0]) + 2 * std::popcount(code & plane[half][1]) +
-           4 * std::popcount(code & plane[half][2]) - 3 * std::popcount(code);
-  };
-  int best_a = 72, best_b = 72;
-  for (uint32_t h = 0; h < 4096; ++h) {
-    const uint32_t a = h << 12 | GolayEncodeTable[h];
-    best_a = std::min(best_a, cost(0, a));
-    best_b = std::min(best_b, cost(1, a ^ 0xFFF));
-  }
-  return best_a + best_b;
+  // The halves are apart: the nearest word is the nearest A half with the
+  // nearest B half.
+  int cost_a[4096], cost_b[4096];
+  HalfCodeCosts(ones, heard, cost_a, cost_b);
+  return *std::min_element(cost_a, cost_a + 4096) + *std::min_element(cost_b, cost_b + 4096);
 }
 
 void WordDetector::LoadBits(const uint8_t bits[kBitsPerWord]) {

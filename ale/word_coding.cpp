@@ -2,6 +2,7 @@
 #include "ale/word_coding.h"
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -115,6 +116,33 @@ void CodeWordBits(AleWord word, uint8_t bits[kBitsPerWord]) {
   bits[48] = 0;  // stuff bit
   std::memcpy(bits + 49, bits, 49);
   std::memcpy(bits + 98, bits, 49);
+}
+
+void HalfCodeCosts(const int (&ones)[48], const int (&heard)[48], int (&cost_a)[4096], int (&cost_b)[4096]) {
+  // A half's cost is the copies' zeros over its 0 bits and their ones over
+  // its 1 bits: a base (every bit 0) plus, per bit set, that position's
+  // weight zeros - ones (-3 to 3), summed by popcount over the bit planes of
+  // the weights shifted to 0..6.
+  int base[2] = {0, 0};
+  uint32_t plane[2][3] = {};
+  for (int k = 0; k < 24; ++k)
+    for (int half = 0; half < 2; ++half) {
+      const int p = 2 * k + half;
+      const int zeros = heard[p] - ones[p];
+      base[half] += 3 - zeros;
+      const int w = zeros - ones[p] + 3;
+      for (int j = 0; j < 3; ++j)
+        if ((w >> j) & 1) plane[half][j] |= 1u << (23 - k);
+    }
+  const auto cost = [&](int half, uint32_t code) {
+    return base[half] + std::popcount(code & plane[half][0]) + 2 * std::popcount(code & plane[half][1]) +
+           4 * std::popcount(code & plane[half][2]) - 3 * std::popcount(code);
+  };
+  for (uint32_t h = 0; h < 4096; ++h) {
+    const uint32_t a = h << 12 | GolayEncode(h);
+    cost_a[h] = cost(0, a);
+    cost_b[h] = cost(1, a ^ 0xFFF);
+  }
 }
 
 void PackTribits(const uint8_t bits[kBitsPerWord], SymbolBlock* block) {

@@ -53,6 +53,12 @@ void CodeWordBits(AleWord word, uint8_t bits[kBitsPerWord]);
 void PackTribits(const uint8_t bits[kBitsPerWord], SymbolBlock* block);
 // CodeWordBits then PackTribits.
 void CodeWordSymbols(AleWord word, SymbolBlock* block);
+// Of a word slot's three copies, per Golay half, how many of the 72 copy
+// bits differ from the code of each of the 4096 half-words (B's check bits
+// inverted, as sent). `ones[p]` and `heard[p]` count, per coded position p
+// of A23 B23 ... A0 B0, the copies that carry a 1 and those that carry a
+// bit at all: a copy bit not heard differs from either value.
+void HalfCodeCosts(const int (&ones)[48], const int (&heard)[48], int (&cost_a)[4096], int (&cost_b)[4096]);
 
 // ---- Transmit (any composing thread) ----
 // Each queueing function returns 1 when the block was queued and 0 when the
