@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -449,17 +450,71 @@ void CodewordCosts(const uint8_t (&raw)[kBitsPerWord], int (&cost_a)[4096], int 
 }
 
 // Of the 144 coded bits of a slot's three copies, the fewest that differ
-// from the code of a word of the given preamble that goes on an address. A
-// word on the air, even one that the vote and Golay lost in a fade, lies
-// nearer to its own code than noise lies to the nearest of those words
-// (about 50 of 144 through the channel model; a faded word of an address's
-// end mostly 30 to 45).
-int NearestAddressWordDistance(const uint8_t (&raw)[kBitsPerWord], uint32_t preamble) {
-  static int cost_a[4096], cost_b[4096];
-  CodewordCosts(raw, cost_a, cost_b);
-  int best = 144;
-  for (uint32_t w : AddressWordsOf(preamble)) best = std::min(best, cost_a[w >> 12] + cost_b[w & 0xFFF]);
+// from the code of a word of the given preamble that goes on an address
+// (all), and of the 96 of two of the copies (two). A word on the air, even
+// one that the vote and Golay lost in a fade, lies nearer to its own code
+// than noise lies to the nearest of those words (about 50 of 144 through the
+// channel model; a faded word of an address's end mostly 30 to 45). Noise
+// differs from that code about evenly in each copy; a fade that took one
+// copy of a word, or part of two, leaves the others near it.
+struct AddressWordDistance {
+  int all = 144;
+  int two = 96;
+};
+AddressWordDistance SearchAddressWords(const uint8_t (&raw)[kBitsPerWord], uint32_t preamble) {
+  // A copy's A and B halves as sent: bit k of each at positions 2(23-k) and
+  // 2(23-k)+1 of the copy.
+  uint32_t sent_a[3] = {}, sent_b[3] = {};
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 24; ++k) {
+      sent_a[c] |= static_cast<uint32_t>(raw[49 * c + 2 * k] & 1) << (23 - k);
+      sent_b[c] |= static_cast<uint32_t>(raw[49 * c + 2 * k + 1] & 1) << (23 - k);
+    }
+  static uint8_t cost_a[3][4096], cost_b[3][4096];
+  for (uint32_t h = 0; h < 4096; ++h) {
+    const uint32_t check = GolayEncode(h);
+    const uint32_t a = h << 12 | check;
+    const uint32_t b = h << 12 | (check ^ 0xFFF);
+    for (int c = 0; c < 3; ++c) {
+      cost_a[c][h] = static_cast<uint8_t>(std::popcount(a ^ sent_a[c]));
+      cost_b[c][h] = static_cast<uint8_t>(std::popcount(b ^ sent_b[c]));
+    }
+  }
+  AddressWordDistance best;
+  for (uint32_t w : AddressWordsOf(preamble)) {
+    const uint32_t ha = w >> 12, hb = w & 0xFFF;
+    const int d0 = cost_a[0][ha] + cost_b[0][hb], d1 = cost_a[1][ha] + cost_b[1][hb];
+    const int d2 = cost_a[2][ha] + cost_b[2][hb];
+    const int all = d0 + d1 + d2;
+    best.all = std::min(best.all, all);
+    best.two = std::min(best.two, all - std::max({d0, d1, d2}));
+  }
   return best;
+}
+
+// The slots after an ending are judged several times over as the parser
+// steps: the last few searches are kept.
+AddressWordDistance NearestAddressWord(const uint8_t (&raw)[kBitsPerWord], uint32_t preamble) {
+  struct Kept {
+    uint8_t raw[kBitsPerWord];
+    uint32_t preamble;
+    AddressWordDistance d;
+  };
+  static Kept kept[4];
+  static int count = 0, next = 0;
+  for (int i = 0; i < count; ++i)
+    if (kept[i].preamble == preamble && memcmp(kept[i].raw, raw, kBitsPerWord) == 0) return kept[i].d;
+  Kept& k = kept[next];
+  memcpy(k.raw, raw, kBitsPerWord);
+  k.preamble = preamble;
+  k.d = SearchAddressWords(raw, preamble);
+  next = (next + 1) % 4;
+  count = std::min(count + 1, 4);
+  return k.d;
+}
+
+int NearestAddressWordDistance(const uint8_t (&raw)[kBitsPerWord], uint32_t preamble) {
+  return NearestAddressWord(raw, preamble).all;
 }
 
 // The slot after the ending address, and the one after it: their words as
@@ -470,6 +525,19 @@ uint32_t continuing_after_ending = kPreambleData;
 // of it was on the air in the slot. The second slot's word may only have
 // been the address's too, had the first gone on it: it takes less.
 constexpr int kNoWordDistance = 47;
+// Noise lies about as far from that code in each of its three copies; what
+// a fade leaves of a word lies near its code in a copy or two. A slot two of
+// whose copies lie nearer than this to such a word (noise does about one time
+// in twenty) held one, however far its third copy. After a frame no fade
+// came near, where a fade taking the last word is rarer than that share of
+// noise, it takes two copies nearer (noise: about one time in a hundred).
+constexpr int kNoWordTwoCopiesDistance = 25;
+constexpr int kStrongFrameNoWordTwoCopiesDistance = 21;
+// Its copies so spread, the slot just after the address of a frame whose
+// words all came clear takes a little less. A frame whose words came weak
+// may have ended in a fade, and a word the fade took whole lies as far as
+// noise: after it the slot keeps the full distance.
+constexpr int kClearFrameNoWordDistance = 45;
 // A slot whose copies disagree as much as noise's mostly do takes a little
 // less.
 constexpr int kNoiseLikeVotes = 35;
@@ -478,14 +546,21 @@ constexpr int kNoSecondWordDistance = 40;
 constexpr int kClearlyNoWordDistance = 52;
 
 bool HoldsNoAddressWord(const RxWordRecord& r, uint32_t preamble, int distance);
+bool FirstSlotHoldsNoAddressWord(int distance);
 
 // Every word the frame took came well clear of the limits: no fade came
 // near them.
 constexpr int kStrongFrameVotes = 12;
 bool FrameCameStrong() { return worst_votes <= kStrongFrameVotes && worst_golay <= 1; }
 
+// No word the frame took came weak: many disagreements or corrections.
+constexpr int kClearFrameVotes = 16;
+constexpr int kClearFrameGolay = 2;
+bool FrameCameClear() { return worst_votes <= kClearFrameVotes && worst_golay <= kClearFrameGolay; }
+
 int NoWordDistanceAfterEnding() {
-  return votes_after_ending[0] >= kNoiseLikeVotes ? kNoiseLikeNoWordDistance : kNoWordDistance;
+  if (votes_after_ending[0] >= kNoiseLikeVotes) return kNoiseLikeNoWordDistance;
+  return FrameCameClear() ? kClearFrameNoWordDistance : kNoWordDistance;
 }
 
 // The slot just after the ending address lies near some word that could have
@@ -498,7 +573,7 @@ int NoWordDistanceAfterEnding() {
 // fill goes unnamed however strong.
 bool StrongFrameEndedNearAWord() {
   if (!FrameCameStrong()) return false;
-  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, kNoSecondWordDistance)) return false;
+  if (!FirstSlotHoldsNoAddressWord(kNoSecondWordDistance)) return false;
   if (slots_after_ending < 2) return no_signal_after_frame;
   const uint32_t next = continuing_after_ending == kPreambleRep ? kPreambleData : kPreambleRep;
   return HoldsNoAddressWord(slot_after_ending[1], next, kNoWordDistance);
@@ -518,7 +593,7 @@ bool SlotsAfterEndingFree() {
   if (votes_after_ending[0] <= kNoSignalVotes) return false;
   if (slots_after_ending == 1 && !(next_frame_began || no_signal_after_frame)) return false;
   const int distance = NoWordDistanceAfterEnding();
-  if (!HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance)) return StrongFrameEndedNearAWord();
+  if (!FirstSlotHoldsNoAddressWord(distance)) return StrongFrameEndedNearAWord();
   // Silence, or bits as far from the address's words as noise's mostly lie,
   // in the slot just after: the transmission ended there, whatever comes in
   // the next slot (the next transmission, often).
@@ -533,7 +608,7 @@ bool SlotsAfterEndingFree() {
 bool OnlyTheSecondSlotHeldASignal() {
   const int distance = NoWordDistanceAfterEnding();
   return slots_after_ending == 2 && !SlotsAfterEndingFree() && votes_after_ending[0] > kNoSignalVotes &&
-         HoldsNoAddressWord(slot_after_ending[0], continuing_after_ending, distance);
+         FirstSlotHoldsNoAddressWord(distance);
 }
 
 void NoteSlotAfterEnding(const RxWordRecord& r) {
@@ -548,6 +623,17 @@ void NoteSlotAfterEnding(const RxWordRecord& r) {
 // gone on the address (a silent slot holds none).
 bool HoldsNoAddressWord(const RxWordRecord& r, uint32_t preamble, int distance) {
   return r.silent || NearestAddressWordDistance(r.raw_bits, preamble) >= distance;
+}
+
+// The slot just after the ending address lies farther than `distance` from
+// every word that could have gone on the address, and no two of its copies
+// lie near one: no fade took part of a last word there.
+bool FirstSlotHoldsNoAddressWord(int distance) {
+  const RxWordRecord& r = slot_after_ending[0];
+  if (r.silent) return true;
+  const AddressWordDistance d = NearestAddressWord(r.raw_bits, continuing_after_ending);
+  return d.all >= distance &&
+         d.two >= (FrameCameStrong() ? kStrongFrameNoWordTwoCopiesDistance : kNoWordTwoCopiesDistance);
 }
 
 // Another station's ending address names its caller only when it is sure: a

@@ -1054,6 +1054,57 @@ TEST_F(RxParser, AStrongFramesCallerIsNamedOverNearNoise) {
   }
 }
 
+// The slot after a caller without fill, as far over its 144 bits from any
+// word that could go on it as noise mostly lies, but two of its copies near
+// one: a fade took the rest of a last word (CRO of CRONPR, the slot after
+// it NPR's code in two copies, noise in the third). After a frame a fade
+// came near, two copies less near show it too. Noise as far, spread evenly
+// over its copies, ended the transmission.
+TEST_F(RxParser, ASlotTwoOfWhoseCopiesLieNearAWordEndsNoCaller) {
+  struct Case {
+    const char* name;
+    bool faded;                // a fade came near the limits in a called word
+    int flips[3];              // bits of NPR's code wrong in each copy
+    const char* shown;         // the line's caller, "" for none
+  };
+  const Case cases[] = {
+      {"two copies near, the third noise", false, {9, 9, 30}, ""},
+      {"after a faded frame, two copies less near", true, {11, 11, 26}, ""},
+      {"as far, spread over the copies", false, {16, 16, 16}, "[TIS][CRO "},
+      {"the same after a faded frame", true, {16, 16, 16}, "[TIS][CRO "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRxParser();
+    const int before = c.shown[0] != '\0' ? front_.CountContaining(c.shown) : 0;
+    const int lines_before = front_.CountContaining("[TIS]");
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int copy = 0; copy < 2; ++copy) {
+      FeedScored(W(kPreambleTo, "KWX"), 0, 4, 0);
+      FeedScored(W(kPreambleData, "57@"), 0, 4, 0);
+    }
+    if (c.faded) FeedScored(W(kPreambleTo, "KWX"), 0, 20, 2);
+    FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
+    FeedScored(W(kPreambleTis, "CRO"), 0, 4, 0);
+    RxWordRecord r{};
+    r.bad = 1;
+    r.quality = 1.0;
+    r.disagreements = 30;
+    r.golay_errors = 4;
+    r.word = W(kPreambleData, "NPR") & 0xFFFFFF;
+    CodeWordBits(r.word, r.raw_bits);
+    for (int copy = 0; copy < 3; ++copy)
+      for (int k = 0; k < c.flips[copy]; ++k) r.raw_bits[49 * copy + (k * 7 + copy * 5) % 48] ^= 1;
+    ParseRxWord(r);
+    FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    if (c.shown[0] != '\0')
+      EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
+    else
+      EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 0);
+  }
+}
+
 // A word near the loose limits that begins another ending address after a
 // sounding's last copy (noise, most often) holds no slot: the frame ends, and
 // its line comes, with the first bad word after it (bench/rx_report_lines
