@@ -410,17 +410,14 @@ bool WordAcquisition::NoSignalBefore(const Candidate& c, int k) const {
     const int64_t last = c.symbol - int64_t{kSymbolsPerWord} * j;
     const int64_t end = Unit(last, c.phase);
     if (!AfterLastFrame(end) || end - kWordUnits < posted_end_) return false;
-    int votes = 0;
-    if (!SlotVotes(c.phase, last, &votes) || votes <= kNoSignalVotes) return false;
+    HeardSlot slot;
+    if (!HearSlot(c.phase, last, &slot) || slot.votes <= kNoSignalVotes) return false;
     // A word on the air in a fade can disagree as much as that, but its bits
     // still lie near its code: a call's last words before its TIS address,
     // lost to the vote, made the call's tail a sounding that began the
     // transmission.
-    WordDetector d;
-    if (!SlotIsSilent(c.phase, last) && DecodeSlot(c.phase, last, d) &&
-        d.WordNearestCodeDistance() < kNoWordBeforeDistance)
-      return false;
-    sum += votes;
+    if (!slot.silent && slot.word.WordNearestCodeDistance() < kNoWordBeforeDistance) return false;
+    sum += slot.votes;
   }
   return sum > kNoSignalPairVotes;
 }
@@ -438,14 +435,20 @@ bool WordAcquisition::SlotIsSilent(int phase, int64_t last) const {
   return no_tone * 2 > kSymbolsPerWord || (no_tone == 0 && steady);
 }
 
-bool WordAcquisition::SlotVotes(int phase, int64_t last, int* votes) const {
+bool WordAcquisition::HearSlot(int phase, int64_t last, HeardSlot* slot) const {
   if (!SlotInHistory(last)) return false;
-  WordDetector d;
   // Mostly no tone (digital silence) or one steady tone (a tune tone): no
   // word; either counts as noise's usual disagreements.
-  const bool silent = SlotIsSilent(phase, last);
-  if (!silent && !DecodeSlot(phase, last, d)) return false;
-  *votes = silent ? kNoiseVotes : d.WordGetDisagreements();
+  slot->silent = SlotIsSilent(phase, last);
+  if (!slot->silent && !DecodeSlot(phase, last, slot->word)) return false;
+  slot->votes = slot->silent ? kNoiseVotes : slot->word.WordGetDisagreements();
+  return true;
+}
+
+bool WordAcquisition::SlotVotes(int phase, int64_t last, int* votes) const {
+  HeardSlot slot;
+  if (!HearSlot(phase, last, &slot)) return false;
+  *votes = slot.votes;
   return true;
 }
 

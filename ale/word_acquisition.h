@@ -260,6 +260,14 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // noise's for digital silence or one steady tone; false when the slot is
   // not in the history.
   bool SlotVotes(int phase, int64_t last_symbol, int* votes) const;
+  // The same slot as heard: silent (digital silence or one steady tone), or
+  // the word decoded from it; its disagreements, noise's when silent.
+  struct HeardSlot {
+    bool silent = false;
+    int votes = 0;
+    WordDetector word;
+  };
+  bool HearSlot(int phase, int64_t last_symbol, HeardSlot* slot) const;
   // The slot held mostly no tone (digital silence) or one steady tone (a
   // tune tone); false when it is not in the history.
   bool SlotIsSilent(int phase, int64_t last_symbol) const;

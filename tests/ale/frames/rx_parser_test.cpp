@@ -34,6 +34,37 @@ class RxParser : public FramesTest {
     FillRawBits(r, noise, how);
     ParseRxWord(r);
   }
+  // The slot after a frame's caller: a bad word of `disagreements`, its
+  // copies `word`'s code, for the case to spoil.
+  static RxWordRecord SlotAfterCaller(uint32_t word, int disagreements) {
+    RxWordRecord r{};
+    r.bad = 1;
+    r.quality = 1.0;
+    r.disagreements = disagreements;
+    r.golay_errors = 4;
+    r.word = word & 0xFFFFFF;
+    CodeWordBits(r.word, r.raw_bits);
+    return r;
+  }
+  // The lines a case's frame is judged against: those naming its caller and
+  // every [TIS] line.
+  struct CallerLines {
+    int shown = 0, tis = 0;
+  };
+  CallerLines CountCallerLines(const char* shown) {
+    return {shown[0] != '\0' ? front_.CountContaining(shown) : 0, front_.CountContaining("[TIS]")};
+  }
+  // Ends the frame with `after` and a word of noise: one new line names
+  // `shown`, or, where it is "", no new [TIS] line came.
+  void EndWithSlotAfterCaller(const RxWordRecord& after, const char* shown, CallerLines before) {
+    ParseRxWord(after);
+    FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    if (shown[0] != '\0')
+      EXPECT_EQ(front_.CountContaining(shown) - before.shown, 1);
+    else
+      EXPECT_EQ(front_.CountContaining("[TIS]") - before.tis, 0);
+  }
   // A good word as the acquisition posts it, with its frame mark.
   static RxWordRecord GoodWord(uint32_t w, int mark) {
     RxWordRecord r{};
@@ -1024,33 +1055,20 @@ TEST_F(RxParser, AStrongFramesCallerIsNamedOverNearNoise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetRxParser();
-    const int before = c.shown[0] != '\0' ? front_.CountContaining(c.shown) : 0;
-    const int lines_before = front_.CountContaining("[TIS]");
+    const CallerLines before = CountCallerLines(c.shown);
     HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
     for (int copy = 0; copy < 2; ++copy)
       for (uint32_t w : hijklmno) FeedScored(w, 0, 4, 0);
     if (c.faded) FeedScored(W(kPreambleTo, "HIJ"), 0, 20, 2);
     FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
     for (const Word& w : c.caller) FeedScored(w.word, w.bad, w.votes, w.golay);
-    RxWordRecord r{};
-    r.bad = 1;
-    r.quality = 1.0;
-    r.disagreements = 36;
-    r.golay_errors = 4;
-    r.word = W(kPreambleData, "QRS") & 0xFFFFFF;
+    RxWordRecord r = SlotAfterCaller(W(kPreambleData, "QRS"), 36);
     if (c.near_noise) {  // the word's code with 42 of its 144 bits wrong
-      CodeWordBits(r.word, r.raw_bits);
       for (int p = 0; p < 42; ++p) r.raw_bits[p + 49 * (p % 3)] ^= 1;
     } else {
       FillRawBits(r, true);
     }
-    ParseRxWord(r);
-    FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
-    if (GetRxParserState() != kRxIdle) EndFrame();
-    if (c.shown[0] != '\0')
-      EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
-    else
-      EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 0);
+    EndWithSlotAfterCaller(r, c.shown, before);
   }
 }
 
@@ -1076,8 +1094,7 @@ TEST_F(RxParser, ASlotTwoOfWhoseCopiesLieNearAWordEndsNoCaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetRxParser();
-    const int before = c.shown[0] != '\0' ? front_.CountContaining(c.shown) : 0;
-    const int lines_before = front_.CountContaining("[TIS]");
+    const CallerLines before = CountCallerLines(c.shown);
     HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
     for (int copy = 0; copy < 2; ++copy) {
       FeedScored(W(kPreambleTo, "KWX"), 0, 4, 0);
@@ -1086,22 +1103,10 @@ TEST_F(RxParser, ASlotTwoOfWhoseCopiesLieNearAWordEndsNoCaller) {
     if (c.faded) FeedScored(W(kPreambleTo, "KWX"), 0, 20, 2);
     FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
     FeedScored(W(kPreambleTis, "CRO"), 0, 4, 0);
-    RxWordRecord r{};
-    r.bad = 1;
-    r.quality = 1.0;
-    r.disagreements = 30;
-    r.golay_errors = 4;
-    r.word = W(kPreambleData, "NPR") & 0xFFFFFF;
-    CodeWordBits(r.word, r.raw_bits);
+    RxWordRecord r = SlotAfterCaller(W(kPreambleData, "NPR"), 30);
     for (int copy = 0; copy < 3; ++copy)
       for (int k = 0; k < c.flips[copy]; ++k) r.raw_bits[49 * copy + (k * 7 + copy * 5) % 48] ^= 1;
-    ParseRxWord(r);
-    FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
-    if (GetRxParserState() != kRxIdle) EndFrame();
-    if (c.shown[0] != '\0')
-      EXPECT_EQ(front_.CountContaining(c.shown) - before, 1);
-    else
-      EXPECT_EQ(front_.CountContaining("[TIS]") - lines_before, 0);
+    EndWithSlotAfterCaller(r, c.shown, before);
   }
 }
 
