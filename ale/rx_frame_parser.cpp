@@ -645,9 +645,10 @@ bool EndingIsUnsure() {
   char name[16];
   NameWithoutFill(name);
   if (address_doubtful_words != 0) return true;
-  // Nor does a word near the loose limits make the frame's called address
-  // its caller (a TO word miscorrected into TWAS): no station calls itself.
-  if (address_marginal_words != 0 && IsCalledInFrame(name)) return true;
+  // No station calls itself: a frame whose called address is its caller
+  // misread a word of one of them (a TO word miscorrected into TWAS, a
+  // sounding's first word read as TO), and names neither.
+  if (IsCalledInFrame(name)) return true;
   // A caller is named as the frame shows it: whole by its own words (fill,
   // 15 characters), by the next ending address or copy right after it, or
   // by the slots after it, free of a signal. Else a fade may have taken its

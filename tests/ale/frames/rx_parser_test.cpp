@@ -919,6 +919,12 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
         {W(kPreambleTwas, "KWX"), 0, 26, 3}, clean(W(kPreambleData, "57@")), {MakeWord(kPreambleCmd, 'a', '?', 1), 0, 24, 2},
         noise, noise},
        "[TWS][KWX57", ""},
+      // (-s 91000000, seed 91205119, CCIR Poor.) A TWS sounding's first TWAS
+      // word read as TO with three corrections: the frame calls its own caller.
+      {"a sounding whose first word came as a TO word",
+       {{W(kPreambleTo, "CRO"), 0, 17, 3}, clean(W(kPreambleData, "NPR")), {W(kPreambleTwas, "CRO"), 0, 14, 1},
+        {W(kPreambleData, "NPR"), 0, 17, 0}, noise, noise},
+       "[TWS][CRONPR", ""},
       // Words of many disagreements that needed few corrections come right
       // (a third of those with three corrections are miscorrected at AWGN
       // -8 dB, hardly any with two): the caller is named.
