@@ -603,6 +603,17 @@ bool SlotsAfterEndingFree() {
   return HoldsNoAddressWord(slot_after_ending[1], next, kNoSecondWordDistance);
 }
 
+// Two slots of noise carry about the same tone level, within a few per cent
+// of each other; a word a fade took whole, its bits as far from any code as
+// noise's, still leaves more. Where the transmission went on after the
+// frame, the second slot may hold the next one's start: louder, never less.
+constexpr float kFadedWordLevel = 1.15f;
+bool FirstSlotAfterEndingHeldATone() {
+  if (next_frame_began || slots_after_ending < 2) return false;
+  const float first = slot_after_ending[0].level, second = slot_after_ending[1].level;
+  return second > 0.0f && first > kFadedWordLevel * second;
+}
+
 // The slot just after the ending address held no word of it, the one after
 // that a signal.
 bool OnlyTheSecondSlotHeldASignal() {
@@ -654,7 +665,7 @@ bool EndingIsUnsure() {
   // by the slots after it, free of a signal. Else a fade may have taken its
   // last word (SHAEEN of SHAEENQ2, CRO of CRONPR), and noise in the slot
   // after a lost word is no sign of the transmission's end.
-  return !IsCompleteByStructure() && !ending_whole && !SlotsAfterEndingFree();
+  return !IsCompleteByStructure() && !ending_whole && (!SlotsAfterEndingFree() || FirstSlotAfterEndingHeldATone());
 }
 
 void EndTis() {

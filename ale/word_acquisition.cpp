@@ -23,7 +23,7 @@ void WordDetector::WordPushBit(uint8_t bit) {
   bits_[kBitsPerWord - 1] = bit & 1;
 }
 
-void WordDetector::WordPushSymbol(uint32_t symbol, float quality) {
+void WordDetector::WordPushSymbol(uint32_t symbol, float quality, float level) {
   // Three single-bit shifts in one move.
   std::memmove(bits_, bits_ + 3, kBitsPerWord - 3);
   if (symbol > 7) {
@@ -34,6 +34,8 @@ void WordDetector::WordPushSymbol(uint32_t symbol, float quality) {
     bits_[kBitsPerWord - 1] = symbol & 1;
   }
   quality_ = quality;
+  levels_[level_at_] = level;
+  if (++level_at_ == kSymbolsPerWord) level_at_ = 0;
   WordTestSync();
 }
 
@@ -83,6 +85,12 @@ int32_t WordDetector::WordDecode() {
   return golay_errors_;
 }
 
+float WordDetector::WordMeanLevel() const {
+  float sum = 0.0f;
+  for (float v : levels_) sum += v;
+  return sum / kSymbolsPerWord;
+}
+
 void WordDetector::WordCopyBits(uint8_t out[kBitsPerWord]) const {
   for (int i = 0; i < kBitsPerWord; ++i) out[i] = bits_[i] & 1;
 }
@@ -113,6 +121,8 @@ void WordDetector::Clear() {
   disagreements_ = golay_errors_ = 0;
   word_a_ = word_b_ = 0;
   quality_ = 0.0f;
+  std::memset(levels_, 0, sizeof levels_);
+  level_at_ = 0;
   sync_flag_.store(0, std::memory_order_relaxed);
 }
 
@@ -157,6 +167,7 @@ void WordAcquisition::BuildRxWordRecord(RxWordRecord& record, uint32_t word, Sym
   record.disagreements = d.WordGetDisagreements();
   record.golay_errors = d.WordGetGolayErrors();
   record.quality = detector.GetMeanSymbolQuality();
+  record.level = d.WordMeanLevel();
   host_->ShowWordLevels(record.disagreements, record.quality);
   record.bad = (record.golay_errors <= t.frame_errors && record.disagreements <= t.frame_votes) ? 0 : 1;
   d.WordCopyBits(record.raw_bits);
@@ -231,7 +242,7 @@ void WordAcquisition::AcquireWord(SymbolStream& detector) {
     float magnitude = 0.0f;
     WordDetector& d = detectors_[i];
     detector.ReadSymbolDelayLine(phase_offset_[i], &tribit, &magnitude);
-    d.WordPushSymbol(tribit, magnitude);
+    d.WordPushSymbol(tribit, magnitude, detector.ReadSymbolLevel(phase_offset_[i]));
     history_[i][symbols_ & (kHistory - 1)] = static_cast<uint8_t>(tribit);
     d.WordCountDisagreements();
     if (d.WordGetDisagreements() > search_votes) continue;

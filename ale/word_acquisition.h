@@ -36,7 +36,8 @@ class WordDetector {
   // sync test. A symbol without a tone (8) carries no bits: its three are
   // kept as erased, which agree with nothing (a copy of it is a
   // disagreement, it votes 0) and never show sync.
-  void WordPushSymbol(uint32_t symbol, float quality);
+  // level: the symbol's own strongest-tone magnitude (WordMeanLevel).
+  void WordPushSymbol(uint32_t symbol, float quality, float level = 0.0f);
   // Sync flag := the newest 10 bits equal the 10 bits 49 places earlier.
   void WordTestSync();
   // Disagreement count, majority vote, Golay decoding; returns the Golay
@@ -48,6 +49,8 @@ class WordDetector {
   int32_t WordGetDisagreements() const { return disagreements_; }
   int32_t WordGetGolayErrors() const { return golay_errors_; }
   float WordGetQuality() const { return quality_; }
+  // Mean strongest-tone magnitude over the last word slot's symbols.
+  float WordMeanLevel() const;
   // The 147 bits, an erased one as 0.
   void WordCopyBits(uint8_t out[kBitsPerWord]) const;
   // Of the 144 bits of the three copies, the fewest that differ from the
@@ -73,6 +76,8 @@ class WordDetector {
   uint32_t word_a_ = 0;
   uint32_t word_b_ = 0;
   float quality_ = 0.0f;
+  float levels_[kSymbolsPerWord] = {};
+  int level_at_ = 0;
   std::atomic<int32_t> sync_flag_{0};
 };
 

@@ -100,6 +100,7 @@ struct RxWordRecord {
   int32_t disagreements = 0;   // 0-48: positions where the copies differ
   int32_t golay_errors = 0;    // larger of the halves' counts, 0-4
   double quality = 0.0;        // mean symbol quality, the word's SNR
+  float level = 0.0f;          // mean strongest-tone magnitude over the slot
   int32_t bad = 0;             // 1 when over FVOTES/FERRORS
   uint8_t raw_bits[kBitsPerWord] = {};  // the three copies as received
   int32_t mark = 0;            // kRxMarkFrameStart, kRxMarkSyncLost or 0

@@ -40,7 +40,8 @@
 // no line shows, over the same rows and sets; the longest time from a
 // frame's end to its line; the last lines are the headline figures.
 // -v prints each wrong line, -d also the word trace of each stream with a
-// wrong or missing line (a frame's first word marked o when off the last
+// wrong or missing line (each word with its vote disagreements d, Golay
+// corrections g, quality q and tone level L; a frame's first word marked o when off the last
 // frame's word timing, l when it began in that frame's last slot, u when an
 // unsure word lay before it), -l every line shown (to compare two builds), -t SEED
 // the word trace of that one stream, -a every stream's trace (with -l, to
@@ -190,9 +191,9 @@ void PrintTrace(const std::vector<const ComposedFrame*>& frames, const std::vect
     if (t.record.mark == kRxMarkFrameStart)
       std::snprintf(start, sizeof start, "%s%s%s", t.record.off_last_timing ? "o" : "", t.record.began_in_last_slot ? "l" : "",
                     t.record.unsure_word_before != 0 ? "u" : "");
-    std::printf("    %s %s %-3s %s d%2d g%d q%5.1f %s%s\n", t.record.mark == kRxMarkFrameStart ? ">" : t.record.mark == kRxMarkSyncLost ? "x" : " ",
+    std::printf("    %s %s %-3s %s d%2d g%d q%5.1f L%5.2f %s%s\n", t.record.mark == kRxMarkFrameStart ? ">" : t.record.mark == kRxMarkSyncLost ? "x" : " ",
                 kPreambleNames[(w >> 21) & 7], c, t.record.bad ? "bad " : (t.taken ? "take" : "skip"), t.record.disagreements,
-                t.record.golay_errors, t.record.quality, t.events.c_str(), start);
+                t.record.golay_errors, t.record.quality, t.record.level, t.events.c_str(), start);
   }
 }
 

@@ -229,6 +229,7 @@ void ToneDetector::ApplyRequests() {
   if (r & kClearDft) DoClearDft();
   if (r & kClearDelayLine) {
     std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
+    std::memset(delay_level_, 0, sizeof delay_level_);
     corrector_.Reset();
   }
   if (r & kClearPeaks) std::memset(peak_hold_, 0, sizeof peak_hold_);
@@ -256,6 +257,7 @@ void ToneDetector::DoStartFresh() {
   std::memset(phase_peak_, 0, sizeof phase_peak_);
   std::memset(phase_in_band_, 0, sizeof phase_in_band_);
   std::memset(delay_magnitude_, 0, sizeof delay_magnitude_);
+  std::memset(delay_level_, 0, sizeof delay_level_);
   std::memset(delay_tribit_, 0, sizeof delay_tribit_);
   std::memset(quality_, 0, sizeof quality_);
   sample_phase_ = 0;
@@ -461,6 +463,7 @@ void ToneDetector::ProcessSample(float input) {
   // PushSymbolDelayLine: each phase keeps a leaky average of its magnitude.
   const uint32_t slot = delay_start_;
   delay_magnitude_[slot] = 0.98f * delay_magnitude_[slot] + 0.02f * best;
+  delay_level_[slot] = best;
   delay_tribit_[slot] = kBinTribit[kSlotBin[best_slot]];
   delay_start_ = (delay_start_ + 1) & (kWindow - 1);
 

@@ -83,6 +83,9 @@ class SymbolStream {
   // Delay-line entry index (taken modulo 64; 63 newest): tribit 0-7, or 8 for
   // no tone, and the smoothed magnitude of the strongest tone.
   virtual void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) const = 0;
+  // The same entry's strongest-tone magnitude of that symbol alone, not
+  // smoothed: a slot's signal, apart from the symbols before it.
+  virtual float ReadSymbolLevel(uint32_t /*index*/) const { return 0.0f; }
   virtual float GetMeanSymbolQuality() const = 0;
   virtual bool IsWordSync() const = 0;
   virtual void SetWordSync() = 0;
@@ -128,6 +131,7 @@ class ToneDetector final : public SymbolStream {
   // than kMaxBlockSamples are handled as several blocks).
   void DetectTones(const int16_t* samples, int count);
   void ReadSymbolDelayLine(uint32_t index, uint32_t* tribit, float* magnitude) const override;
+  float ReadSymbolLevel(uint32_t index) const override { return delay_level_[(delay_start_ + index) & (kWindow - 1)]; }
   // Sum of the 147 quality values x 0.0068.
   float GetMeanSymbolQuality() const override;
   uint32_t SymbolCount() const { return symbol_counter_; }
@@ -205,6 +209,7 @@ class ToneDetector final : public SymbolStream {
 
   // Symbol delay line as a ring: entry i is slot (delay_start_ + i) & 63.
   float delay_magnitude_[kWindow];
+  float delay_level_[kWindow];
   uint8_t delay_tribit_[kWindow];
   uint32_t delay_start_ = 0;
 

@@ -1116,6 +1116,48 @@ TEST_F(RxParser, ASlotTwoOfWhoseCopiesLieNearAWordEndsNoCaller) {
   }
 }
 
+// The two slots after a caller without fill, both as far from any word as
+// noise: where the first carries clearly more tone than the second, a fade
+// took a last word whole there (CRO of CRONPR); noise's two slots carry
+// about the same, and a louder second slot is the next transmission.
+TEST_F(RxParser, ASlotAfterTheCallerLouderThanTheNextEndsNoCaller) {
+  struct Case {
+    const char* name;
+    float first, second;  // the slots' tone levels
+    const char* shown;    // the line's caller, "" for none
+  };
+  const Case cases[] = {
+      {"two slots of noise", 2.4f, 2.3f, "[TIS][CRO "},
+      {"the first a fifth louder", 2.8f, 2.3f, ""},
+      {"the second louder", 2.3f, 5.0f, "[TIS][CRO "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRxParser();
+    const CallerLines before = CountCallerLines(c.shown);
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int copy = 0; copy < 2; ++copy) {
+      FeedScored(W(kPreambleTo, "KWX"), 0, 4, 0);
+      FeedScored(W(kPreambleData, "57@"), 0, 4, 0);
+    }
+    FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
+    FeedScored(W(kPreambleTis, "CRO"), 0, 4, 0);
+    RxWordRecord first = SlotAfterCaller(W(kPreambleData, "QRS"), 36);
+    FillRawBits(first, true);
+    first.level = c.first;
+    RxWordRecord second = SlotAfterCaller(W(kPreambleRep, "TUV"), 37);
+    FillRawBits(second, true);
+    second.level = c.second;
+    ParseRxWord(first);
+    ParseRxWord(second);
+    if (GetRxParserState() != kRxIdle) EndFrame();
+    if (c.shown[0] != '\0')
+      EXPECT_EQ(front_.CountContaining(c.shown) - before.shown, 1);
+    else
+      EXPECT_EQ(front_.CountContaining("[TIS]") - before.tis, 0);
+  }
+}
+
 // A word near the loose limits that begins another ending address after a
 // sounding's last copy (noise, most often) holds no slot: the frame ends, and
 // its line comes, with the first bad word after it (bench/rx_report_lines
