@@ -6,7 +6,7 @@ target_compile_definitions(${ALE_TEST_TARGET} PRIVATE
   ALE_STATION_EXE="$<TARGET_FILE:ale-station>"
   ALE_STATION_GUI_EXE="$<TARGET_FILE:ale-station-gui>")
 set_target_properties(${ALE_TEST_TARGET} PROPERTIES
-  CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb)
+  CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/ui/run_under_xvfb;--limit;90")
 set(ALE_TEST_PROPERTIES ${ALE_WINDOW} TIMEOUT 120)
 # The stacking test reads the X server's own list of windows.
 find_package(X11 REQUIRED)
