@@ -54,11 +54,27 @@ class RxParser : public FramesTest {
   CallerLines CountCallerLines(const char* shown) {
     return {shown[0] != '\0' ? front_.CountContaining(shown) : 0, front_.CountContaining("[TIS]")};
   }
-  // Ends the frame with `after` and a word of noise: one new line names
-  // `shown`, or, where it is "", no new [TIS] line came.
-  void EndWithSlotAfterCaller(const RxWordRecord& after, const char* shown, CallerLines before) {
+  // The call of KWX57 up to its caller's first word, CRO; faded: a called
+  // word came near the limits.
+  static void FeedCallUpToCro(bool faded) {
+    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
+    for (int copy = 0; copy < 2; ++copy) {
+      FeedScored(W(kPreambleTo, "KWX"), 0, 4, 0);
+      FeedScored(W(kPreambleData, "57@"), 0, 4, 0);
+    }
+    if (faded) FeedScored(W(kPreambleTo, "KWX"), 0, 20, 2);
+    FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
+    FeedScored(W(kPreambleTis, "CRO"), 0, 4, 0);
+  }
+  // Ends the frame with `after` and `second` (a word of noise where null):
+  // one new line names `shown`, or, where it is "", no new [TIS] line came.
+  void EndWithSlotAfterCaller(const RxWordRecord& after, const char* shown, CallerLines before,
+                              const RxWordRecord* second = nullptr) {
     ParseRxWord(after);
-    FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
+    if (second != nullptr)
+      ParseRxWord(*second);
+    else
+      FeedScored(MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4, true);
     if (GetRxParserState() != kRxIdle) EndFrame();
     if (shown[0] != '\0')
       EXPECT_EQ(front_.CountContaining(shown) - before.shown, 1);
@@ -1101,14 +1117,7 @@ TEST_F(RxParser, ASlotTwoOfWhoseCopiesLieNearAWordEndsNoCaller) {
     SCOPED_TRACE(c.name);
     ResetRxParser();
     const CallerLines before = CountCallerLines(c.shown);
-    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
-    for (int copy = 0; copy < 2; ++copy) {
-      FeedScored(W(kPreambleTo, "KWX"), 0, 4, 0);
-      FeedScored(W(kPreambleData, "57@"), 0, 4, 0);
-    }
-    if (c.faded) FeedScored(W(kPreambleTo, "KWX"), 0, 20, 2);
-    FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
-    FeedScored(W(kPreambleTis, "CRO"), 0, 4, 0);
+    FeedCallUpToCro(c.faded);
     RxWordRecord r = SlotAfterCaller(W(kPreambleData, "NPR"), 30);
     for (int copy = 0; copy < 3; ++copy)
       for (int k = 0; k < c.flips[copy]; ++k) r.raw_bits[49 * copy + (k * 7 + copy * 5) % 48] ^= 1;
@@ -1135,26 +1144,14 @@ TEST_F(RxParser, ASlotAfterTheCallerLouderThanTheNextEndsNoCaller) {
     SCOPED_TRACE(c.name);
     ResetRxParser();
     const CallerLines before = CountCallerLines(c.shown);
-    HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
-    for (int copy = 0; copy < 2; ++copy) {
-      FeedScored(W(kPreambleTo, "KWX"), 0, 4, 0);
-      FeedScored(W(kPreambleData, "57@"), 0, 4, 0);
-    }
-    FeedScored(MakeWord(kPreambleCmd, 'a', '?', 0), 0, 4, 0);
-    FeedScored(W(kPreambleTis, "CRO"), 0, 4, 0);
+    FeedCallUpToCro(false);
     RxWordRecord first = SlotAfterCaller(W(kPreambleData, "QRS"), 36);
     FillRawBits(first, true);
     first.level = c.first;
     RxWordRecord second = SlotAfterCaller(W(kPreambleRep, "TUV"), 37);
     FillRawBits(second, true);
     second.level = c.second;
-    ParseRxWord(first);
-    ParseRxWord(second);
-    if (GetRxParserState() != kRxIdle) EndFrame();
-    if (c.shown[0] != '\0')
-      EXPECT_EQ(front_.CountContaining(c.shown) - before.shown, 1);
-    else
-      EXPECT_EQ(front_.CountContaining("[TIS]") - before.tis, 0);
+    EndWithSlotAfterCaller(first, c.shown, before, &second);
   }
 }
 
