@@ -112,6 +112,17 @@ int WordDetector::WordNearestCodeDistance() const {
   return *std::min_element(cost_a, cost_a + 4096) + *std::min_element(cost_b, cost_b + 4096);
 }
 
+int WordDetector::WordUnanimousCorrections() const {
+  uint8_t code[kBitsPerWord];
+  CodeWordBits(word_a_, code);
+  int n = 0;
+  for (int p = 0; p < 48; ++p) {
+    const uint8_t b = bits_[p];
+    n += b != kErased && b == bits_[p + 49] && b == bits_[p + 98] && b != code[p] ? 1 : 0;
+  }
+  return n;
+}
+
 void WordDetector::LoadBits(const uint8_t bits[kBitsPerWord]) {
   for (int i = 0; i < kBitsPerWord; ++i) bits_[i] = bits[i] & 1;
 }
@@ -234,7 +245,8 @@ void WordAcquisition::AcquireWord(SymbolStream& detector) {
 
   // Every phase takes every symbol; a phase decodes as far as its
   // disagreements leave it a chance to pass the search.
-  const int32_t search_votes = std::max(t.sync_votes, std::min(kPairVotes, t.frame_votes));
+  const int32_t search_votes =
+      std::max(t.sync_votes, std::min(std::max(kPairVotes, kRepeatPairVotes), t.frame_votes));
   bool decoded[kPhases] = {};
   ++symbols_;
   for (int i = 0; i < kPhases; ++i) {
@@ -261,6 +273,7 @@ void WordAcquisition::AcquireWord(SymbolStream& detector) {
   // The search. While a frame is being received, only a clean word off its
   // word slots, after its last clean word, begins another.
   bool candidate[kPhases] = {};
+  bool by_pair[kPhases] = {};
   uint32_t clear_word[kPhases] = {};
   // Phases next to each other often decode the same word; linking
   // protection then sees that word once per symbol, not once per phase.
@@ -276,11 +289,12 @@ void WordAcquisition::AcquireWord(SymbolStream& detector) {
     if (acquired) {
       const int64_t off = std::abs(FromGrid(end, next_end_));
       if (!strict || off <= kOnGridUnits || (off <= kNearGridUnits && d.WordGetDecoded() == last_raw_word_)) continue;
-    } else if (!strict && !PairStarts(i, t)) {
+    } else if (!strict) {
       // On a slow fade every word of a frame is marginal alike, and a short
       // frame may have none that passes the strict test: two slots in a row
       // at this phase that each pass looser limits also start the frame.
-      continue;
+      if (!PairStarts(i, t)) continue;
+      by_pair[i] = true;
     }
     if (!AfterLastFrame(end)) continue;
     const uint32_t word = d.WordGetDecoded();
@@ -311,6 +325,7 @@ void WordAcquisition::AcquireWord(SymbolStream& detector) {
   if (best >= 0) {
     chosen = Candidate::Of(detectors_[best], best, clear_word[best]);
     chosen.symbol = symbols_;
+    chosen.by_pair = by_pair[best];
     // Less than a symbol ahead of the frame's next word slot: that slot,
     // decoded at the next symbol, tells whether this is the frame's word.
     const int64_t off = FromGrid(Unit(symbols_, best), next_end_);
@@ -501,8 +516,9 @@ bool WordAcquisition::PairStarts(int phase, const AcquisitionThresholds& t) {
   const int32_t votes = std::min(kPairVotes, t.frame_votes);
   const int32_t clean = std::min(kPairErrors, t.frame_errors);
   const int32_t corrected = std::min(kRepeatPairErrors, t.frame_errors);
+  const int32_t repeat_votes = std::min(kRepeatPairVotes, t.frame_votes);
   const WordDetector& now = detectors_[phase];
-  if (now.WordGetDisagreements() > votes || now.WordGetGolayErrors() > corrected) return false;
+  if (now.WordGetDisagreements() > repeat_votes || now.WordGetGolayErrors() > corrected) return false;
   // The slot before is enciphered at an unknown place in the sequence, or
   // an AQC burst may have shifted it.
   if (!host_->CanLookBack() || host_->IsAqcMode()) return false;
@@ -510,9 +526,12 @@ bool WordAcquisition::PairStarts(int phase, const AcquisitionThresholds& t) {
   if (!AfterLastFrame(Unit(before_end, phase))) return false;
   WordDetector before;
   if (!DecodeSlot(phase, before_end, before)) return false;
-  if (before.WordGetDisagreements() > votes || before.WordGetGolayErrors() > corrected) return false;
-  if ((now.WordGetGolayErrors() > clean || before.WordGetGolayErrors() > clean) &&
-      !RepeatsAddress(before.WordGetDecoded(), now.WordGetDecoded()))
+  if (before.WordGetDisagreements() > repeat_votes || before.WordGetGolayErrors() > corrected) return false;
+  const bool clean_pair = now.WordGetDisagreements() <= votes && before.WordGetDisagreements() <= votes &&
+                          now.WordGetGolayErrors() <= clean && before.WordGetGolayErrors() <= clean;
+  if (!clean_pair && !RepeatsAddress(before.WordGetDecoded(), now.WordGetDecoded())) return false;
+  if (!clean_pair && (now.WordUnanimousCorrections() > kRepeatPairUnanimous ||
+                      before.WordUnanimousCorrections() > kRepeatPairUnanimous))
     return false;
   return host_->IsValidWord(before.WordGetDecoded());
 }
@@ -541,8 +560,10 @@ int WordAcquisition::LookBack(const Candidate& c, const AcquisitionThresholds& t
     if (end <= posted_end_ + kOnGridUnits && std::abs(FromGrid(end, posted_end_)) <= kOnGridUnits) break;
     WordDetector d;
     if (!DecodeSlot(c.phase, last, d)) break;
-    if (k > kLookBackWords || d.WordGetDisagreements() > std::min(kLookBackVotes, t.frame_votes) ||
-        d.WordGetGolayErrors() > t.frame_errors) {
+    // The slot a pair passed with is the frame's word whatever its votes.
+    const int32_t votes = k == 1 && c.by_pair ? std::min(kRepeatPairVotes, t.frame_votes)
+                                              : std::min(kLookBackVotes, t.frame_votes);
+    if (k > kLookBackWords || d.WordGetDisagreements() > votes || d.WordGetGolayErrors() > t.frame_errors) {
       // Only clear of the frame before: a slot that reaches into its words
       // decodes a piece of its signal at this phase.
       if (d.WordGetDisagreements() <= t.frame_votes && d.WordGetGolayErrors() <= t.frame_errors &&

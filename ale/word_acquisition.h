@@ -56,6 +56,11 @@ class WordDetector {
   // Of the 144 bits of the three copies, the fewest that differ from the
   // code of any word (0 to 144; an erased bit differs from either value).
   int WordNearestCodeDistance() const;
+  // Of the coded bits Golay decoding changed, those all three copies had
+  // carried alike (after WordDecode). Noise leaves a word's copies
+  // disagreeing where the vote went wrong; copies that agree against the
+  // code were sent so: a slot across two repetitions of one word.
+  int WordUnanimousCorrections() const;
   // The sync flag, cleared by the call. Any thread.
   int32_t WordTakeSyncFlag() { return sync_flag_.exchange(0, std::memory_order_relaxed); }
 
@@ -161,17 +166,25 @@ class WordAcquisition : public ToneDetector::SymbolSink {
   // the strict test's 3 x 10^-22.
   static constexpr int kPairVotes = 20;
   static constexpr int kPairErrors = 0;
-  // A pair may also carry up to this many Golay corrections in each slot
-  // when both slots hold the same address word (a call's address is sent
-  // twice, TO then TO or REP; a sounding repeats its TIS or TWAS word). A
-  // miscorrected word would start a frame with a wrong address, and would
-  // have to be miscorrected into the same characters in both slots. Noise:
-  // <= 1 correction in both halves is 3.7 x 10^-5 a slot, so both slots
-  // 1.2 x 10^-21; the same 21 character bits in the later slot 4.8 x 10^-7
-  // and a preamble pair that repeats an address 6 in 64 more: about
-  // 6 x 10^-29 a try (8 phases x 125 symbols a second: 5 x 10^-21 a day),
-  // below the clean pair's.
-  static constexpr int kRepeatPairErrors = 1;
+  // A pair may also carry up to three Golay corrections and 24
+  // disagreements in each slot when both slots hold the same address word
+  // (a call's address is sent twice, TO then TO or REP; a sounding repeats
+  // its TIS or TWAS word): at AWGN -8 dB most of a scanning call's TO words
+  // come so, and a clean pair seldom. A miscorrected word would have to be
+  // miscorrected into the same characters in both slots. Noise: 24
+  // disagreements or fewer one slot in 6000, three corrections or fewer in
+  // both halves one in three, so both slots 3 x 10^-9; the same 21
+  // character bits in the later slot 4.8 x 10^-7 and a preamble pair that
+  // repeats an address 6 in 64 more: about 10^-16 a try (8 phases x 125
+  // symbols a second: once in 10^5 years).
+  static constexpr int kRepeatPairErrors = 3;
+  static constexpr int kRepeatPairVotes = 24;
+  // A slot across two repetitions of one word (a call's TO words, before
+  // the frame is acquired at their own timing) holds three agreeing copies
+  // of a rotated word, which decodes within three corrections one time in
+  // three: its corrections are of bits its copies carried alike, a real
+  // word's of bits noise split. Such a pair starts no frame.
+  static constexpr int kRepeatPairUnanimous = 0;
 
   // Positions in the symbol stream are counted in units of one phase step
   // (8 samples): a word slot that ends at phase i of symbol s ends at unit
@@ -236,6 +249,7 @@ class WordAcquisition : public ToneDetector::SymbolSink {
     uint8_t bits[kBitsPerWord] = {};
     int64_t symbol = 0;  // the symbol count when it passed
     bool before_slot = false;  // passed just before a slot of the frame being received
+    bool by_pair = false;      // passed with the slot before it (PairStarts), which joins the frame
     static Candidate Of(const WordDetector& d, int phase, uint32_t clear);
   };
   static int64_t Unit(int64_t symbol, int phase) { return symbol * kPhases + phase; }

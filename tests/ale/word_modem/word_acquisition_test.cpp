@@ -322,7 +322,9 @@ TEST_F(AcquisitionTest, WordsBeforeTheAcquiringWordJoinTheFrame) {
   auto votes = CodedBits(other);
   for (int i = 0; i < 14; ++i) votes[3 * i] ^= 1;  // 14 disagreements, the vote right
   auto twice = CodedBits(kTo);
-  for (int p : {5, 7}) twice[p] = twice[p + 49] ^= 1;  // two Golay corrections: no pair starts a frame
+  // Two Golay corrections of bits all three copies carried alike: no pair
+  // starts a frame.
+  for (int p : {5, 7}) twice[p] = twice[p + 49] = twice[p + 98] ^= 1;
   struct Case {
     const char* name;
     std::vector<std::vector<uint8_t>> before;
@@ -450,6 +452,21 @@ TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
     for (int p : positions) bits[p] = bits[p + 49] ^= 1;  // one Golay correction each
     return bits;
   };
+  // Corrections of bits all three copies carried alike: a slot across two
+  // repetitions of one word reads so.
+  auto unanimous = [](AleWord w, std::initializer_list<int> positions) {
+    auto bits = CodedBits(w);
+    for (int p : positions) bits[p] = bits[p + 49] = bits[p + 98] ^= 1;
+    return bits;
+  };
+  // n disagreements, of them the Golay corrections at `positions` (two
+  // copies wrong there; positions 2, 5, 8, ...: the others' disagreements
+  // lie elsewhere).
+  auto weak = [&](AleWord w, int n, std::initializer_list<int> positions) {
+    auto bits = votes(w, n - static_cast<int>(positions.size()));
+    for (int p : positions) bits[p] = bits[p + 49] ^= 1;
+    return bits;
+  };
   const AleWord kRep = MakeAleWord(kPreambleRep, 'A', 'B', 'C');
   const AleWord kToAbd = MakeAleWord(kPreambleTo, 'A', 'B', 'D');
   const AleWord kTisAbc = MakeAleWord(kPreambleTis, 'A', 'B', 'C');
@@ -463,7 +480,14 @@ TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
       {"14 and 16 disagreements", {votes(kTo, 14), votes(kTo, 16), votes(kTis, 14)}, true, {kTo, kTo, kTis}},
       {"20 disagreements each", {votes(kTo, 20), votes(kTo, 20), votes(kTis, 20)}, true, {kTo, kTo, kTis}},
       {"one marginal word alone", {votes(kTo, 14), Garbled(kTo), votes(kTis, 14)}, true, {}},
-      {"more than 20 disagreements", {votes(kTo, 21), votes(kTo, 21), votes(kTis, 21)}, true, {}},
+      {"more than 20 disagreements, other characters", {votes(kTo, 21), votes(kToAbd, 21)}, true, {}},
+      // The same address word in both slots, as a scanning call's TO words
+      // come at AWGN -8 dB.
+      {"24 disagreements and three corrections each, TO and TO",
+       {weak(kTo, 24, {2, 8, 14}), weak(kTo, 24, {5, 11, 17})}, true, {kTo, kTo}},
+      {"more than 24 disagreements, TO and TO", {votes(kTo, 25), votes(kTo, 25)}, true, {}},
+      {"corrections the copies agreed on", {unanimous(kTo, {5}), unanimous(kTo, {8})}, true, {}},
+      {"one slot's correction the copies agreed on", {weak(kTo, 20, {2, 8}), unanimous(kTo, {8})}, true, {}},
       // A corrected word pairs only with the same address word: a
       // miscorrected one would start a frame with a wrong address.
       {"a correction, the address sent again", {corrected(kTo, {5}), votes(kRep, 14), votes(kTis, 30)}, true,
@@ -473,7 +497,7 @@ TEST_F(AcquisitionTest, TwoMarginalWordsInARowStartTheFrame) {
       {"a Golay correction, another word before", {votes(kTo, 14), corrected(kTis, {5})}, true, {}},
       {"a correction in each, other characters", {corrected(kTo, {5}), corrected(kToAbd, {8})}, true, {}},
       {"the same characters, TO then TIS", {corrected(kTo, {5}), corrected(kTisAbc, {8})}, true, {}},
-      {"two corrections in one slot", {corrected(kTo, {5, 7}), corrected(kTo, {8})}, true, {}},
+      {"four corrections in one slot", {corrected(kTo, {2, 8, 14, 20}), corrected(kTo, {8})}, true, {}},
       {"enciphered words: none", {votes(kTo, 14), votes(kTo, 16), votes(kTis, 14)}, false, {}},
   };
   for (const Case& c : cases) {
