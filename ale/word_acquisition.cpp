@@ -56,11 +56,31 @@ void WordDetector::WordCountDisagreements() {
 }
 
 void WordDetector::WordMajorityVote() {
+  // Each copy's bit votes with its symbol's tone energy: on a fading channel
+  // the three copies come at different strengths, and a clear one outweighs
+  // two faded into noise. Without levels (all zero), or on a tie, the plain
+  // majority.
+  float weight[kSymbolsPerWord];
+  bool weighted = false;
+  for (int s = 0; s < kSymbolsPerWord; ++s) {
+    const float level = levels_[(level_at_ + s) % kSymbolsPerWord];
+    weight[s] = level * level;
+    weighted = weighted || level > 0.0f;
+  }
+  auto vote = [&](int p) -> uint32_t {
+    float score = 0.0f;
+    for (int c = 0; weighted && c < 3; ++c) {
+      const int i = p + 49 * c;
+      if (bits_[i] != kErased) score += bits_[i] ? weight[i / 3] : -weight[i / 3];
+    }
+    if (score != 0.0f) return score > 0.0f ? 1u : 0u;
+    return ((bits_[p] & 1) + (bits_[p + 49] & 1) + (bits_[p + 98] & 1)) >= 2 ? 1u : 0u;
+  };
   uint32_t a = 0;
   uint32_t b = 0;
   for (int p = 0; p < 48; p += 2) {
-    a = a << 1 | (((bits_[p] & 1) + (bits_[p + 49] & 1) + (bits_[p + 98] & 1)) >= 2 ? 1u : 0u);
-    b = b << 1 | (((bits_[p + 1] & 1) + (bits_[p + 50] & 1) + (bits_[p + 99] & 1)) >= 2 ? 1u : 0u);
+    a = a << 1 | vote(p);
+    b = b << 1 | vote(p + 1);
   }
   word_a_ = a;
   word_b_ = b;
@@ -125,6 +145,7 @@ int WordDetector::WordUnanimousCorrections() const {
 
 void WordDetector::LoadBits(const uint8_t bits[kBitsPerWord]) {
   for (int i = 0; i < kBitsPerWord; ++i) bits_[i] = bits[i] & 1;
+  std::memset(levels_, 0, sizeof levels_);  // bits without levels: the plain vote
 }
 
 void WordDetector::Clear() {

@@ -1,11 +1,12 @@
 // ALE word acquisition. Takes, once per 8 ms symbol, the tone detector's
 // tribit and magnitude at eight symbol-timing phases (delay-line offsets 0,
 // 8, ..., 56: a phase is never more than 4 samples off the symbols); feeds
-// one word detector per phase (the last 147 bits, majority vote over the
-// three copies, Golay decoding of both halves), every symbol, whether a
-// frame is being received or not. A phase whose word passes the sync
-// thresholds and the word acceptance test (or, while no frame is being
-// received, whose word and the slot before it both pass looser limits)
+// one word detector per phase (the last 147 bits, a vote over the three
+// copies weighted by their symbols' tone energy, Golay decoding of both
+// halves), every symbol, whether a frame is being received or not. A phase
+// whose word passes the sync thresholds and the word acceptance test (or,
+// while no frame is being received, whose word and the slot before it both
+// pass looser limits)
 // acquires: the one with the fewest disagreements, then Golay errors, then
 // the strongest tones; one that passes with disagreements waits a symbol for
 // a better phase. The word slots just before it at that phase that pass as
@@ -40,8 +41,9 @@ class WordDetector {
   void WordPushSymbol(uint32_t symbol, float quality, float level = 0.0f);
   // Sync flag := the newest 10 bits equal the 10 bits 49 places earlier.
   void WordTestSync();
-  // Disagreement count, majority vote, Golay decoding; returns the Golay
-  // error count (0-4).
+  // Disagreement count, vote, Golay decoding; returns the Golay error count
+  // (0-4). The vote weighs each copy's bit by its symbol's tone energy (the
+  // level given with it), the plain majority where no levels were given.
   int32_t WordDecode();
   static constexpr uint8_t kErased = 2;  // a bit of a symbol without a tone
 
@@ -70,7 +72,7 @@ class WordDetector {
   void WordGolayDecode();
   uint32_t VotedA() const { return word_a_; }
   uint32_t VotedB() const { return word_b_; }
-  // Replaces the register (tests).
+  // Replaces the register, without levels (tests).
   void LoadBits(const uint8_t bits[kBitsPerWord]);
   void Clear();
 

@@ -189,6 +189,39 @@ TEST(WordDetector, SymbolsWithoutAToneDisagree) {
   }
 }
 
+// On a fading channel a word's three copies come at different strengths:
+// each copy's bit votes with its symbols' tone energy, so one clear copy
+// outweighs two faded into noise that agree by chance, while two copies
+// nearly as strong still outvote it.
+TEST(WordDetector, TheVoteWeighsEachCopyByItsToneEnergy) {
+  struct Case {
+    const char* name;
+    float levels[3];  // of each copy's symbols
+    int golay_errors;
+  };
+  // Copies 2 and 3 carry the same four wrong bits of half A: two against
+  // one, beyond what Golay corrects.
+  const Case cases[] = {
+      {"a clear first copy outweighs two faded ones", {8.0f, 2.0f, 2.0f}, 0},
+      {"two copies nearly as strong outvote it", {5.0f, 4.0f, 4.0f}, 4},
+      {"equal levels: the majority", {4.0f, 4.0f, 4.0f}, 4},
+  };
+  for (const Case& c : cases) {
+    auto bits = CodedBits(kTo);
+    for (int p : {2, 4, 6, 8}) bits[p + 49] ^= 1, bits[p + 98] ^= 1;
+    const auto symbols = Tribits(bits);
+    WordDetector d;
+    // Symbols 0-15 carry copy 1, 16-32 copy 2 (and its first bit, the
+    // stuff bit of copy 1), 33-48 copy 3.
+    for (int i = 0; i < kSymbolsPerWord; ++i) d.WordPushSymbol(symbols[i], 1.0f, c.levels[i < 16 ? 0 : i < 33 ? 1 : 2]);
+    EXPECT_EQ(d.WordDecode(), c.golay_errors) << c.name;
+    EXPECT_EQ(d.WordGetDisagreements(), 4) << c.name;  // the count is the copies', whatever the levels
+    if (c.golay_errors == 0) {
+      EXPECT_EQ(d.WordGetDecoded(), kTo) << c.name;
+    }
+  }
+}
+
 TEST_F(AcquisitionTest, CleanFrameAcquiresAndAnnouncesTheFrameFirst) {
   Silence(10);
   Send(CodedBits(kTo), {2});
