@@ -962,9 +962,11 @@ int DecodeMargin(const uint8_t (&raw)[kBitsPerWord]) {
 // than a strong signal's do, is miscorrected often (a third of those with
 // three corrections at AWGN -8 dB), unless its copies bear out the
 // corrections: the word lies well nearer them than any other word does.
-// (A bad word's are not judged.)
+// (A bad word's are not judged, nor one the copies' plain vote decodes
+// otherwise: the margin is that other word's.)
 bool CopiesBearOutCorrections(const RxWordRecord& r) {
-  return !r.bad && (r.disagreements <= kStrongFrameVotes || DecodeMargin(r.raw_bits) >= kSureDecodeMargin);
+  return !r.bad && r.vote_split == 0 &&
+         (r.disagreements <= kStrongFrameVotes || DecodeMargin(r.raw_bits) >= kSureDecodeMargin);
 }
 bool MayBeMiscorrected(const RxWordRecord& r) {
   return r.bad || (r.golay_errors >= 2 && !CopiesBearOutCorrections(r));

@@ -105,6 +105,14 @@ int32_t WordDetector::WordDecode() {
   return golay_errors_;
 }
 
+bool WordDetector::WordVoteSplit() const {
+  WordDetector plain;
+  plain.LoadBits(bits_);
+  plain.WordMajorityVote();
+  plain.WordGolayDecode();
+  return plain.word_a_ != word_a_;
+}
+
 float WordDetector::WordMeanLevel() const {
   float sum = 0.0f;
   for (float v : levels_) sum += v;
@@ -198,6 +206,7 @@ void WordAcquisition::BuildRxWordRecord(RxWordRecord& record, uint32_t word, Sym
   record.word = word;
   record.disagreements = d.WordGetDisagreements();
   record.golay_errors = d.WordGetGolayErrors();
+  record.vote_split = d.WordVoteSplit() ? 1 : 0;
   record.quality = detector.GetMeanSymbolQuality();
   record.level = d.WordMeanLevel();
   host_->ShowWordLevels(record.disagreements, record.quality);
@@ -386,6 +395,7 @@ WordAcquisition::Candidate WordAcquisition::Candidate::Of(const WordDetector& d,
   c.clear_word = clear;
   c.disagreements = d.WordGetDisagreements();
   c.golay_errors = d.WordGetGolayErrors();
+  c.vote_split = d.WordVoteSplit();
   c.quality = d.WordGetQuality();
   d.WordCopyBits(c.bits);
   return c;
@@ -402,6 +412,7 @@ void WordAcquisition::Acquire(SymbolStream& detector, const Candidate& c, int32_
   record.word = c.clear_word;
   record.disagreements = c.disagreements;
   record.golay_errors = c.golay_errors;
+  record.vote_split = c.vote_split ? 1 : 0;
   record.quality = detector.GetMeanSymbolQuality();
   host_->ShowWordLevels(record.disagreements, record.quality);
   record.bad = (record.golay_errors <= t.frame_errors && record.disagreements <= t.frame_votes) ? 0 : 1;

@@ -63,6 +63,10 @@ class WordDetector {
   // disagreeing where the vote went wrong; copies that agree against the
   // code were sent so: a slot across two repetitions of one word.
   int WordUnanimousCorrections() const;
+  // After WordDecode: the plain 2-of-3 vote of the copies decodes another
+  // word. The tone energy alone carried this one, and the copies' own
+  // agreement does not bear it out.
+  bool WordVoteSplit() const;
   // The sync flag, cleared by the call. Any thread.
   int32_t WordTakeSyncFlag() { return sync_flag_.exchange(0, std::memory_order_relaxed); }
 
@@ -247,6 +251,7 @@ class WordAcquisition : public ToneDetector::SymbolSink {
     uint32_t clear_word = 0;  // after linking protection
     int32_t disagreements = 0;
     int32_t golay_errors = 0;
+    bool vote_split = false;  // WordVoteSplit
     float quality = 0.0f;
     uint8_t bits[kBitsPerWord] = {};
     int64_t symbol = 0;  // the symbol count when it passed

@@ -99,6 +99,9 @@ struct RxWordRecord {
   uint32_t word = 0;           // decoded word, after linking protection
   int32_t disagreements = 0;   // 0-48: positions where the copies differ
   int32_t golay_errors = 0;    // larger of the halves' counts, 0-4
+  // 1 when the copies' plain 2-of-3 vote decodes another word: their tone
+  // energy alone carried this one.
+  int32_t vote_split = 0;
   double quality = 0.0;        // mean symbol quality, the word's SNR
   float level = 0.0f;          // mean strongest-tone magnitude over the slot
   int32_t bad = 0;             // 1 when over FVOTES/FERRORS

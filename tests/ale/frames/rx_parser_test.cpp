@@ -23,14 +23,16 @@ class RxParser : public FramesTest {
   }
   // A received word with its vote disagreements and Golay corrections.
   // noise: the word came from noise, its copies' bits noise's.
+  // vote_split: the copies' plain vote decoded another word.
   static void FeedScored(uint32_t word, int bad, int votes, int golay, bool noise = false,
-                         Corrected how = Corrected::kByDefault) {
+                         Corrected how = Corrected::kByDefault, bool vote_split = false) {
     RxWordRecord r{};
     r.word = word & 0xFFFFFF;
     r.bad = bad;
     r.quality = 10.0;
     r.disagreements = votes;
     r.golay_errors = golay;
+    r.vote_split = vote_split ? 1 : 0;
     FillRawBits(r, noise, how);
     ParseRxWord(r);
   }
@@ -96,6 +98,7 @@ class RxParser : public FramesTest {
     uint32_t word;
     int bad, votes, golay;
     Corrected how = Corrected::kByDefault;
+    bool vote_split = false;
   };
   static Word Noise() { return Word{MakeWord(kPreambleThru, '.', 'K', '"'), 1, 36, 4}; }
   static Word Clean(uint32_t w) { return Word{w, 0, 4, 0}; }
@@ -114,7 +117,7 @@ class RxParser : public FramesTest {
       const int present_before = c.present[0] != '\0' ? front_.CountContaining(c.present) : 0;
       const int lines_before = front_.CountContaining(kind);
       HandleRxFrameEvent(EV_RX_FRAME_BEGIN);
-      for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay, false, w.how);
+      for (const Word& w : c.words) FeedScored(w.word, w.bad, w.votes, w.golay, false, w.how, w.vote_split);
       if (GetRxParserState() != kRxIdle) EndFrame();
       EXPECT_EQ(front_.CountContaining(c.absent) - absent_before, 0);
       if (c.present[0] != '\0')
@@ -1004,7 +1007,8 @@ TEST_F(RxParser, NamesNeverSentAreNotShown) {
 // on, when the copies bear the corrections out (each corrected bit carried
 // by two copies against the third: the word lies far nearer them than any
 // other), not when the word sent lies about as near them (a vote with more
-// errors than the code corrects). AWGN -8 dB and CCIR Poor 0 dB frames.
+// errors than the code corrects), nor when one copy's tone energy outvoted
+// the other two. AWGN -8 dB and CCIR Poor 0 dB frames.
 TEST_F(RxParser, CorrectedWordsNameAStationWhereTheirCopiesBearThemOut) {
   const Word noise = Noise();
   const Word cmd = Clean(MakeWord(kPreambleCmd, 'a', '?', 0));
@@ -1024,6 +1028,12 @@ TEST_F(RxParser, CorrectedWordsNameAStationWhereTheirCopiesBearThemOut) {
        call({{W(kPreambleTis, "SHA"), 0, 17, 3, right}, {W(kPreambleData, "EEN"), 0, 20, 3, right},
              {W(kPreambleRep, "Q2@"), 0, 28, 2, right}}),
        "@@", "[TO ][USMANQ7        ][TIS][SHAEENQ2"},
+      // The tone energy of one copy outvoted the other two, whose plain
+      // vote decodes another word: the copies bear out no correction.
+      {"the same with its last word carried by one copy's tone energy",
+       call({{W(kPreambleTis, "SHA"), 0, 17, 3, right}, {W(kPreambleData, "EEN"), 0, 20, 3, right},
+             {W(kPreambleRep, "Q2@"), 0, 28, 2, right, true}}),
+       "SHAEENQ2", ""},
       {"the same with its middle word miscorrected",
        call({{W(kPreambleTis, "SHA"), 0, 17, 3, right}, {W(kPreambleData, "ELO"), 0, 20, 3, wrong},
              {W(kPreambleRep, "Q2@"), 0, 28, 2, right}}),

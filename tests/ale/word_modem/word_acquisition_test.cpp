@@ -198,13 +198,14 @@ TEST(WordDetector, TheVoteWeighsEachCopyByItsToneEnergy) {
     const char* name;
     float levels[3];  // of each copy's symbols
     int golay_errors;
+    bool split;  // the plain vote decodes another word
   };
   // Copies 2 and 3 carry the same four wrong bits of half A: two against
   // one, beyond what Golay corrects.
   const Case cases[] = {
-      {"a clear first copy outweighs two faded ones", {8.0f, 2.0f, 2.0f}, 0},
-      {"two copies nearly as strong outvote it", {5.0f, 4.0f, 4.0f}, 4},
-      {"equal levels: the majority", {4.0f, 4.0f, 4.0f}, 4},
+      {"a clear first copy outweighs two faded ones", {8.0f, 2.0f, 2.0f}, 0, true},
+      {"two copies nearly as strong outvote it", {5.0f, 4.0f, 4.0f}, 4, false},
+      {"equal levels: the majority", {4.0f, 4.0f, 4.0f}, 4, false},
   };
   for (const Case& c : cases) {
     auto bits = CodedBits(kTo);
@@ -216,6 +217,7 @@ TEST(WordDetector, TheVoteWeighsEachCopyByItsToneEnergy) {
     for (int i = 0; i < kSymbolsPerWord; ++i) d.WordPushSymbol(symbols[i], 1.0f, c.levels[i < 16 ? 0 : i < 33 ? 1 : 2]);
     EXPECT_EQ(d.WordDecode(), c.golay_errors) << c.name;
     EXPECT_EQ(d.WordGetDisagreements(), 4) << c.name;  // the count is the copies', whatever the levels
+    EXPECT_EQ(d.WordVoteSplit(), c.split) << c.name;
     if (c.golay_errors == 0) {
       EXPECT_EQ(d.WordGetDecoded(), kTo) << c.name;
     }
