@@ -938,11 +938,7 @@ int DecodeMargin(const uint8_t (&raw)[kBitsPerWord]) {
   static int last_margin = 0;
   if (memcmp(raw, last_raw, kBitsPerWord) == 0) return last_margin;
   memcpy(last_raw, raw, kBitsPerWord);
-  WordDetector d;
-  d.LoadBits(raw);
-  d.WordMajorityVote();
-  d.WordGolayDecode();
-  const uint32_t decoded = d.WordGetDecoded();
+  const uint32_t decoded = WordDetector::PlainVoteDecode(raw);
   static int cost_a[4096], cost_b[4096];
   CodewordCosts(raw, cost_a, cost_b);
   int margin = 144;

@@ -61,18 +61,12 @@ void WordDetector::WordMajorityVote() {
   // two faded into noise. Without levels (all zero), or on a tie, the plain
   // majority.
   float weight[kSymbolsPerWord];
-  bool weighted = false;
-  for (int s = 0; s < kSymbolsPerWord; ++s) {
-    const float level = levels_[(level_at_ + s) % kSymbolsPerWord];
-    weight[s] = level * level;
-    weighted = weighted || level > 0.0f;
-  }
+  for (int s = 0, at = level_at_; s < kSymbolsPerWord; ++s, at = at + 1 == kSymbolsPerWord ? 0 : at + 1)
+    weight[s] = levels_[at] * levels_[at];
   auto vote = [&](int p) -> uint32_t {
     float score = 0.0f;
-    for (int c = 0; weighted && c < 3; ++c) {
-      const int i = p + 49 * c;
+    for (int i = p; i < kBitsPerWord; i += 49)
       if (bits_[i] != kErased) score += bits_[i] ? weight[i / 3] : -weight[i / 3];
-    }
     if (score != 0.0f) return score > 0.0f ? 1u : 0u;
     return ((bits_[p] & 1) + (bits_[p + 49] & 1) + (bits_[p + 98] & 1)) >= 2 ? 1u : 0u;
   };
@@ -105,13 +99,15 @@ int32_t WordDetector::WordDecode() {
   return golay_errors_;
 }
 
-bool WordDetector::WordVoteSplit() const {
+uint32_t WordDetector::PlainVoteDecode(const uint8_t bits[kBitsPerWord]) {
   WordDetector plain;
-  plain.LoadBits(bits_);
+  plain.LoadBits(bits);
   plain.WordMajorityVote();
   plain.WordGolayDecode();
-  return plain.word_a_ != word_a_;
+  return plain.word_a_;
 }
+
+bool WordDetector::WordVoteSplit() const { return PlainVoteDecode(bits_) != word_a_; }
 
 float WordDetector::WordMeanLevel() const {
   float sum = 0.0f;

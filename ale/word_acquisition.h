@@ -1,22 +1,21 @@
-// ALE word acquisition. Takes, once per 8 ms symbol, the tone detector's
-// tribit and magnitude at eight symbol-timing phases (delay-line offsets 0,
-// 8, ..., 56: a phase is never more than 4 samples off the symbols); feeds
-// one word detector per phase (the last 147 bits, a vote over the three
-// copies weighted by their symbols' tone energy, Golay decoding of both
-// halves), every symbol, whether a frame is being received or not. A phase
-// whose word passes the sync thresholds and the word acceptance test (or,
-// while no frame is being received, whose word and the slot before it both
-// pass looser limits)
-// acquires: the one with the fewest disagreements, then Golay errors, then
-// the strongest tones; one that passes with disagreements waits a symbol for
-// a better phase. The word slots just before it at that phase that pass as
-// words of a frame are posted, then the word, the first of them marked as
-// the frame's start, and the receiver then decodes word by word at that
-// phase. While it does, the search goes on at the other word timings: a
-// frame that begins right after the one being received (a response after a
-// call) is acquired at once, whenever the worker gets round to ending the
-// frame before it. Gives received-word records (RxWordRecord) to the worker
-// thread, each with the number of its frame.
+// ALE word acquisition. Takes, once per 8 ms symbol, the tone detector's tribit
+// and magnitude at eight symbol-timing phases (delay-line offsets 0, 8, ...,
+// 56: a phase is never more than 4 samples off the symbols); feeds one word
+// detector per phase (the last 147 bits, a vote over the three copies weighted
+// by their symbols' tone energy, Golay decoding of both halves), every symbol,
+// whether a frame is being received or not. A phase whose word passes the sync
+// thresholds and the word acceptance test (or, while no frame is being
+// received, whose word and the slot before it both pass looser limits)
+// acquires: the one with the fewest disagreements, then Golay errors, then the
+// strongest tones; one that passes with disagreements waits a symbol for a
+// better phase. The word slots just before it at that phase that pass as words
+// of a frame are posted, then the word, the first of them marked as the frame's
+// start, and the receiver then decodes word by word at that phase. While it
+// does, the search goes on at the other word timings: a frame that begins right
+// after the one being received (a response after a call) is acquired at once,
+// whenever the worker gets round to ending the frame before it. Gives
+// received-word records (RxWordRecord) to the worker thread, each with the
+// number of its frame.
 //
 // Runs on the audio worker thread. AnyWordDetectorSynced and ReleaseFrame
 // may be called from any thread.
@@ -67,6 +66,8 @@ class WordDetector {
   // word. The tone energy alone carried this one, and the copies' own
   // agreement does not bear it out.
   bool WordVoteSplit() const;
+  // The word the plain 2-of-3 vote of these bits decodes to (erased as 0).
+  static uint32_t PlainVoteDecode(const uint8_t bits[kBitsPerWord]);
   // The sync flag, cleared by the call. Any thread.
   int32_t WordTakeSyncFlag() { return sync_flag_.exchange(0, std::memory_order_relaxed); }
 
